@@ -1,0 +1,96 @@
+#include "cli/entry.h"
+
+#include <algorithm>
+
+#include "build_constants.h"
+#include "cli/help.h"
+#include "cli/options.h"
+#include "cli/run.h"
+#include "engine/format_registry.h"
+#include "engine/product.h"
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace quillmark {
+namespace {
+
+struct Parsed {
+  std::string error;
+  RunFlags flags;
+};
+
+// Runs a command that stands first; false when the first parameter is none.
+bool RunFirstCommand(const Parameters& parameters, const Edition& edition,
+                     const WindowCommands& window) {
+  const std::string name = OptionName(parameters, 0);
+  if (name == "-U") {
+    window.uninstall();
+  } else if (name == "-T") {
+    window.screenshot(OptionValue(parameters, 1));
+  } else if (name == "-V" || name == "--VERSION") {
+    ShowVersion();
+  } else if (name == "-H" || name == "-?" || name == "--HELP") {
+    ShowHelp(ProgramName(), edition);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Applies the options in order; stops at the first that fails. Names that
+// are no option, or not in the table, are skipped silently.
+Parsed ParseOptions(const Parameters& parameters, Settings& settings, JobState& job) {
+  Parsed parsed;
+  const size_t count = std::min(parameters.size(), kAddressableParameters);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = OptionName(parameters, i);
+    const OptionEntry* entry = FindOption(name);
+    if (!entry) continue;
+    const ParseResult result = ApplyOption(*entry, name, parameters, i, settings, job, parsed.flags);
+    if (!result.error.empty()) {
+      parsed.error = result.error;
+      break;
+    }
+    i += result.extraParameters;
+  }
+  return parsed;
+}
+
+void PrintBanner() {
+  PrintLine(ProductTitle());
+  PrintLine(ReplaceIgnoreCase(build::kNotice, "©", "(c)"));
+  PrintLine(build::kWebSite);
+  PrintLine(" ");
+}
+
+}  // namespace
+
+bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
+                        JobState& job, const WindowCommands& window) {
+  if (parameters.empty()) return false;
+  const FormatRegistry registry = BuildFormatRegistry();
+  ResetJobState(job, registry, edition, ProgramFolder());
+  ApplyDefaultSettings(settings, true, edition, DesktopSize{});
+  if (RunFirstCommand(parameters, edition, window)) return true;
+
+  const Parsed parsed = ParseOptions(parameters, settings, job);
+  if (!parsed.error.empty() && OpenConsole()) {
+    SetConsoleTitle(ProductTitle());
+    PrintLine("Error: " + parsed.error);
+    if (parsed.flags.pause) WaitForKey();
+    return true;
+  }
+  if (!job.fromCommandLine || !OpenConsole()) return false;
+
+  SetConsoleTitle(ProductTitle());
+  if (!parsed.flags.quiet) PrintBanner();
+  RunCommandLineJob(settings, job, registry, edition, parsed.flags.quiet);
+  if (parsed.flags.pause) {
+    PrintLine("Press any key to exit.");
+    WaitForKey();
+  }
+  return true;
+}
+
+}  // namespace quillmark

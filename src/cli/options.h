@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/keywords.h"
+#include "cli/parameters.h"
+#include "engine/job.h"
+#include "engine/settings.h"
+
+// The option table: every command-line option, where its value comes from
+// and what it sets. The parse loop and profile files walk it.
+namespace quillmark {
+
+enum class ValueKind {
+  JobPath,   // next parameter (short form) or after "=" (long form)
+  Switch,    // no value
+  Integer,   // after "="; "$" hexadecimal, "%" binary
+  Fraction,  // after "="; decimal with a point
+  Keyword,   // after "="; a word of the entry's keyword table
+  Text,      // after "="; used unchanged
+};
+
+// Options that act on the job or the run rather than on a setting.
+enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause };
+
+struct OptionEntry {
+  std::string_view shortName;    // "-i", or empty
+  std::string_view longName;     // "--input"
+  std::string_view profileName;  // key in a profile's [CLI] group; empty: not allowed there
+  ValueKind kind;
+  JobTarget job = JobTarget::None;
+  FieldMember setting = static_cast<int8_t Settings::*>(nullptr);
+  const KeywordTable* keywords = nullptr;
+  int32_t switchValue = 1;                   // what a switch stores
+  int8_t Settings::* enable = nullptr;       // a step the option switches on
+  int8_t enableValue = 1;
+};
+
+// The run's own flags, local to the parse.
+struct RunFlags {
+  bool quiet = false;
+  bool pause = false;
+};
+
+// What parsing has given so far; the error is empty while it succeeds.
+struct ParseResult {
+  std::string error;
+  size_t extraParameters = 0;  // parameters after the option that it used
+};
+
+inline constexpr std::string_view kIncorrectParameters = "Incorrect number of parameters";
+inline constexpr std::string_view kInvalidProfile = "Invalid profile file";
+
+std::span<const OptionEntry> OptionTable();
+// The entry whose short or long name is the upper-case `name`, or null.
+const OptionEntry* FindOption(std::string_view name);
+
+// Integer reading of option values: leading blanks, an optional sign, then
+// "$" hexadecimal, "%" binary or decimal digits; no digits give 0.
+int32_t ReadOptionInteger(std::string_view text);
+
+// Applies the option found at `position` under the upper-case `name`.
+ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
+                        const Parameters& parameters, size_t position, Settings& settings,
+                        JobState& job, RunFlags& flags);
+
+// Applies the [CLI] group of a profile file. False when the file cannot be
+// opened; a file without the group changes nothing.
+bool LoadCliProfile(const std::string& path, Settings& settings);
+
+}  // namespace quillmark

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// INI files: the settings file, profiles, language files and theme
+// descriptions. Group and key names are found without regard to case;
+// values come back without surrounding spaces and tabs.
+namespace quillmark {
+
+struct IniEntry {
+  std::string key;
+  std::string value;
+};
+
+struct IniGroup {
+  std::string name;
+  std::vector<IniEntry> entries;  // in file order
+};
+
+class IniFile {
+ public:
+  // Reads a file; nothing when it cannot be opened or read.
+  static std::optional<IniFile> Open(const std::string& path);
+  // Parses the bytes of a file: a byte-order mark decides the encoding,
+  // otherwise valid UTF-8 is UTF-8 and anything else Windows-1252.
+  static IniFile Parse(std::string_view bytes);
+
+  // The group of that name, or null. Where a name occurs twice, the
+  // groups are one.
+  const IniGroup* Group(std::string_view name) const;
+  // The value of the first key of that name, or the default when the key
+  // or its group is missing.
+  std::string Read(std::string_view group, std::string_view key,
+                   std::string_view defaultValue) const;
+
+ private:
+  std::vector<IniGroup> groups_;
+};
+
+// Builds a file in the layout of the settings file: a byte-order mark and
+// an empty first line, CR LF line ends, "key = value" lines.
+class IniWriter {
+ public:
+  IniWriter();
+  void Group(std::string_view name);
+  void Value(std::string_view key, std::string_view value);
+  void Comment();
+  const std::string& Text() const { return text_; }
+
+ private:
+  void Line(std::string_view line);
+  std::string text_;
+};
+
+}  // namespace quillmark

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/bucket_map.h"
+#include "engine/edition.h"
+#include "engine/format_registry.h"
+
+// The job fields: what a conversion job works on besides the settings.
+namespace quillmark {
+
+// Values fixed for a whole job.
+struct JobSetup {
+  std::string outputFolder;
+  std::string conversion;              // output extension
+  std::string commandLineInputFormat;  // named in the debug lines
+  int formatNumber = 0;                // FreeImage format of the conversion
+  int bitDepth = 0;
+  bool autoBitDepth = false;  // bit depth chosen per file
+  int saveFlags = 0;
+};
+
+struct JobState {
+  std::string programFolder;  // ends with "/"
+  std::string inputFile;      // file or list file named by -i
+  std::string inputPath;      // what -i gave; later the import base folder
+  JobSetup setup;
+  int maskRandom = 1;   // %rnd% of the filename mask
+  int maskCounter = 1;  // %n% of the filename mask
+  bool fromCommandLine = false;
+  std::string runMode;                // "", "DEBUG" or "T"; kept by a reset
+  BucketMap<std::string> inputFiles;  // full path -> relative sub-folder
+  std::vector<std::string> acceptedExtensions;
+};
+
+// Sets the job fields to their start values (a new random mask number)
+// and rebuilds the accepted input extensions.
+void ResetJobState(JobState& job, const FormatRegistry& registry, const Edition& edition,
+                   const std::string& programFolder);
+
+}  // namespace quillmark

@@ -1,0 +1,258 @@
+#include "engine/settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "build_constants.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace quillmark {
+namespace {
+
+using S = Settings;
+
+constexpr std::string_view kColours = "000000,FFFFFF,FF0000,FF8000,FFFF00,008000,00FFFF,0000FF,8000FF";
+constexpr Persist kWindow = Persist::WindowPosition;
+constexpr Persist kReadOnly = Persist::ReadOnly;
+
+// Fields whose default is computed by ApplyDefaultSettings have an empty
+// default text here.
+const FieldDescriptor kFields[] = {
+    {"General", "CFG", &S::cfg, "19"},
+    {"General", "Language", &S::language, "en"},
+    {"General", "Update Range", &S::updateRange, "2"},
+    {"General", "Update Date", &S::updateDate, ""},
+    {"General", "Save Window Position", &S::saveWindowPosition, "1"},
+    {"Window", "IsMaximized", &S::isMaximized, "0", {}, kWindow},
+    {"Window", "Width", &S::width, "510", {}, kWindow},
+    {"Window", "Height", &S::height, "330", {}, kWindow},
+    {"Window", "X", &S::x, "", {}, kWindow},
+    {"Window", "Y", &S::y, "", {}, kWindow},
+    {"Window", "Hide Passwords", &S::hidePasswords, "0", {}, kReadOnly},
+    {"Window", "Show Single Password", &S::showSinglePassword, "1", {}, kReadOnly},
+    {"Window", "Show Password List", &S::showPasswordList, "1", {}, kReadOnly},
+    {"Window", "Show Character Set", &S::showCharacterSet, "1", {}, kReadOnly},
+    {"Window", "Show Advanced Options", &S::showAdvancedOptions, "1", {}, kReadOnly},
+    {"Interface", "UI Theme", &S::uiTheme, "handdrawn"},
+    {"Interface", "UI Size", &S::uiSize, "2"},
+    {"Input", "Format", &S::inputFormat, ""},
+    {"Input", "DDS Load As", &S::ddsLoadAs, "0", "dds"},
+    {"Input", "GIF Frame Loading", &S::gifFrameLoading, "0", "gif"},
+    {"Input", "ICO Frame Loading", &S::icoFrameLoading, "0", "ico"},
+    {"Input", "PSD Color Mode", &S::psdColorMode, "0", "psd"},
+    {"Input", "RAW Load As", &S::rawLoadAs, "0", "raw"},
+    {"Input", "RAW Header Size", &S::rawHeaderSize, "0", "raw"},
+    {"Input", "RAW Image Width", &S::rawImageWidth, "0", "raw"},
+    {"Input", "RAW Image Height", &S::rawImageHeight, "0", "raw"},
+    {"Input", "RAW Tone Mapping", &S::rawToneMapping, "2", "raw"},
+    {"Input", "TIFF Frame Loading", &S::tiffFrameLoading, "0", "tiff"},
+    {"Output", "Format", &S::outputFormat, ""},
+    {"Output", "BMP BPP", &S::bmpBpp, "0", "bmp"},
+    {"Output", "BMP Compression", &S::bmpCompression, "0", "bmp"},
+    {"Output", "BMP Color Table", &S::bmpColorTable, "0", "bmp"},
+    {"Output", "DDS BPP", &S::ddsBpp, "0", "dds"},
+    {"Output", "EXR BPP", &S::exrBpp, "0", "exr"},
+    {"Output", "EXR Compression", &S::exrCompression, "0", "exr"},
+    {"Output", "GIF BPP", &S::gifBpp, "0", "gif"},
+    {"Output", "HDR BPP", &S::hdrBpp, "0", "hdr"},
+    {"Output", "ICO BPP", &S::icoBpp, "0", "ico"},
+    {"Output", "J2K BPP", &S::j2kBpp, "0", "j2k"},
+    {"Output", "JNG BPP", &S::jngBpp, "0", "jng"},
+    {"Output", "JP2 BPP", &S::jp2Bpp, "0", "jp2"},
+    {"Output", "JPG BPP", &S::jpgBpp, "0", "jpg"},
+    {"Output", "JPG Quality", &S::jpgQuality, "95", "jpg"},
+    {"Output", "JPG Chroma", &S::jpgChroma, "0", "jpg"},
+    {"Output", "JPG Save As", &S::jpgSaveAs, "0", "jpg"},
+    {"Output", "JXR BPP", &S::jxrBpp, "0", "jxr"},
+    {"Output", "PBM BPP", &S::pbmBpp, "0", "pbm"},
+    {"Output", "PCX BPP", &S::pcxBpp, "0", "pcx"},
+    {"Output", "PFM BPP", &S::pfmBpp, "0", "pfm"},
+    {"Output", "PGM BPP", &S::pgmBpp, "0", "pgm"},
+    {"Output", "PNG BPP", &S::pngBpp, "0", "png"},
+    {"Output", "PNG Compression", &S::pngCompression, "0", "png"},
+    {"Output", "PNG Interlaced", &S::pngInterlaced, "0", "png"},
+    {"Output", "PPM BPP", &S::ppmBpp, "0", "ppm"},
+    {"Output", "PSD BPP", &S::psdBpp, "0", "psd"},
+    {"Output", "TGA BPP", &S::tgaBpp, "0", "tga"},
+    {"Output", "TGA Compression", &S::tgaCompression, "0", "tga"},
+    {"Output", "TIFF BPP", &S::tiffBpp, "0", "tiff"},
+    {"Output", "TIFF Compression", &S::tiffCompression, "0", "tiff"},
+    {"Output", "TIFF Color Mode", &S::tiffColorMode, "0", "tiff"},
+    {"Output", "WBMP BPP", &S::wbmpBpp, "0", "wbmp"},
+    {"Output", "WEBP BPP", &S::webpBpp, "0", "webp"},
+    {"Output", "WEBP Quality", &S::webpQuality, "100", "webp"},
+    {"Output", "XPM BPP", &S::xpmBpp, "0", "xpm"},
+    {"Transform", "Do Image Rotation", &S::doImageRotation, "0"},
+    {"Transform", "Image Rotation Type", &S::imageRotationType, "0"},
+    {"Transform", "Image Rotation", &S::imageRotation, "0"},
+    {"Transform", "Image Rotation Back Color", &S::imageRotationBackColor, "000000"},
+    {"Transform", "Do Image Resize", &S::doImageResize, "0"},
+    {"Transform", "Image Width", &S::imageWidth, "0"},
+    {"Transform", "Image Width Unit", &S::imageWidthUnit, "0"},
+    {"Transform", "Image Height", &S::imageHeight, "0"},
+    {"Transform", "Image Height Unit", &S::imageHeightUnit, "0"},
+    {"Transform", "Keep Aspect Ratio", &S::keepAspectRatio, "1"},
+    {"Transform", "Image Resize Type", &S::imageResizeType, "0"},
+    {"Transform", "Image Resize Algorithm", &S::imageResizeAlgorithm, "3"},
+    {"Transform", "Do Image Flip Horizontal", &S::doImageFlipHorizontal, "0"},
+    {"Transform", "Do Image Flip Vertical", &S::doImageFlipVertical, "0"},
+    {"Adjustment", "Do Image Color Correction", &S::doImageColorCorrection, "0"},
+    {"Adjustment", "Image Brightness", &S::imageBrightness, "0"},
+    {"Adjustment", "Image Contrast", &S::imageContrast, "0"},
+    {"Adjustment", "Image Gamma", &S::imageGamma, "1.0"},
+    {"Adjustment", "Image Invert", &S::imageInvert, "0"},
+    {"Adjustment", "Do Image Greyscale", &S::doImageGreyscale, "0"},
+    {"Adjustment", "Do Image Threshold", &S::doImageThreshold, "0"},
+    {"Adjustment", "Image Threshold", &S::imageThreshold, "0"},
+    {"Adjustment", "Do Image Dither", &S::doImageDither, "0"},
+    {"Adjustment", "Image Dither Algorithm", &S::imageDitherAlgorithm, "0"},
+    {"Frame", "Do Frame", &S::doFrame, "0"},
+    {"Frame", "Solid Left", &S::solidLeft, "0"},
+    {"Frame", "Solid Right", &S::solidRight, "0"},
+    {"Frame", "Solid Top", &S::solidTop, "0"},
+    {"Frame", "Solid Bottom", &S::solidBottom, "0"},
+    {"Frame", "Solid Left Color", &S::solidLeftColor, "000000"},
+    {"Frame", "Solid Right Color", &S::solidRightColor, "000000"},
+    {"Frame", "Solid Top Color", &S::solidTopColor, "000000"},
+    {"Frame", "Solid Bottom Color", &S::solidBottomColor, "000000"},
+    {"Frame", "Solid Opacity", &S::solidOpacity, "255"},
+    {"Watermark", "Do Watermark", &S::doWatermark, "0"},
+    {"Watermark", "Text", &S::text, build::kNotice},
+    {"Watermark", "Fonts", &S::fonts, "Arial,Tahoma,Verdana"},
+    {"Watermark", "Font", &S::font, "Arial"},
+    {"Watermark", "Font Size", &S::fontSize, "14"},
+    {"Watermark", "Font Leading", &S::fontLeading, "0"},
+    {"Watermark", "Font Colors", &S::fontColors, kColours},
+    {"Watermark", "Font Color", &S::fontColor, "FFFFFF"},
+    {"Watermark", "Font Style", &S::fontStyle, "0"},
+    {"Watermark", "Font Effect", &S::fontEffect, "0"},
+    {"Watermark", "Text Antialiasing", &S::textAntialiasing, "0"},
+    {"Watermark", "Text Alignment", &S::textAlignment, "0"},
+    {"Watermark", "Text Padding", &S::textPadding, "0"},
+    {"Watermark", "Text Opacity", &S::textOpacity, "255"},
+    {"Watermark", "Back Colors", &S::backColors, kColours},
+    {"Watermark", "Back Color", &S::backColor, "000000"},
+    {"Watermark", "Back Opacity", &S::backOpacity, "1"},
+    {"Watermark", "Text Boundary", &S::textBoundary, "0"},
+    {"Watermark", "Text Position", &S::textPosition, "8"},
+    {"Watermark", "Text X Offset", &S::textXOffset, "10"},
+    {"Watermark", "Text Y Offset", &S::textYOffset, "10"},
+    {"Watermark", "Text Rotation", &S::textRotation, "0"},
+    {"Watermark", "Text Size", &S::textSize, "0"},
+    {"Watermark", "Text Scale", &S::textScale, "10"},
+    {"Watermark", "Image", &S::image, ""},
+    {"Watermark", "Image Greyscale", &S::imageGreyscale, "0"},
+    {"Watermark", "Image Opacity", &S::imageOpacity, "255"},
+    {"Watermark", "Image Boundary", &S::imageBoundary, "0"},
+    {"Watermark", "Image Position", &S::imagePosition, "8"},
+    {"Watermark", "Image X Offset", &S::imageXOffset, "10"},
+    {"Watermark", "Image Y Offset", &S::imageYOffset, "10"},
+    {"Watermark", "Image Rotation", &S::watermarkImageRotation, "0"},
+    {"Watermark", "Image Size", &S::imageSize, "0"},
+    {"Watermark", "Image Scale", &S::imageScale, "10"},
+    {"Advanced", "Filename Mask", &S::filenameMask, "%filename%.%ext%"},
+    {"Advanced", "File Timestamp", &S::fileTimestamp, "0"},
+    {"Advanced", "Custom Timestamp", &S::customTimestamp, ""},
+    {"Advanced", "Out Folders History", &S::outFoldersHistory, "1"},
+    {"Advanced", "Out Folders Number", &S::outFoldersNumber, "5"},
+    {"Advanced", "Keep Subfolders", &S::keepSubfolders, "1"},
+    {"File", "TxtFields", &S::txtFields, "username,password,firstname,lastname,title,sex,notes",
+     {}, kReadOnly},
+    {"File", "CsvDelimiter", &S::csvDelimiter, ",", {}, kReadOnly},
+    {"File", "Recent Out Folders", &S::recentOutFolders, ""},
+    {"File", "Recent Files", &S::recentFiles, ""},
+    {"Privacy", "Clean Recent Files", &S::cleanRecentFiles, "0"},
+};
+
+std::string RealText(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Infinity" : "-Infinity";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6f", static_cast<double>(value));
+  return buffer;
+}
+
+float ReadReal(std::string_view text) {
+  const std::string trimmed(Trim(text, " \t\r\n\v\f"));
+  if (EqualsIgnoreCase(trimmed, "+Infinity")) return std::numeric_limits<float>::infinity();
+  if (EqualsIgnoreCase(trimmed, "-Infinity")) return -std::numeric_limits<float>::infinity();
+  if (EqualsIgnoreCase(trimmed, "NaN")) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(std::strtod(trimmed.c_str(), nullptr));
+}
+
+}  // namespace
+
+std::span<const FieldDescriptor> SettingsFields() { return kFields; }
+
+const FieldDescriptor* FindSettingsField(std::string_view section, std::string_view key) {
+  for (const FieldDescriptor& field : kFields) {
+    if (field.section == section && field.key == key) return &field;
+  }
+  return nullptr;
+}
+
+int32_t ReadDecimal(std::string_view text) {
+  size_t pos = text.find_first_not_of(" \t\r\n\v\f");
+  if (pos == std::string_view::npos) return 0;
+  const bool negative = text[pos] == '-';
+  if (text[pos] == '-' || text[pos] == '+') ++pos;
+  int64_t value = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    value = std::min<int64_t>(value * 10 + (text[pos] - '0'), int64_t{1} << 32);
+  }
+  value = negative ? -value : value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+std::string FieldText(const Settings& settings, const FieldDescriptor& field) {
+  return std::visit(
+      [&](auto member) -> std::string {
+        const auto& value = settings.*member;
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, std::string>) {
+          return value;
+        } else if constexpr (std::is_same_v<Value, float>) {
+          return RealText(value);
+        } else {
+          return std::to_string(value);
+        }
+      },
+      field.member);
+}
+
+void SetFieldText(Settings& settings, const FieldDescriptor& field, std::string_view text) {
+  std::visit(
+      [&](auto member) {
+        auto& value = settings.*member;
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, std::string>) {
+          value = text;
+        } else if constexpr (std::is_same_v<Value, float>) {
+          value = ReadReal(text);
+        } else {
+          // An 8-bit field keeps the low 8 bits of what was read.
+          value = static_cast<Value>(ReadDecimal(text));
+        }
+      },
+      field.member);
+}
+
+void ApplyDefaultSettings(Settings& settings, bool commandLine, const Edition& edition,
+                          DesktopSize desktop) {
+  for (const FieldDescriptor& field : kFields) SetFieldText(settings, field, field.defaultValue);
+  settings.keepAspectRatio = commandLine ? 0 : 1;
+
+  settings.updateDate = LocalNowSeconds();
+  settings.customTimestamp = settings.updateDate;
+  settings.x = desktop.width > settings.width ? (desktop.width - settings.width) / 2 : 100;
+  settings.y = desktop.height > settings.height ? (desktop.height - settings.height) / 2 : 100;
+  settings.inputFormat = edition.inputFormats.empty() ? "" : edition.inputFormats.front();
+  settings.outputFormat = edition.outputFormats.empty() ? "" : edition.outputFormats.front();
+}
+
+}  // namespace quillmark

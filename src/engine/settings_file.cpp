@@ -1,0 +1,126 @@
+#include "engine/settings_file.h"
+
+#include <algorithm>
+
+#include "engine/ini.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace quillmark {
+namespace {
+
+// The groups in the order they are written.
+constexpr std::string_view kGroups[] = {"General",    "Window", "Interface", "Input",
+                                        "Output",     "Transform", "Adjustment", "Frame",
+                                        "Watermark",  "Advanced", "File",       "Privacy"};
+
+// Settings of the current layout version; older files are migrated.
+constexpr int32_t kLayoutVersion = 19;
+
+std::string AppendFolder(std::string path, const char* name) {
+  path += name;
+  if (!PathExists(path)) CreateFolder(path);
+  return path + "/";
+}
+
+void ReadFields(Settings& settings, const IniFile& file) {
+  // Missing keys keep the value the record has, which the caller set to
+  // the loader's defaults.
+  for (const FieldDescriptor& field : SettingsFields()) {
+    const std::string current = FieldText(settings, field);
+    SetFieldText(settings, field, file.Read(field.section, field.key, current));
+  }
+}
+
+void WordsToCharacters(std::string& delimiter) {
+  const std::string lower = ToLower(delimiter);
+  if (lower == "tab") delimiter = "\t";
+  if (lower == "space") delimiter = " ";
+  if (lower == "crlf") delimiter = "\r\n";
+}
+
+void Migrate(Settings& settings, const std::string& path) {
+  if (settings.cfg < 11 && settings.filenameMask.find("%ext%") == std::string::npos) {
+    settings.filenameMask += ".%ext%";
+  }
+  if (settings.cfg < 14 && settings.rawLoadAs != 0) settings.rawLoadAs += 2;
+  if (settings.cfg < kLayoutVersion) {
+    if (const std::optional<IniFile> file = IniFile::Open(path)) {
+      const int32_t psd = ReadDecimal(file->Read("Input", "PSD Color Model", "0"));
+      const int32_t tiff = ReadDecimal(file->Read("Output", "TIFF Color Model", "0"));
+      if (psd != 0) settings.psdColorMode = psd;
+      if (tiff != 0) settings.tiffColorMode = tiff;
+    }
+  }
+}
+
+bool IsWritten(const FieldDescriptor& field, const Settings& settings, const std::string& format) {
+  if (field.format != format) return false;
+  switch (field.persist) {
+    case Persist::Always:
+      return true;
+    case Persist::WindowPosition:
+      return settings.saveWindowPosition != 0;
+    case Persist::ReadOnly:
+      return false;
+  }
+  return false;
+}
+
+void WriteGroup(IniWriter& writer, const Settings& settings, std::string_view group,
+                const std::string& format) {
+  for (const FieldDescriptor& field : SettingsFields()) {
+    if (field.section == group && IsWritten(field, settings, format)) {
+      writer.Value(field.key, field.key == "CFG" ? std::to_string(kLayoutVersion)
+                                                 : FieldText(settings, field));
+    }
+  }
+}
+
+// The load and save options of the formats of one list.
+const std::vector<std::string>* FormatListOf(std::string_view group, const Edition& edition) {
+  if (group == "Input") return &edition.inputFormats;
+  if (group == "Output") return &edition.outputFormats;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  std::string folder(Trim(ApplicationDataFolder()));
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  folder = AppendFolder(folder, "Quillworks");
+  folder = AppendFolder(folder, "quillmark");
+  return folder + "config.ini";
+}
+
+void LoadSettings(Settings& settings, const std::string& path, const Edition& edition,
+                  DesktopSize desktop) {
+  const std::optional<IniFile> file = IniFile::Open(path);
+  if (!file) {
+    ApplyDefaultSettings(settings, false, edition, desktop);
+  } else {
+    // The loader's defaults: the window defaults with the window at
+    // (100, 100), and a file without CFG counts as the oldest layout.
+    ApplyDefaultSettings(settings, false, edition, DesktopSize{});
+    settings.cfg = 0;
+    ReadFields(settings, *file);
+  }
+  Migrate(settings, path);
+  WordsToCharacters(settings.csvDelimiter);
+}
+
+void SaveSettings(const Settings& settings, const std::string& path, const Edition& edition) {
+  IniWriter writer;
+  for (const std::string_view group : kGroups) {
+    writer.Group(group);
+    WriteGroup(writer, settings, group, "");
+    if (const auto* formats = FormatListOf(group, edition)) {
+      for (const std::string& format : *formats) WriteGroup(writer, settings, group, format);
+    }
+    writer.Comment();
+  }
+  WriteFileAtomically(path, writer.Text());
+}
+
+}  // namespace quillmark

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The single-instance lock: an exclusive flock on a per-user lock file named
+// after the product title.
+namespace quillmark {
+
+class InstanceLock {
+ public:
+  explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
+
+ private:
+  int descriptor_;
+};
+
+// The folder that holds the lock file: $XDG_RUNTIME_DIR, or
+// /tmp/quillmark-<uid>/ when that is unset.
+std::string LockFolder();
+
+// Takes the lock named `name`; empty when it is held by another process or
+// cannot be created, in which case the program ends silently.
+std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name);
+
+}  // namespace quillmark

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Paths of the program and the user, and whole-file reading and writing.
+namespace quillmark {
+
+// Folder of the running executable, ending in "/".
+std::string ProgramFolder();
+// File name of the running executable without its extension.
+std::string ProgramName();
+// The user's application data folder: $XDG_CONFIG_HOME, or ~/.config.
+// Empty when neither is known.
+std::string ApplicationDataFolder();
+
+bool PathExists(const std::string& path);
+bool CreateFolder(const std::string& path);
+
+// The whole file, or nothing when it cannot be opened or read (a folder
+// cannot be read either).
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Writes through a temporary file beside the target and renames it over the
+// target, so a failed write never leaves a broken file in its place.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace quillmark

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text helpers. Text is UTF-8 in memory; where the Windows edition works on
+// UTF-16 code units (hashing, sorting, case mapping), these helpers decode
+// first so that the results match.
+namespace quillmark {
+
+// Decodes UTF-8; a byte that does not start a valid sequence becomes the code
+// unit of its own value.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+bool IsValidUtf8(std::string_view bytes);
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Turns the bytes of a text file into UTF-8: a UTF-8 or UTF-16 byte-order
+// mark decides the encoding and is dropped; without one, valid UTF-8 stays as
+// it is and anything else is read as Windows-1252.
+std::string DecodeTextFile(std::string_view bytes);
+
+// Unicode simple case mappings, as the Windows edition's CharUpperW.
+std::string ToUpper(std::string_view text);
+std::string ToLower(std::string_view text);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// Removes the given characters from both ends.
+std::string_view Trim(std::string_view text, std::string_view characters = " ");
+
+// Replaces every occurrence of `from` (found without regard to case) by `to`.
+std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace quillmark
