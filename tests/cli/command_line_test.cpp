@@ -1,0 +1,118 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/run_program.h"
+
+namespace quillmark {
+namespace {
+
+using test::ProgramResult;
+
+class CommandLine : public ::testing::Test {
+ protected:
+  ProgramResult Run(const std::vector<std::string>& arguments) {
+    return test::RunProgram(QUILLMARK_EXE, arguments, home);
+  }
+  test::TempFolder home;
+};
+
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  EXPECT_EQ(start, out.size()) << "every line ends with CR LF";
+  return lines;
+}
+
+TEST_F(CommandLine, VersionStandsFirstOnly) {
+  EXPECT_EQ(Run({"-v"}).out, "2.9\r\n");
+  EXPECT_EQ(Run({"--VERSION", "-i", "x.bmp"}).out, "2.9\r\n");
+  const ProgramResult later = Run({"-i", "x.bmp", "-v"});
+  EXPECT_EQ(Lines(later.out).at(0), "Quillmark 2.9");  // -v ignored, the job runs
+}
+
+TEST_F(CommandLine, HelpHasThirtyEightLines) {
+  const ProgramResult help = Run({"--help"});
+  const std::vector<std::string> lines = Lines(help.out);
+  ASSERT_EQ(lines.size(), 38u);
+  EXPECT_EQ(lines[0], " ");
+  EXPECT_EQ(lines[1], "Usage: quillmark -i <filename> [options]");
+  EXPECT_EQ(lines[3], "  quillmark -i example.bmp");
+  EXPECT_EQ(lines[37], "  -v, --version             Display version information and exit");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const std::string variant : {"-H", "-?", "--HELP=x"}) {
+    EXPECT_EQ(Run({variant}).out, help.out) << variant;
+  }
+}
+
+TEST_F(CommandLine, ErrorsPrintOneLineAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--jpg-quality", "85", "-i", "a.bmp"}, "Error: Incorrect number of parameters\r\n"},
+      {{"--profile=missing.ini", "-i", "a.bmp"}, "Error: Invalid profile file\r\n"},
+      {{"-i"}, "Error: Incorrect number of parameters\r\n"},
+      {{"-p", "-i"}, "Error: Incorrect number of parameters\r\n"},  // never waits without a terminal
+      {{"-o", "-x", "-i", "a.bmp"}, "Error: Incorrect number of parameters\r\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = Run(c.arguments);
+    EXPECT_EQ(result.out, c.out) << c.arguments[0];
+    EXPECT_EQ(result.exitCode, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(home / "config/Quillworks"));
+}
+
+TEST_F(CommandLine, BannerUnlessQuiet) {
+  const std::vector<std::string> banner = Lines(Run({"-i", "a.bmp"}).out);
+  ASSERT_GE(banner.size(), 4u);
+  EXPECT_EQ(banner[0], "Quillmark 2.9");
+  EXPECT_EQ(banner[1].substr(0, 4), "(c) ");
+  EXPECT_EQ(banner[2], "http://www.quillworks.example/");
+  EXPECT_EQ(banner[3], " ");
+  EXPECT_EQ(Run({"-q", "-i", "a.bmp"}).out, "");
+  const std::vector<std::string> paused = Lines(Run({"-i", "a.bmp", "-p"}).out);
+  EXPECT_EQ(paused.back(), "Press any key to exit.");
+}
+
+TEST_F(CommandLine, WithoutInputTheWindowModeIsAsked) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{}, {"photo.bmp"}, {"-q"}, {"-i=x.bmp"}}) {
+    const ProgramResult result = Run(arguments);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("window mode"), std::string::npos);
+    EXPECT_EQ(result.exitCode, 0);
+  }
+}
+
+TEST_F(CommandLine, SecondInstanceEndsSilently) {
+  std::filesystem::create_directories(home / "runtime");
+  const int lock = open((home / "runtime/Quillmark-2.9").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  const ProgramResult second = Run({"-v"});
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(second.exitCode, 0);
+  close(lock);
+  EXPECT_EQ(Run({"-v"}).out, "2.9\r\n");
+}
+
+TEST_F(CommandLine, ParametersBeyondTheAddressableOnesAreNotRead) {
+  std::vector<std::string> arguments(200, "--greyscale");
+  arguments.push_back("--jpg-quality");  // would fail if it were read
+  arguments.push_back("-i");
+  EXPECT_NE(Run(arguments).err.find("window mode"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,176 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace quillmark {
+namespace {
+
+// Runs the parse loop of the command line over `parameters` against fresh
+// command-line defaults.
+struct Parse {
+  explicit Parse(Parameters given) : parameters(std::move(given)) {
+    ApplyDefaultSettings(settings, true, Edition{}, {});
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      const std::string name = OptionName(parameters, i);
+      const OptionEntry* entry = FindOption(name);
+      if (!entry) continue;
+      const ParseResult result = ApplyOption(*entry, name, parameters, i, settings, job, flags);
+      if (!result.error.empty()) {
+        error = result.error;
+        break;
+      }
+      i += result.extraParameters;
+    }
+  }
+  Parameters parameters;
+  Settings settings;
+  JobState job;
+  RunFlags flags;
+  std::string error;
+};
+
+TEST(Parameters, NameAndValue) {
+  const Parameters p{" --Jpg-Quality=85=x ", "-i", "plain", "--flag", "--empty="};
+  EXPECT_EQ(OptionName(p, 0), "--JPG-QUALITY");
+  EXPECT_EQ(OptionValue(p, 0), "85=x");
+  EXPECT_EQ(OptionName(p, 1), "-I");
+  EXPECT_EQ(OptionName(p, 2), "");
+  EXPECT_EQ(OptionValue(p, 2), "plain");
+  EXPECT_EQ(OptionValue(p, 3), "--flag");
+  EXPECT_EQ(OptionValue(p, 4), "");
+  EXPECT_EQ(OptionValue(p, 5), "");
+  EXPECT_EQ(OptionName(Parameters{"-i=x.bmp"}, 0), "-I=X.BMP");
+}
+
+TEST(Options, IntegerReading) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case cases[] = {{"$320", 800}, {"12abc", 12}, {"%101", 5},      {"-40", -40},
+                        {" \t+7", 7},  {"$ff", 255},  {"abc", 0},       {"$", 0},
+                        {"%102", 2},   {"$7FFFFFFFFF", 2147483647}, {"-$10", -16}};
+  for (const Case& c : cases) EXPECT_EQ(ReadOptionInteger(c.text), c.value) << c.text;
+}
+
+TEST(Options, ValuesReachTheirSettings) {
+  const Parse parse({"--width=$320", "--jpg-save-as= PROGRESSIVE", "--png-compression=LZW",
+                     "--brightness=-40", "--gamma=1.5", "--invert=0", "--dither=bayer8",
+                     "--fr-solid-opacity=128", "--wm-font-color=ff0000", "--no-subfolders",
+                     "--OUT-FOLDERS-NUMBER=3", "--wm-text-position=300", "--threshold=$1FF"});
+  const Settings& s = parse.settings;
+  EXPECT_EQ(parse.error, "");
+  EXPECT_EQ(s.doImageResize, 1);
+  EXPECT_EQ(s.imageWidth, 800);
+  EXPECT_EQ(s.jpgSaveAs, 3);
+  EXPECT_EQ(s.pngCompression, 6);
+  EXPECT_EQ(s.doImageColorCorrection, 1);
+  EXPECT_EQ(s.imageBrightness, -40);
+  EXPECT_FLOAT_EQ(s.imageGamma, 1.5f);
+  EXPECT_EQ(s.imageInvert, 1);
+  EXPECT_EQ(s.doImageDither, 1);
+  EXPECT_EQ(s.imageDitherAlgorithm, 2);
+  EXPECT_EQ(s.solidOpacity, 128);
+  EXPECT_EQ(s.doFrame, 0);  // opacity alone does not draw a frame
+  EXPECT_EQ(s.fontColor, "ff0000");
+  EXPECT_EQ(s.keepSubfolders, 0);
+  EXPECT_EQ(s.outFoldersNumber, 5);  // not an option
+  EXPECT_EQ(s.textPosition, 0);      // not a word of the table
+  EXPECT_EQ(s.imageThreshold, 511);
+}
+
+TEST(Options, OneByteSettingsKeepTheLowBits) {
+  EXPECT_EQ(Parse({"--rotation-type=advanced"}).settings.imageRotationType, 1);
+  EXPECT_EQ(Parse({"--wm-text=Hi", "--wm-image=logo.png"}).settings.doWatermark, 2);
+  const Parse later({"--wm-image=logo.png", "--wm-text=Hello"});
+  EXPECT_EQ(later.settings.doWatermark, 1);
+  EXPECT_EQ(later.settings.image, "logo.png");
+  EXPECT_EQ(later.settings.text, "Hello");
+}
+
+TEST(Options, JobAndRunOptions) {
+  const Parse parse({"-I", "pics/", "--output=out dir", "-c", "jpg", "-d", "-q", "--PAUSE=no"});
+  EXPECT_EQ(parse.error, "");
+  EXPECT_TRUE(parse.job.fromCommandLine);
+  EXPECT_EQ(parse.job.inputPath, "pics/");
+  EXPECT_EQ(parse.job.setup.outputFolder, "out dir");
+  EXPECT_EQ(parse.job.setup.conversion, "jpg");
+  EXPECT_EQ(parse.job.runMode, "DEBUG");
+  EXPECT_TRUE(parse.flags.quiet);
+  EXPECT_TRUE(parse.flags.pause);
+}
+
+TEST(Options, RejectedValues) {
+  const std::vector<Parameters> rejected = {
+      {"--jpg-quality", "85"}, {"--jpg-quality="},  {"--input", "x.bmp"},
+      {"-i"},                  {"-o", "-x"},        {"--wm-text=--x"},
+      {"--input=-x"},          {"--profile="},
+  };
+  for (const Parameters& parameters : rejected) {
+    const Parse parse(parameters);
+    EXPECT_EQ(parse.error, kIncorrectParameters) << parameters[0];
+  }
+  const Parse input({"-i"});
+  EXPECT_TRUE(input.job.fromCommandLine);  // set even when the value is rejected
+  EXPECT_EQ(Parse({"--profile=missing.ini"}).error, kInvalidProfile);
+  EXPECT_EQ(Parse({"-jpg-quality=85", "--unknown=1", "bare"}).error, "");
+}
+
+TEST(Options, EveryLongNameIsUniqueAndFindable) {
+  for (const OptionEntry& entry : OptionTable()) {
+    EXPECT_EQ(FindOption(ToUpper(entry.longName)), &entry) << entry.longName;
+    if (!entry.shortName.empty()) {
+      EXPECT_EQ(FindOption(ToUpper(entry.shortName)), &entry);
+    }
+  }
+  EXPECT_EQ(OptionTable().size(), 112u);
+}
+
+class Profile : public ::testing::Test {
+ protected:
+  std::string Write(std::string_view content) { return folder.Write("p.ini", content); }
+  test::TempFolder folder;
+};
+
+TEST_F(Profile, KeysApplyWithTheProfileDifferences) {
+  const std::string path = Write(
+      "\xEF\xBB\xBF[CLI]\r\n--JPG-QUALITY = 70\r\n--invert = 0\r\n--width =\r\n"
+      "--filename-mask = \"\"%filename% small.%ext%\"\r\n--wm-solid-opacity = 9\r\n"
+      "--fr-solid-opacity = 8\r\n--no-subfolders = 1\r\n-o = elsewhere\r\n--output = x\r\n"
+      "--profile = p.ini\r\n--unknown = 3\r\n--wm-text-position=bottomleft\r\n");
+  const Parse parse({"--profile=" + path});
+  const Settings& s = parse.settings;
+  EXPECT_EQ(parse.error, "");
+  EXPECT_EQ(s.jpgQuality, 70);
+  EXPECT_EQ(s.imageInvert, 1);
+  EXPECT_EQ(s.doImageColorCorrection, 1);
+  EXPECT_EQ(s.doImageResize, 1);
+  EXPECT_EQ(s.imageWidth, 0);
+  EXPECT_EQ(s.filenameMask, "%filename% small.%ext%");
+  EXPECT_EQ(s.solidOpacity, 9);
+  EXPECT_EQ(s.keepSubfolders, 0);
+  EXPECT_EQ(s.textPosition, 6);
+  EXPECT_EQ(parse.job.setup.outputFolder, "");
+}
+
+TEST_F(Profile, LaterOptionsWin) {
+  const std::string path = Write("[cli]\n--JPG-QUALITY = 70\n");
+  EXPECT_EQ(Parse({"--profile=" + path, "--jpg-quality=80"}).settings.jpgQuality, 80);
+  EXPECT_EQ(Parse({"--jpg-quality=80", "--profile=" + path}).settings.jpgQuality, 70);
+}
+
+TEST_F(Profile, FilesWithoutTheGroupOrUnreadable) {
+  Settings settings;
+  ApplyDefaultSettings(settings, true, Edition{}, {});
+  EXPECT_TRUE(LoadCliProfile(Write("[Other]\n--JPG-QUALITY = 70\n"), settings));
+  EXPECT_TRUE(LoadCliProfile(Write(std::string("\x89PNG\r\n\x1A\n\0\0\0", 11)), settings));
+  EXPECT_EQ(settings.jpgQuality, 95);
+  EXPECT_FALSE(LoadCliProfile("", settings));
+  EXPECT_FALSE(LoadCliProfile(folder.Path(), settings));
+  EXPECT_FALSE(LoadCliProfile(folder / "missing.ini", settings));
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,64 @@
+#include "engine/ini.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace quillmark {
+namespace {
+
+TEST(Ini, NamesAreFoundWithoutRegardToCase) {
+  const IniFile file = IniFile::Parse(
+      "\xEF\xBB\xBF\r\n[Output]\r\n  jpg quality =\t80 \r\n; JPG Save As = 3\r\n"
+      "JPG Quality = 70\r\n[output]\r\nJPG Chroma = 2");
+  EXPECT_EQ(file.Read("OUTPUT", "JPG Quality", "95"), "80");  // the first key wins
+  EXPECT_EQ(file.Read("Output", "JPG Save As", "0"), "0");    // a comment
+  EXPECT_EQ(file.Read("Output", "JPG Chroma", "0"), "2");     // the groups are one
+  EXPECT_EQ(file.Read("Input", "Format", "bmp"), "bmp");
+}
+
+TEST(Ini, GroupKeepsKeysInFileOrder) {
+  const IniFile file = IniFile::Parse("[CLI]\n--B = 1\n--A=\nno equals sign\n[Other]\nX=1\n");
+  const IniGroup* group = file.Group("cli");
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->entries.size(), 2u);
+  EXPECT_EQ(group->entries[0].key, "--B");
+  EXPECT_EQ(group->entries[1].key, "--A");
+  EXPECT_EQ(group->entries[1].value, "");
+  EXPECT_EQ(file.Group("missing"), nullptr);
+}
+
+TEST(Ini, TextWithoutByteOrderMarkIsUtf8OrWindows1252) {
+  EXPECT_EQ(IniFile::Parse("[W]\nText = \xA9 Caf\xE9").Read("W", "Text", ""), "© Café");
+  EXPECT_EQ(IniFile::Parse("[W]\nText = © Café").Read("W", "Text", ""), "© Café");
+}
+
+TEST(Ini, GarbageNeverBreaksTheReader) {
+  const std::string garbage[] = {
+      std::string("\0\0[\0]=\0\n=\n[", 12), "[unterminated\nkey=1", "]]]\n====\n[a]b]\nk=v=w",
+      std::string(100000, '['), "\xFF\xFE\x00"};
+  for (const std::string& bytes : garbage) {
+    const IniFile file = IniFile::Parse(bytes);
+    EXPECT_EQ(file.Read("General", "CFG", "7"), "7");
+  }
+  EXPECT_EQ(IniFile::Parse("[unterminated\nkey=1").Read("unterminated", "key", ""), "1");
+  EXPECT_EQ(IniFile::Parse("[a]\nk=v=w").Read("a", "k", ""), "v=w");
+}
+
+TEST(Ini, OpenFailsOnMissingFilesAndFolders) {
+  const test::TempFolder folder;
+  EXPECT_FALSE(IniFile::Open(folder / "missing.ini"));
+  EXPECT_FALSE(IniFile::Open(folder.Path()));
+  EXPECT_TRUE(IniFile::Open(folder.Write("empty.ini", "")));
+}
+
+TEST(Ini, WriterUsesTheSettingsFileLayout) {
+  IniWriter writer;
+  writer.Group("General");
+  writer.Value("CFG", "19");
+  writer.Comment();
+  EXPECT_EQ(writer.Text(), "\xEF\xBB\xBF\r\n[General]\r\nCFG = 19\r\n; \r\n");
+}
+
+}  // namespace
+}  // namespace quillmark
