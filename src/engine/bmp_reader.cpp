@@ -1,0 +1,487 @@
+#include "engine/bmp_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace quillmark {
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kLargestInfoHeader = 124;
+
+enum Compression : uint32_t {
+  kRgb = 0,
+  kRle8 = 1,
+  kRle4 = 2,
+  kBitFields = 3,
+  kJpeg = 4,
+  kPng = 5,
+  kAlphaBitFields = 6,
+};
+
+// Where the bytes of a BMP come from: a file read piece by piece, or memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual uint64_t Size() const = 0;
+  // Copies `length` bytes from `offset`; false when they are not all there.
+  virtual bool Read(uint64_t offset, void* destination, size_t length) const = 0;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  bool Read(uint64_t offset, void* destination, size_t length) const override {
+    if (offset > bytes_.size() || length > bytes_.size() - offset) return false;
+    if (length > 0) std::memcpy(destination, bytes_.data() + offset, length);
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+class FileSource final : public ByteSource {
+ public:
+  FileSource(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
+  uint64_t Size() const override { return size_; }
+  bool Read(uint64_t offset, void* destination, size_t length) const override {
+    auto* out = static_cast<uint8_t*>(destination);
+    while (length > 0) {
+      const ssize_t got = pread(descriptor_, out, length, static_cast<off_t>(offset));
+      if (got <= 0) return false;  // the file may have shrunk since it was opened
+      out += got, offset += static_cast<uint64_t>(got), length -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int descriptor_;
+  uint64_t size_;
+};
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+enum class HeaderKind { Os2Version1, Os2Version2, Windows };
+
+struct Header {
+  HeaderKind kind = HeaderKind::Windows;
+  uint32_t dataOffset = 0;
+  uint32_t infoSize = 0;
+  int64_t width = 0;
+  int64_t height = 0;  // positive; see topDown
+  bool topDown = false;
+  uint16_t bitCount = 0;
+  uint32_t compression = kRgb;
+  uint32_t colorsUsed = 0;
+  int32_t xPelsPerMeter = 0;
+  int32_t yPelsPerMeter = 0;
+  bool hasResolution = false;
+  std::array<uint32_t, 4> masks{};  // red, green, blue, alpha
+  uint64_t paletteOffset = 0;
+};
+
+bool IsWindowsInfoSize(uint32_t size) {
+  return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// Reads the masks that a 40-byte header keeps after itself.
+std::string ReadTrailingMasks(const ByteSource& source, Header& header) {
+  const size_t count = header.compression == kAlphaBitFields ? 4 : 3;
+  uint8_t bytes[16];
+  if (!source.Read(header.paletteOffset, bytes, count * 4)) return "truncated bit-field masks";
+  for (size_t i = 0; i < count; ++i) header.masks[i] = U32(bytes + 4 * i);
+  header.paletteOffset += count * 4;
+  return {};
+}
+
+std::string ParseInfoHeader(const uint8_t* info, Header& header) {
+  if (header.infoSize == 12) {
+    header.kind = HeaderKind::Os2Version1;
+    header.width = U16(info + 4);
+    header.height = U16(info + 6);
+    header.bitCount = U16(info + 10);
+    return {};
+  }
+  header.kind = IsWindowsInfoSize(header.infoSize) ? HeaderKind::Windows : HeaderKind::Os2Version2;
+  // Fields beyond a short OS/2 2.x header are zero.
+  header.width = static_cast<int32_t>(U32(info + 4));
+  const auto height = static_cast<int32_t>(U32(info + 8));
+  header.bitCount = U16(info + 14);
+  header.compression = U32(info + 16);
+  header.xPelsPerMeter = static_cast<int32_t>(U32(info + 24));
+  header.yPelsPerMeter = static_cast<int32_t>(U32(info + 28));
+  header.hasResolution = header.infoSize >= 32;
+  header.colorsUsed = U32(info + 32);
+  for (size_t i = 0; i < 4; ++i) header.masks[i] = U32(info + 40 + 4 * i);
+  if (height == INT32_MIN) return "impossible height";
+  header.topDown = height < 0;
+  header.height = height < 0 ? -int64_t{height} : height;
+  if (header.kind == HeaderKind::Os2Version2 && header.compression > kRle4) {
+    return "unsupported OS/2 compression " + std::to_string(header.compression);
+  }
+  return {};
+}
+
+std::string CheckFormat(const Header& header, const BmpLimits& limits) {
+  if (header.width <= 0 || header.height <= 0) return "impossible width or height";
+  const uint16_t bits = header.bitCount;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+    return "unsupported bit count " + std::to_string(bits);
+  }
+  switch (header.compression) {
+    case kRgb:
+      break;
+    case kRle8:
+      if (bits != 8) return "RLE8 compression on a " + std::to_string(bits) + "-bit picture";
+      break;
+    case kRle4:
+      if (bits != 4) return "RLE4 compression on a " + std::to_string(bits) + "-bit picture";
+      break;
+    case kBitFields:
+    case kAlphaBitFields:
+      if (bits != 16 && bits != 32) return "bit fields on a " + std::to_string(bits) + "-bit picture";
+      break;
+    case kJpeg:
+    case kPng:
+      return "embedded JPEG or PNG pictures are not supported";
+    default:
+      return "unsupported compression " + std::to_string(header.compression);
+  }
+  const uint64_t decoded = static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.height) * 4;
+  if (decoded > limits.maxDecodedBytes) {
+    return "picture too large (" + std::to_string(header.width) + " x " +
+           std::to_string(header.height) + ")";
+  }
+  return {};
+}
+
+std::string ParseHeader(const ByteSource& source, const BmpLimits& limits, Header& header) {
+  uint8_t fileHeader[kFileHeaderSize + 4];
+  if (!source.Read(0, fileHeader, sizeof fileHeader)) return "not a BMP file (too short)";
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return "not a BMP file (no BM signature)";
+  header.dataOffset = U32(fileHeader + 10);
+  header.infoSize = U32(fileHeader + 14);
+  const bool os2Size = header.infoSize >= 16 && header.infoSize <= 64;
+  if (header.infoSize != 12 && !os2Size && !IsWindowsInfoSize(header.infoSize)) {
+    return "unsupported info header size " + std::to_string(header.infoSize);
+  }
+  uint8_t info[kLargestInfoHeader] = {};
+  if (!source.Read(kFileHeaderSize, info, header.infoSize)) return "truncated info header";
+  if (std::string error = ParseInfoHeader(info, header); !error.empty()) return error;
+  if (std::string error = CheckFormat(header, limits); !error.empty()) return error;
+
+  header.paletteOffset = kFileHeaderSize + header.infoSize;
+  const bool bitFields = header.compression == kBitFields || header.compression == kAlphaBitFields;
+  if (header.kind == HeaderKind::Windows && bitFields && header.infoSize == 40) {
+    return ReadTrailingMasks(source, header);
+  }
+  if (bitFields && header.infoSize < 56) header.masks[3] = 0;
+  return {};
+}
+
+// One channel of a bit-field mask, scaled to 8 bits.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t maximum = 0;
+
+  explicit Channel(uint32_t m) : mask(m) {
+    if (mask == 0) return;
+    shift = std::countr_zero(mask);
+    maximum = mask >> shift;
+  }
+  uint8_t operator()(uint32_t pixel) const {
+    if (maximum == 0) return 0;
+    return static_cast<uint8_t>((static_cast<uint64_t>((pixel & mask) >> shift) * 255) / maximum);
+  }
+};
+
+// The picture as it is laid out in the file, and the bitmap it becomes.
+class Decoder {
+ public:
+  Decoder(const ByteSource& source, const Header& header) : source_(source), header_(header) {}
+
+  BmpReadResult Decode() {
+    std::string error;
+    if (header_.bitCount <= 8) {
+      error = DecodeIndexed();
+    } else if (header_.bitCount == 24) {
+      error = DecodeRaw(24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    } else {
+      error = DecodeDirect();
+    }
+    if (!error.empty()) return {nullptr, error};
+    if (header_.hasResolution) {
+      FreeImage_SetDotsPerMeterX(bitmap_.get(), static_cast<unsigned>(header_.xPelsPerMeter));
+      FreeImage_SetDotsPerMeterY(bitmap_.get(), static_cast<unsigned>(header_.yPelsPerMeter));
+    }
+    return {std::move(bitmap_), {}};
+  }
+
+ private:
+  int Width() const { return static_cast<int>(header_.width); }
+  int Height() const { return static_cast<int>(header_.height); }
+  size_t FileStride() const {
+    return ((static_cast<size_t>(header_.width) * header_.bitCount + 31) / 32) * 4;
+  }
+  // File row `row` (in file order) lands on this scanline of the bitmap,
+  // whose scanline 0 is the bottom row.
+  BYTE* Scanline(int64_t row) const {
+    const int64_t line = header_.topDown ? header_.height - 1 - row : row;
+    return FreeImage_GetScanLine(bitmap_.get(), static_cast<int>(line));
+  }
+
+  bool Allocate(int bpp, unsigned red = 0, unsigned green = 0, unsigned blue = 0) {
+    bitmap_.reset(FreeImage_Allocate(Width(), Height(), bpp, red, green, blue));
+    return bitmap_ != nullptr;
+  }
+
+  // Pixel data starts at the offset the file header gives, but never inside
+  // the headers or the palette, which FreeImage's loader reads first.
+  uint64_t PixelOffset(uint64_t afterPalette) const {
+    return std::max<uint64_t>(header_.dataOffset, afterPalette);
+  }
+
+  // The palette as the file gives it. FreeImage's palette has room for
+  // 2^bpp entries; those the file does not give keep FreeImage's grey ramp.
+  std::string ReadPalette(std::vector<RGBQUAD>& palette, uint64_t& afterPalette) const {
+    const unsigned available = 1u << header_.bitCount;
+    unsigned count = header_.kind == HeaderKind::Os2Version1 ? available : header_.colorsUsed;
+    if (count == 0 || count > available) count = available;
+    const size_t entrySize = header_.kind == HeaderKind::Os2Version1 ? 3 : 4;
+    std::vector<uint8_t> bytes(count * entrySize);
+    if (!source_.Read(header_.paletteOffset, bytes.data(), bytes.size())) return "truncated palette";
+    afterPalette = header_.paletteOffset + bytes.size();
+    for (unsigned i = 0; i < count; ++i) {
+      const uint8_t* entry = bytes.data() + i * entrySize;
+      palette.push_back({entry[0], entry[1], entry[2], entrySize == 4 ? entry[3] : BYTE{0}});
+    }
+    return {};
+  }
+
+  bool AllocateIndexed(int bpp, const std::vector<RGBQUAD>& palette) {
+    if (!Allocate(bpp)) return false;
+    std::copy(palette.begin(), palette.end(), FreeImage_GetPalette(bitmap_.get()));
+    return true;
+  }
+
+  std::string DecodeIndexed() {
+    // FreeImage has no 2-bit pictures: those become 4-bit with the same palette.
+    const int bpp = header_.bitCount == 2 ? 4 : header_.bitCount;
+    std::vector<RGBQUAD> palette;
+    uint64_t afterPalette = 0;
+    if (std::string error = ReadPalette(palette, afterPalette); !error.empty()) return error;
+    const uint64_t offset = PixelOffset(afterPalette);
+    if (header_.compression == kRle4 || header_.compression == kRle8) {
+      // The whole stream is checked before the picture is allocated, so a
+      // tiny file cannot make us allocate a huge picture it does not fill.
+      std::vector<uint8_t> data;
+      if (std::string error = ReadRle(offset, data); !error.empty()) return error;
+      if (!AllocateIndexed(bpp, palette)) return "out of memory";
+      for (int y = 0; y < Height(); ++y) std::memset(Scanline(y), 0, FreeImage_GetPitch(bitmap_.get()));
+      return RunRle(data, true);
+    }
+    if (std::string error = CheckPixelData(offset); !error.empty()) return error;
+    if (!AllocateIndexed(bpp, palette)) return "out of memory";
+    return ReadRows(offset, header_.bitCount == 2 ? &Decoder::ExpandTwoBitRow : nullptr);
+  }
+
+  std::string DecodeRaw(int bpp, unsigned red, unsigned green, unsigned blue) {
+    const uint64_t offset = PixelOffset(header_.paletteOffset);
+    if (std::string error = CheckPixelData(offset); !error.empty()) return error;
+    if (!Allocate(bpp, red, green, blue)) return "out of memory";
+    return ReadRows(offset, nullptr);
+  }
+
+  bool BitFields() const {
+    return header_.compression == kBitFields || header_.compression == kAlphaBitFields;
+  }
+
+  // 16 and 32-bit pictures: the layouts FreeImage keeps as they are, and
+  // any other bit-field masks unpacked into 24 or 32-bit pixels.
+  std::string DecodeDirect() {
+    const auto& m = header_.masks;
+    if (header_.bitCount == 16) {
+      if (!BitFields()) return DecodeRaw(16, FI16_555_RED_MASK, FI16_555_GREEN_MASK, FI16_555_BLUE_MASK);
+      const bool is555 = m[0] == FI16_555_RED_MASK && m[1] == FI16_555_GREEN_MASK && m[2] == FI16_555_BLUE_MASK;
+      const bool is565 = m[0] == FI16_565_RED_MASK && m[1] == FI16_565_GREEN_MASK && m[2] == FI16_565_BLUE_MASK;
+      if ((is555 || is565) && m[3] == 0) return DecodeRaw(16, m[0], m[1], m[2]);
+    } else {
+      const bool standard = m[0] == FI_RGBA_RED_MASK && m[1] == FI_RGBA_GREEN_MASK &&
+                            m[2] == FI_RGBA_BLUE_MASK && (m[3] == 0 || m[3] == FI_RGBA_ALPHA_MASK);
+      if (!BitFields() || standard) {
+        return DecodeRaw(32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+      }
+    }
+    if ((m[0] | m[1] | m[2]) == 0) return "empty bit-field masks";
+    const uint64_t offset = PixelOffset(header_.paletteOffset);
+    if (std::string error = CheckPixelData(offset); !error.empty()) return error;
+    const int bpp = m[3] != 0 ? 32 : 24;
+    if (!Allocate(bpp, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK)) return "out of memory";
+    return ReadRows(offset, &Decoder::UnpackMaskedRow);
+  }
+
+  using RowConverter = void (Decoder::*)(const uint8_t* row, BYTE* line) const;
+
+  uint64_t PixelDataSize() const {
+    return static_cast<uint64_t>(FileStride()) * static_cast<uint64_t>(header_.height);
+  }
+
+  // An uncompressed picture must be whole: a converter must not write half
+  // a picture as if it were all there.
+  std::string CheckPixelData(uint64_t offset) const {
+    if (offset > source_.Size() || PixelDataSize() > source_.Size() - offset) {
+      return "truncated pixel data";
+    }
+    return {};
+  }
+
+  std::string ReadRows(uint64_t offset, RowConverter convert) {
+    const size_t stride = FileStride();
+    const uint64_t total = PixelDataSize();
+    const size_t pitch = FreeImage_GetPitch(bitmap_.get());
+    if (!convert && !header_.topDown && pitch == stride) {
+      if (!source_.Read(offset, FreeImage_GetBits(bitmap_.get()), total)) return "truncated pixel data";
+      return {};
+    }
+    std::vector<uint8_t> row(stride);
+    for (int64_t y = 0; y < header_.height; ++y) {
+      uint8_t* target = convert ? row.data() : Scanline(y);
+      if (!source_.Read(offset + static_cast<uint64_t>(y) * stride, target, stride)) {
+        return "truncated pixel data";
+      }
+      if (convert) (this->*convert)(row.data(), Scanline(y));
+    }
+    return {};
+  }
+
+  void ExpandTwoBitRow(const uint8_t* row, BYTE* line) const {
+    std::memset(line, 0, FreeImage_GetPitch(bitmap_.get()));
+    for (int x = 0; x < Width(); ++x) {
+      const int index = (row[x / 4] >> (6 - 2 * (x % 4))) & 3;
+      line[x / 2] |= static_cast<BYTE>(x % 2 == 0 ? index << 4 : index);
+    }
+  }
+
+  void UnpackMaskedRow(const uint8_t* row, BYTE* line) const {
+    const auto& m = header_.masks;
+    const Channel red(m[0]), green(m[1]), blue(m[2]), alpha(m[3]);
+    const int bytesIn = header_.bitCount / 8;
+    const int bytesOut = FreeImage_GetBPP(bitmap_.get()) / 8;
+    for (int x = 0; x < Width(); ++x) {
+      const uint8_t* p = row + static_cast<size_t>(x) * bytesIn;
+      const uint32_t pixel = bytesIn == 2 ? U16(p) : U32(p);
+      BYTE* out = line + static_cast<size_t>(x) * bytesOut;
+      out[FI_RGBA_BLUE] = blue(pixel);
+      out[FI_RGBA_GREEN] = green(pixel);
+      out[FI_RGBA_RED] = red(pixel);
+      if (bytesOut == 4) out[FI_RGBA_ALPHA] = alpha(pixel);
+    }
+  }
+
+  std::string ReadRle(uint64_t offset, std::vector<uint8_t>& data) const {
+    if (offset > source_.Size()) return "truncated pixel data";
+    data.resize(source_.Size() - offset);
+    if (!source_.Read(offset, data.data(), data.size())) return "truncated pixel data";
+    return RunRle(data, false);
+  }
+
+  void PutIndex(int64_t x, int64_t y, uint8_t index) const {
+    if (x >= header_.width || y >= header_.height) return;  // runs past the picture are clipped
+    BYTE* line = Scanline(y);
+    if (header_.bitCount == 8) {
+      line[x] = index;
+    } else {
+      BYTE& pair = line[x / 2];
+      pair = x % 2 == 0 ? static_cast<BYTE>((pair & 0x0F) | index << 4)
+                        : static_cast<BYTE>((pair & 0xF0) | (index & 0x0F));
+    }
+  }
+
+  // Run-length data: pairs of a count and a value, or an escape (count 0)
+  // for end of line (0), end of picture (1), a jump (2) or a literal run.
+  // Without `write` it only checks that the stream fills the picture.
+  std::string RunRle(const std::vector<uint8_t>& data, bool write) const {
+    const bool four = header_.bitCount == 4;
+    // Index `i` of a run whose nibbles (RLE4) or bytes (RLE8) start at `bytes`.
+    const auto indexAt = [four](const uint8_t* bytes, unsigned i) -> uint8_t {
+      return four ? (i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0F) : bytes[i];
+    };
+    int64_t x = 0, y = 0;
+    size_t pos = 0;
+    while (y < header_.height) {
+      if (pos + 2 > data.size()) {
+        const bool lastRowFull = y == header_.height - 1 && x >= header_.width;
+        return lastRowFull ? std::string() : "RLE data ends before the end of the picture";
+      }
+      const uint8_t count = data[pos], value = data[pos + 1];
+      pos += 2;
+      if (count > 0) {
+        const uint8_t pair[1] = {value};
+        for (unsigned i = 0; write && i < count; ++i) PutIndex(x + i, y, indexAt(pair, four ? i % 2 : 0));
+        x += count;
+      } else if (value == 0) {
+        x = 0, ++y;
+      } else if (value == 1) {
+        break;
+      } else if (value == 2) {
+        if (pos + 2 > data.size()) return "RLE data ends inside a jump";
+        x += data[pos], y += data[pos + 1];
+        pos += 2;
+      } else {
+        const size_t bytes = four ? (value + 1u) / 2 : value;
+        if (pos + bytes > data.size()) return "RLE data ends inside a literal run";
+        for (unsigned i = 0; write && i < value; ++i) PutIndex(x + i, y, indexAt(data.data() + pos, i));
+        x += value;
+        pos += (bytes + 1) & ~size_t{1};
+      }
+    }
+    return {};
+  }
+
+  const ByteSource& source_;
+  const Header& header_;
+  Bitmap bitmap_;
+};
+
+BmpReadResult Read(const ByteSource& source, const BmpLimits& limits) {
+  Header header;
+  if (std::string error = ParseHeader(source, limits, header); !error.empty()) {
+    return {nullptr, error};
+  }
+  return Decoder(source, header).Decode();
+}
+
+}  // namespace
+
+BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits) {
+  return Read(MemorySource(bytes), limits);
+}
+
+BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return {nullptr, "cannot open the file"};
+  struct stat info {};
+  BmpReadResult result;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    result.error = "not a regular file";
+  } else {
+    result = Read(FileSource(descriptor, static_cast<uint64_t>(info.st_size)), limits);
+  }
+  close(descriptor);
+  return result;
+}
+
+}  // namespace quillmark
