@@ -107,7 +107,7 @@ const Bytes kRle8Stream = {
 };
 const Bytes kRle4Stream = {
     5, 0x12, 0, 3, 0x34, 0x50, 0, 0,  // row 0: 1 2 1 2 1, literal 3 4 5
-    0, 2, 1, 1, 4, 0x67, 0, 0,        // jump to (1, 1), 6 7 6 7, end of line
+    0, 2, 1, 0, 4, 0x67, 0, 0,        // jump to (1, 1), 6 7 6 7, end of line
     7, 0xAB,                          // row 2: A B A B A B A
 };
 
@@ -197,6 +197,192 @@ TEST(BmpReader, ReadsHeadersFreeImageRefuses) {
     ExpectSameBitmap(ReadOurs(BuildBmp(c.variant)).get(),
                      LoadWithFreeImage(BuildBmp(c.reference)).get());
   }
+}
+
+TEST(BmpReader, ReadsFreeImagesOwnRleWriter) {
+  BmpSpec spec = Indexed(8, 40, 9);
+  for (size_t i = 0; i < spec.pixels.size(); ++i) spec.pixels[i] = static_cast<uint8_t>(i / 7 % 5);
+  const Bitmap original = ReadOurs(BuildBmp(spec));
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_BMP, original.get(), memory, BMP_SAVE_RLE));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  const Bytes rle(data, data + size);
+  FreeImage_CloseMemory(memory);
+  ASSERT_EQ(rle[30], 1) << "the writer did not compress";
+  ExpectSameBitmap(ReadOurs(rle).get(), original.get());
+}
+
+// Pixel values of one 32-bit result, as B, G, R, A.
+std::array<int, 4> PixelAt(FIBITMAP* bitmap, int x, int y) {
+  const BYTE* p = FreeImage_GetScanLine(bitmap, y) + x * FreeImage_GetBPP(bitmap) / 8;
+  return {p[FI_RGBA_BLUE], p[FI_RGBA_GREEN], p[FI_RGBA_RED],
+          FreeImage_GetBPP(bitmap) == 32 ? p[FI_RGBA_ALPHA] : -1};
+}
+
+TEST(BmpReader, UnpacksOtherBitFieldMasks) {
+  struct Case {
+    const char* name;
+    uint16_t bits;
+    std::array<uint32_t, 4> masks;
+    Bytes pixel;  // one pixel, padded to a row
+    unsigned bpp;
+    std::array<int, 4> bgra;
+  };
+  const Case cases[] = {
+      {"ARGB 4444", 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x5A, 0xC3, 0, 0}, 32, {170, 85, 51, 204}},
+      {"RGBA byte order", 32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, {1, 2, 3, 4}, 32, {2, 3, 4, 1}},
+      {"555 with alpha bit", 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x1F, 0x80, 0, 0}, 32,
+       {255, 0, 0, 255}},
+      {"10-bit channels", 32, {0x3FF00000, 0xFFC00, 0x3FF, 0}, {0xFF, 0x03, 0, 0x20}, 24,
+       {255, 0, 127, -1}},
+      {"overlapping masks", 16, {0xFFFF, 0xFFFF, 0x00FF, 0}, {0xFF, 0, 0, 0}, 24, {255, 0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpSpec spec;
+    spec.infoSize = 124, spec.width = 1, spec.height = 1, spec.bitCount = c.bits;
+    spec.compression = 3, spec.masks = c.masks, spec.pixels = c.pixel;
+    const Bitmap bitmap = ReadOurs(BuildBmp(spec));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(FreeImage_GetBPP(bitmap.get()), c.bpp);
+    EXPECT_EQ(PixelAt(bitmap.get(), 0, 0), c.bgra);
+  }
+}
+
+TEST(BmpReader, TwoBitPicturesBecomeFourBit) {
+  BmpSpec spec;
+  spec.width = 5, spec.height = 1, spec.bitCount = 2;
+  spec.palette = RandomPalette(4, 4, 9);
+  spec.pixels = {0b00011011, 0b10000000, 0, 0};  // 0 1 2 3 2
+  const Bitmap bitmap = ReadOurs(BuildBmp(spec));
+  ASSERT_EQ(FreeImage_GetBPP(bitmap.get()), 4u);
+  const BYTE* line = FreeImage_GetScanLine(bitmap.get(), 0);
+  EXPECT_EQ(line[0], 0x01);
+  EXPECT_EQ(line[1], 0x23);
+  EXPECT_EQ(line[2], 0x20);
+  EXPECT_EQ(std::memcmp(FreeImage_GetPalette(bitmap.get()), spec.palette.data(), 16), 0);
+}
+
+TEST(BmpReader, RleRunsBeyondThePictureAreClipped) {
+  const Bytes stream = {
+      20, 1,                    // a run longer than the row
+      0, 5, 1, 2, 3, 4, 5, 0,   // a literal run past the row end
+      0, 2, 200, 200,           // a jump far beyond the picture
+      4, 9, 0, 1};
+  const Bitmap bitmap = ReadOurs(BuildBmp(Rle(8, stream, 4, 2, false)));
+  ASSERT_NE(bitmap, nullptr);
+  const BYTE* bottom = FreeImage_GetScanLine(bitmap.get(), 0);
+  EXPECT_EQ(Bytes(bottom, bottom + 4), (Bytes{1, 1, 1, 1}));
+  const BYTE* top = FreeImage_GetScanLine(bitmap.get(), 1);
+  EXPECT_EQ(Bytes(top, top + 4), (Bytes{0, 0, 0, 0}));
+}
+
+TEST(BmpReader, RefusesBrokenAndHostileFiles) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* error;  // the start of the reason
+  };
+  const auto with = [](BmpSpec spec, auto change) {
+    change(spec);
+    return BuildBmp(spec);
+  };
+  const BmpSpec rgb = Direct(24, 4, 2);
+  const auto infoField = [](Bytes bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[14 + at + i] = (value >> (8 * i)) & 0xFF;
+    return bytes;
+  };
+  const Bytes good = BuildBmp(rgb);
+  const Case cases[] = {
+      {"empty", {}, "not a BMP"},
+      {"no signature", Concat({'B', 'A'}, Bytes(good.begin() + 2, good.end())), "not a BMP"},
+      {"header size 0", infoField(good, 0, 0), "unsupported info header size"},
+      {"header size 200", infoField(good, 0, 200), "unsupported info header size"},
+      {"header beyond the file", Bytes(good.begin(), good.begin() + 30), "truncated info header"},
+      {"width 0", with(rgb, [](auto& s) { s.width = 0; }), "impossible"},
+      {"negative width", with(rgb, [](auto& s) { s.width = -4; }), "impossible"},
+      {"height 0", with(rgb, [](auto& s) { s.height = 0; }), "impossible"},
+      {"height INT32_MIN", infoField(good, 8, 0x80000000), "impossible"},
+      {"bit count 0", with(rgb, [](auto& s) { s.bitCount = 0; }), "unsupported bit count"},
+      {"bit count 7", with(rgb, [](auto& s) { s.bitCount = 7; }), "unsupported bit count"},
+      {"bit count 64", with(rgb, [](auto& s) { s.bitCount = 64; }), "unsupported bit count"},
+      {"compression 99", with(rgb, [](auto& s) { s.compression = 99; }), "unsupported compression"},
+      {"embedded JPEG", with(rgb, [](auto& s) { s.compression = 4; }), "embedded"},
+      {"RLE8 on 24 bits", with(rgb, [](auto& s) { s.compression = 1; }), "RLE8 compression"},
+      {"RLE4 on 8 bits", with(Indexed(8, 2, 2), [](auto& s) { s.compression = 2; }), "RLE4"},
+      {"bit fields on 8 bits", with(Indexed(8, 2, 2), [](auto& s) { s.compression = 3; }), "bit fields"},
+      {"OS/2 Huffman", with(Indexed(1, 8, 2), [](auto& s) { s.infoSize = 64, s.compression = 3; }),
+       "unsupported OS/2"},
+      {"zero masks", BuildBmp(WithTrailingMasks(Direct(16, 2, 2), {0, 0, 0})), "empty bit-field"},
+      {"masks missing", Bytes(good.begin(), good.begin() + 56) /* header says 40 */, "truncated"},
+      {"RLE4 65536 x 65537", with(Rle(4, kRle4Stream, 8, 3), [](auto& s) {
+         s.width = 65536, s.height = 65537; }), "picture too large"},
+      {"60000 x 60000", with(rgb, [](auto& s) { s.width = s.height = 60000; }), "picture too large"},
+      {"20000 x 20000 tiny", with(rgb, [](auto& s) { s.width = s.height = 20000; }), "truncated pixel"},
+      {"RLE8 20000 x 20000 tiny", with(Rle(8, kRle8Stream, 6, 4, false), [](auto& s) {
+         s.width = s.height = 20000; }), "RLE data ends"},
+      {"offset beyond the end", with(rgb, [](auto& s) { s.declaredOffset = 1u << 31; }), "truncated pixel"},
+      {"palette beyond the end", with(Indexed(8, 2, 2), [](auto& s) {
+         s.palette.resize(8), s.pixels.clear(); }), "truncated palette"},
+      {"RLE literal run cut", Concat(BuildBmp(Rle(8, {}, 6, 4, false)), {0, 9, 1, 2}), "RLE data ends"},
+      {"RLE jump cut", Concat(BuildBmp(Rle(8, {}, 6, 4, false)), {0, 2, 1}), "RLE data ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BmpReadResult result = ReadBmpMemory(c.bytes);
+    EXPECT_EQ(result.bitmap, nullptr);
+    EXPECT_EQ(result.error.rfind(c.error, 0), 0u) << result.error;
+  }
+}
+
+TEST(BmpReader, OddButReadableHeaders) {
+  // Palette counts above what the depth holds are clamped; planes are not
+  // looked at, as FreeImage does not.
+  BmpSpec bigCount = Indexed(8, 3, 2);
+  bigCount.colorsUsed = 1000;
+  BmpSpec zeroPlanes = Direct(24, 3, 2);
+  Bytes zero = BuildBmp(zeroPlanes);
+  zero[26] = 0;
+  EXPECT_NE(ReadOurs(BuildBmp(bigCount)), nullptr);
+  ExpectSameBitmap(ReadOurs(zero).get(), ReadOurs(BuildBmp(zeroPlanes)).get());
+}
+
+TEST(BmpReader, EveryTruncationIsRefusedOrWhole) {
+  const Bytes files[] = {BuildBmp(Indexed(4, 5, 3)), BuildBmp(Direct(24, 3, 2)),
+                         BuildBmp(Os2Version1(8, 3, 2)), BuildBmp(Rle(8, kRle8Stream, 6, 4)),
+                         BuildBmp(Rle(4, kRle4Stream, 8, 3))};
+  for (const Bytes& file : files) {
+    const Bitmap whole = ReadOurs(file);
+    for (size_t length = 0; length < file.size(); ++length) {
+      const BmpReadResult cut = ReadBmpMemory(std::span(file.data(), length));
+      // Only the end marker of an RLE stream may be missing.
+      if (cut.bitmap) {
+        ASSERT_GE(length, file.size() - 2) << length;
+        ExpectSameBitmap(cut.bitmap.get(), whole.get());
+      } else {
+        EXPECT_FALSE(cut.error.empty());
+      }
+    }
+  }
+}
+
+TEST(BmpReader, LimitIsCheckedBeforeReading) {
+  const Bytes file = BuildBmp(Direct(24, 100, 100));
+  EXPECT_NE(ReadBmpMemory(file, BmpLimits{40000}).bitmap, nullptr);
+  EXPECT_EQ(ReadBmpMemory(file, BmpLimits{39999}).error, "picture too large (100 x 100)");
+}
+
+TEST(BmpReader, ReadsFromFiles) {
+  const test::TempFolder folder;
+  const Bytes bytes = BuildBmp(Direct(24, 6, -3));
+  const std::string path = folder.Write("picture.dib", std::string(bytes.begin(), bytes.end()));
+  ExpectSameBitmap(ReadBmpFile(path).bitmap.get(), ReadOurs(bytes).get());
+  EXPECT_EQ(ReadBmpFile(folder / "missing.bmp").error, "cannot open the file");
+  EXPECT_EQ(ReadBmpFile(folder.Path()).error, "not a regular file");
+  const std::string cut = folder.Write("cut.bmp", std::string(bytes.begin(), bytes.end() - 1));
+  EXPECT_EQ(ReadBmpFile(cut).error, "truncated pixel data");
 }
 
 }  // namespace
