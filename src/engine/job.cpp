@@ -11,8 +11,7 @@ void ResetJobState(JobState& job, const FormatRegistry& registry, const Edition&
   job.inputFile.clear();
   job.inputPath.clear();
   job.setup = JobSetup{};
-  job.maskRandom = std::uniform_int_distribution<int>(1, 99999)(generator);
-  job.maskCounter = 1;
+  job.masks = {std::uniform_int_distribution<int>(1, 99999)(generator), 1};
   job.fromCommandLine = false;
   job.inputFiles.Clear();
   job.acceptedExtensions = AcceptedInputExtensions(registry, edition);

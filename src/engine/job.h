@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/bucket_map.h"
 #include "engine/edition.h"
 #include "engine/format_registry.h"
+#include "platform/drawing.h"
 
 // The job fields: what a conversion job works on besides the settings.
 namespace quillmark {
@@ -19,6 +21,25 @@ struct JobSetup {
   int bitDepth = 0;
   bool autoBitDepth = false;  // bit depth chosen per file
   int saveFlags = 0;
+  std::shared_ptr<const Font> watermarkFont;  // loaded for text watermarks
+};
+
+// The numbers %rnd% and %n% of the filename mask; both change after every
+// converted file.
+struct MaskNumbers {
+  int random = 1;
+  int counter = 1;
+};
+
+// Values of the file being converted.
+struct FileValues {
+  std::string inputFile;
+  std::string relativeFolder;  // below the folder it was added from; empty or ending in "/"
+  int sourceBitDepth = 0;
+  int bitDepth = 0;  // the conversion bit depth, resolved for this file
+  int outputWidth = 0;
+  int outputHeight = 0;
+  std::string outputPath;
 };
 
 struct JobState {
@@ -26,8 +47,7 @@ struct JobState {
   std::string inputFile;      // file or list file named by -i
   std::string inputPath;      // what -i gave; later the import base folder
   JobSetup setup;
-  int maskRandom = 1;   // %rnd% of the filename mask
-  int maskCounter = 1;  // %n% of the filename mask
+  MaskNumbers masks;
   bool fromCommandLine = false;
   std::string runMode;                // "", "DEBUG" or "T"; kept by a reset
   BucketMap<std::string> inputFiles;  // full path -> relative sub-folder

@@ -1,0 +1,147 @@
+#include "engine/edit_steps.h"
+
+#include <cmath>
+
+namespace quillmark {
+namespace {
+
+unsigned Depth(const Bitmap& picture) { return FreeImage_GetBPP(picture.get()); }
+
+// Converts to 24 bits when the picture's depth is one `needs24` rejects.
+template <typename Predicate>
+Bitmap To24BitsWhen(Bitmap picture, Predicate needs24) {
+  const unsigned depth = Depth(picture);
+  return ConvertTo24BitsIf(std::move(picture), needs24(depth));
+}
+
+int HexPair(std::string_view pair) {
+  int value = 0;
+  for (const char c : pair) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) break;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// Rounds halves away from zero, on the 32-bit float quotient.
+int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
+
+constexpr FREE_IMAGE_FILTER kResizeFilters[] = {FILTER_BOX,     FILTER_BILINEAR,
+                                                FILTER_BSPLINE, FILTER_BICUBIC,
+                                                FILTER_CATMULLROM, FILTER_LANCZOS3};
+
+// Only values of FreeImage's enumeration are ever passed: it crashes on others.
+constexpr FREE_IMAGE_DITHER kDitherAlgorithms[] = {
+    FID_FS,           FID_BAYER4x4,    FID_BAYER8x8,     FID_BAYER16x16,
+    FID_CLUSTER6x6,   FID_CLUSTER8x8,  FID_CLUSTER16x16};
+
+template <typename Table, typename Value>
+Value FromTable(const Table& table, int index, Value fallback) {
+  const int size = static_cast<int>(std::size(table));
+  return index >= 0 && index < size ? table[index] : fallback;
+}
+
+}  // namespace
+
+RgbColour ParseHexColor(std::string_view text) {
+  if (text.size() != 6) return {};
+  return {static_cast<uint8_t>(HexPair(text.substr(0, 2))),
+          static_cast<uint8_t>(HexPair(text.substr(2, 2))),
+          static_cast<uint8_t>(HexPair(text.substr(4, 2)))};
+}
+
+int ResolveDimension(int value, int unit, int current) {
+  if (unit == 0) return value;
+  if (unit != 1) return 0;
+  return static_cast<int>(std::nearbyint(static_cast<double>(value) / 100.0 * current));
+}
+
+Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert) {
+  if (!picture || !convert) return picture;
+  return Bitmap(FreeImage_ConvertTo24Bits(picture.get()));
+}
+
+Bitmap ApplyRotation(Bitmap picture, const Settings& settings) {
+  const int angle = settings.imageRotation;
+  if (!picture || !settings.doImageRotation || angle < 1 || angle > 359) return picture;
+  const double width = FreeImage_GetWidth(picture.get());
+  const double height = FreeImage_GetHeight(picture.get());
+  picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d <= 16 || d > 32; });
+  if (!picture) return picture;
+  if (settings.imageRotationType == 0) {
+    const RgbColour back = ParseHexColor(settings.imageRotationBackColor);
+    const RGBQUAD background{back.blue, back.green, back.red, 0};
+    return Bitmap(FreeImage_Rotate(picture.get(), angle, &background));
+  }
+  if (settings.imageRotationType == 1) {
+    return Bitmap(FreeImage_RotateEx(picture.get(), angle, 0.0, 0.0, width / 2.0, height / 2.0, FALSE));
+  }
+  return picture;
+}
+
+Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings) {
+  if (!picture || !settings.doImageResize) return picture;
+  int targetWidth = ResolveDimension(settings.imageWidth, settings.imageWidthUnit, width);
+  int targetHeight = ResolveDimension(settings.imageHeight, settings.imageHeightUnit, height);
+  if (targetWidth <= 0 || targetHeight <= 0) return picture;
+  if (targetWidth == width && targetHeight == height) return picture;
+  const bool smaller = width < targetWidth && height < targetHeight;
+  if (settings.imageResizeType == 1 && smaller) return picture;
+  if (settings.keepAspectRatio) {
+    if (width >= height) {
+      const float ratio = static_cast<float>(width) / static_cast<float>(height);
+      targetHeight = RoundHalfAway(static_cast<float>(targetWidth) / ratio);
+    } else {
+      const float ratio = static_cast<float>(height) / static_cast<float>(width);
+      targetWidth = RoundHalfAway(static_cast<float>(targetHeight) / ratio);
+    }
+  }
+  const FREE_IMAGE_FILTER filter =
+      FromTable(kResizeFilters, settings.imageResizeAlgorithm, FILTER_BICUBIC);
+  return Bitmap(FreeImage_Rescale(picture.get(), targetWidth, targetHeight, filter));
+}
+
+Bitmap ApplyFlip(Bitmap picture, const Settings& settings) {
+  if (!picture) return picture;
+  if (settings.doImageFlipHorizontal) FreeImage_FlipHorizontal(picture.get());
+  if (settings.doImageFlipVertical) FreeImage_FlipVertical(picture.get());
+  return picture;
+}
+
+Bitmap ApplyColorAdjustment(Bitmap picture, const Settings& settings) {
+  if (!picture || !settings.doImageColorCorrection) return picture;
+  picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d < 8 || d > 32; });
+  // FALSE from FreeImage means a neutral adjustment: nothing to do.
+  if (picture) {
+    FreeImage_AdjustColors(picture.get(), settings.imageBrightness, settings.imageContrast,
+                           settings.imageGamma, settings.imageInvert != 0);
+  }
+  return picture;
+}
+
+Bitmap ApplyGreyscale(Bitmap picture, const Settings& settings) {
+  if (!picture || !settings.doImageGreyscale) return picture;
+  picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d > 32; });
+  return picture ? Bitmap(FreeImage_ConvertToGreyscale(picture.get())) : nullptr;
+}
+
+Bitmap ApplyThreshold(Bitmap picture, const Settings& settings) {
+  if (!picture || !settings.doImageThreshold) return picture;
+  picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d < 4 || d > 32; });
+  const auto threshold = static_cast<BYTE>(settings.imageThreshold);
+  return picture ? Bitmap(FreeImage_Threshold(picture.get(), threshold)) : nullptr;
+}
+
+Bitmap ApplyDither(Bitmap picture, const Settings& settings) {
+  if (!picture || !settings.doImageDither) return picture;
+  picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d < 4 || d > 32; });
+  const FREE_IMAGE_DITHER algorithm =
+      FromTable(kDitherAlgorithms, settings.imageDitherAlgorithm, FID_FS);
+  return picture ? Bitmap(FreeImage_Dither(picture.get(), algorithm)) : nullptr;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/bitmap.h"
+#include "engine/settings.h"
+
+// The geometry and colour steps of a conversion. Each takes the working
+// picture and returns the working picture; a step that is off returns it
+// untouched, and given no picture it returns no picture.
+namespace quillmark {
+
+struct RgbColour {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+};
+
+// "RRGGBB"; any other length is black. Each pair is read up to its first
+// character that is not a hexadecimal digit.
+RgbColour ParseHexColor(std::string_view text);
+
+// Pixels (unit 0) unchanged; percent (unit 1) of `current`, rounded half to
+// even; any other unit 0.
+int ResolveDimension(int value, int unit, int current);
+
+// Brings the picture to 24 bits when `convert` says its depth needs it.
+Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert);
+
+Bitmap ApplyRotation(Bitmap picture, const Settings& settings);
+Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings);
+Bitmap ApplyFlip(Bitmap picture, const Settings& settings);
+Bitmap ApplyColorAdjustment(Bitmap picture, const Settings& settings);
+Bitmap ApplyGreyscale(Bitmap picture, const Settings& settings);
+Bitmap ApplyThreshold(Bitmap picture, const Settings& settings);
+Bitmap ApplyDither(Bitmap picture, const Settings& settings);
+
+}  // namespace quillmark

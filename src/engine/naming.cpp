@@ -1,0 +1,163 @@
+#include "engine/naming.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace quillmark {
+namespace {
+
+std::string BaseName(std::string_view path) {
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+// First character in upper case, the others in lower case.
+std::string TitleCase(std::string_view text) {
+  size_t first = text.empty() ? 0 : 1;
+  while (first < text.size() && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) ++first;
+  return ToUpper(text.substr(0, first)) + ToLower(text.substr(first));
+}
+
+// Five characters: padded with zeros, or cut to the first five digits.
+std::string FiveDigits(int number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+  return digits.substr(0, 5);
+}
+
+std::string ClockField(int std::tm::*field, int offset, int width) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string value = std::to_string(local.*field + offset);
+  if (static_cast<int>(value.size()) < width) value.insert(0, width - value.size(), '0');
+  return value;
+}
+
+struct Token {
+  std::string_view text;
+  std::function<std::string(const TokenValues&)> value;
+};
+
+// In the order they are replaced.
+const Token kTokens[] = {
+    {"%filename%", [](const TokenValues& v) { return BaseName(v.inputFile); }},
+    {"%filename[u]%", [](const TokenValues& v) { return ToUpper(BaseName(v.inputFile)); }},
+    {"%filename[l]%", [](const TokenValues& v) { return ToLower(BaseName(v.inputFile)); }},
+    {"%filename[t]%", [](const TokenValues& v) { return TitleCase(BaseName(v.inputFile)); }},
+    {"%ext%", [](const TokenValues& v) { return std::string(v.conversion); }},
+    {"%ext[u]%", [](const TokenValues& v) { return ToUpper(v.conversion); }},
+    {"%ext[t]%", [](const TokenValues& v) { return TitleCase(v.conversion); }},
+    {"%yyyy%", [](const TokenValues&) { return ClockField(&std::tm::tm_year, 1900, 4); }},
+    {"%mm%", [](const TokenValues&) { return ClockField(&std::tm::tm_mon, 1, 2); }},
+    {"%dd%", [](const TokenValues&) { return ClockField(&std::tm::tm_mday, 0, 2); }},
+    {"%hh%", [](const TokenValues&) { return ClockField(&std::tm::tm_hour, 0, 2); }},
+    {"%ii%", [](const TokenValues&) { return ClockField(&std::tm::tm_min, 0, 2); }},
+    {"%ss%", [](const TokenValues&) { return ClockField(&std::tm::tm_sec, 0, 2); }},
+    {"%bpp%", [](const TokenValues& v) { return std::to_string(v.bitDepth); }},
+    {"%width%", [](const TokenValues& v) { return std::to_string(v.width); }},
+    {"%height%", [](const TokenValues& v) { return std::to_string(v.height); }},
+    {"%rnd%", [](const TokenValues& v) { return FiveDigits(v.masks.random); }},
+    {"%n%", [](const TokenValues& v) { return FiveDigits(v.masks.counter); }},
+};
+
+const Token* FindToken(std::string_view text) {
+  for (const Token& token : kTokens) {
+    if (token.text == text) return &token;
+  }
+  return nullptr;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A date of the settings (local wall-clock time counted as if it were UTC)
+// as a real instant.
+std::time_t LocalDateToInstant(int32_t date) {
+  const std::time_t asUtc = date;
+  std::tm wallClock{};
+  gmtime_r(&asUtc, &wallClock);
+  wallClock.tm_isdst = -1;
+  return std::mktime(&wallClock);
+}
+
+}  // namespace
+
+TokenValues TokenValuesFor(const JobSetup& setup, const FileValues& file, MaskNumbers masks) {
+  return {file.inputFile, setup.conversion, file.bitDepth, file.outputWidth, file.outputHeight,
+          masks};
+}
+
+std::string MaskTokenValue(std::string_view text, std::string_view token, const TokenValues& values) {
+  const Token* found = FindToken(token);
+  if (!found) return std::string(text);
+  return ReplaceIgnoreCase(text, token, found->value(values));
+}
+
+std::string ExpandFilenameMask(const Settings& settings, const TokenValues& values) {
+  std::string name = ToLower(settings.filenameMask);
+  if (name.empty()) name = "%filename%.%ext%";
+  for (const Token& token : kTokens) {
+    if (name.find(token.text) != std::string::npos) name = MaskTokenValue(name, token.text, values);
+  }
+  return name;
+}
+
+std::string ExpandWatermarkText(const Settings& settings, const TokenValues& values) {
+  const std::string& text = settings.text;
+  if (std::count(text.begin(), text.end(), '%') < 2) return text;
+  const std::string lower = ToLower(text);
+  std::string expanded = text;
+  for (const Token& token : kTokens) {
+    if (lower.find(token.text) != std::string::npos) {
+      expanded = MaskTokenValue(expanded, token.text, values);
+    }
+  }
+  return expanded;
+}
+
+std::string BuildOutputPath(const Settings& settings, const JobSetup& setup, const FileValues& file,
+                            MaskNumbers masks) {
+  const std::string folder = settings.keepSubfolders ? setup.outputFolder + file.relativeFolder
+                                                     : setup.outputFolder;
+  return folder + ExpandFilenameMask(settings, TokenValuesFor(setup, file, masks));
+}
+
+void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& relativeFolder) {
+  if (IsFolder(outputFolder + relativeFolder)) return;
+  std::string path = outputFolder;
+  std::string_view rest = relativeFolder;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    path.append(rest.substr(0, slash)).append("/");
+    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    if (!IsFolder(path)) CreateFolder(path);
+  }
+}
+
+void ApplyOutputTimestamp(const Settings& settings, const std::string& inputFile,
+                          const std::string& outputFile) {
+  timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  if (settings.fileTimestamp == 1) {
+    struct stat input {};
+    if (stat(inputFile.c_str(), &input) != 0) return;
+    times[1] = input.st_mtim;
+  } else if (settings.fileTimestamp == 2) {
+    times[1] = {LocalDateToInstant(settings.customTimestamp), 0};
+  } else {
+    return;
+  }
+  utimensat(AT_FDCWD, outputFile.c_str(), times, 0);
+}
+
+}  // namespace quillmark

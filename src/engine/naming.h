@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/job.h"
+#include "engine/settings.h"
+
+// Output names from the filename mask, the tokens of watermark texts, the
+// output folders and the time stamp of written files.
+namespace quillmark {
+
+// What the tokens of one file stand for.
+struct TokenValues {
+  std::string_view inputFile;
+  std::string_view conversion;
+  int bitDepth = 0;
+  int width = 0;
+  int height = 0;
+  MaskNumbers masks;
+};
+
+TokenValues TokenValuesFor(const JobSetup& setup, const FileValues& file, MaskNumbers masks);
+
+// The text with every occurrence of the token, in any letter case,
+// replaced by its value.
+std::string MaskTokenValue(std::string_view text, std::string_view token, const TokenValues& values);
+
+// The output file name: the mask in lower case with its tokens replaced.
+std::string ExpandFilenameMask(const Settings& settings, const TokenValues& values);
+// The watermark text with its tokens replaced; other text keeps its case.
+std::string ExpandWatermarkText(const Settings& settings, const TokenValues& values);
+
+std::string BuildOutputPath(const Settings& settings, const JobSetup& setup, const FileValues& file,
+                            MaskNumbers masks);
+
+// Creates the relative folder, part by part, below the output folder.
+void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& relativeFolder);
+
+// Sets the modification time of a written file by `File Timestamp`; the
+// access time is left alone.
+void ApplyOutputTimestamp(const Settings& settings, const std::string& inputFile,
+                          const std::string& outputFile);
+
+}  // namespace quillmark

@@ -1,0 +1,336 @@
+#include "engine/overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/bmp_reader.h"
+#include "engine/edit_steps.h"
+#include "platform/text.h"
+
+namespace quillmark {
+namespace {
+
+constexpr std::string_view kLineBreak = "%eol%";
+
+uint8_t Opacity(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+
+// Rounds halves away from zero, on the 32-bit float value.
+int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
+
+Bitmap To24Bits(Bitmap picture) {
+  if (!picture) return picture;
+  const bool is24 = FreeImage_GetBPP(picture.get()) == 24;
+  return ConvertTo24BitsIf(std::move(picture), !is24);
+}
+
+// The layer over the 24-bit picture; the picture is released.
+Bitmap Composite(Bitmap picture, FIBITMAP* layer) {
+  return Bitmap(FreeImage_Composite(layer, FALSE, nullptr, picture.get()));
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+void DrawFrameShapes(Surface& surface, int w, int h, const Settings& s) {
+  const int l = s.solidLeft, r = s.solidRight, t = s.solidTop, b = s.solidBottom;
+  const Rgba left = ParseHexColorAlpha(s.solidLeftColor, 255);
+  const Rgba right = ParseHexColorAlpha(s.solidRightColor, 255);
+  const Rgba top = ParseHexColorAlpha(s.solidTopColor, 255);
+  const Rgba bottom = ParseHexColorAlpha(s.solidBottomColor, 255);
+  // The corners lie under the diagonals where neighbouring bands meet, so
+  // that no seam shows through.
+  surface.FillRectangle(0, 0, l, t, top);
+  surface.FillRectangle(w - r, 0, r, t, right);
+  surface.FillRectangle(w - r, h - b, r, b, bottom);
+  surface.FillRectangle(0, h - b, l, b, left);
+  surface.FillPath("M 0 0 l " + Number(w) + " 0 l -" + Number(r) + " " + Number(t) + " l -" +
+                       Number(w - l - r) + " 0 Z",
+                   top);
+  surface.FillPath("M " + Number(w) + " 0 l 0 " + Number(h) + " l -" + Number(r) + " -" +
+                       Number(b) + " l 0 -" + Number(h - t - b) + " Z",
+                   right);
+  surface.FillPath("M " + Number(w) + " " + Number(h) + " l -" + Number(w) + " 0 l " + Number(l) +
+                       " -" + Number(b) + " l " + Number(w - l - r) + " 0 Z",
+                   bottom);
+  surface.FillPath("M 0 " + Number(h) + " l 0 -" + Number(h) + " l " + Number(l) + " " +
+                       Number(t) + " l 0 " + Number(h - t - b) + " Z",
+                   left);
+}
+
+// The lines of a watermark text, split at the line-break token in any case.
+std::vector<std::string> SplitLines(const std::string& text) {
+  const std::string normalised = ReplaceIgnoreCase(text, kLineBreak, kLineBreak);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t found; (found = normalised.find(kLineBreak, start)) != std::string::npos;
+       start = found + kLineBreak.size()) {
+    lines.push_back(normalised.substr(start, found - start));
+  }
+  lines.push_back(normalised.substr(start));
+  return lines;
+}
+
+struct LineSize {
+  int width;
+  int height;
+};
+
+LineSize MeasureLine(const Font& font, const std::string& line, TextMode mode) {
+  const TextExtent extent = MeasureText(font, line, mode);
+  return {static_cast<int>(std::nearbyint(extent.width)),
+          static_cast<int>(std::nearbyint(extent.height))};
+}
+
+struct TextBlock {
+  int width = 0;
+  int height = 0;
+  int step = 0;  // from one line to the next
+  std::vector<LineSize> lines;
+};
+
+TextBlock MeasureBlock(const Font& font, const std::vector<std::string>& lines, TextMode mode,
+                       const Settings& settings) {
+  TextBlock block;
+  for (const std::string& line : lines) block.lines.push_back(MeasureLine(font, line, mode));
+  if (lines.size() == 1) {
+    block.width = block.lines[0].width;
+    block.height = block.lines[0].height;
+  } else {
+    int widest = 10, tallest = 10;
+    for (const LineSize& size : block.lines) {
+      widest = std::max(widest, size.width);
+      tallest = std::max(tallest, size.height);
+    }
+    block.step = tallest + settings.fontLeading;
+    block.width = widest;
+    block.height = tallest + static_cast<int>(lines.size() - 1) * block.step;
+  }
+  block.width += 2 * settings.textPadding;
+  block.height += 2 * settings.textPadding;
+  return block;
+}
+
+int LineX(const TextBlock& block, int lineWidth, const Settings& settings) {
+  const int padding = settings.textPadding;
+  switch (settings.textAlignment) {
+    case 0:
+      return padding;
+    case 1:
+      return RoundHalfAway(static_cast<float>(block.width - lineWidth) / 2.0f);
+    case 2:
+      return block.width - lineWidth - padding;
+    default:
+      return 0;
+  }
+}
+
+void DrawLines(Surface& surface, const Font& font, const std::vector<std::string>& lines,
+               const TextBlock& block, Rgba colour, TextMode mode, const Settings& settings) {
+  const int padding = settings.textPadding;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int x = lines.size() == 1 ? padding : LineX(block, block.lines[i].width, settings);
+    const int y = padding + static_cast<int>(i) * block.step;
+    surface.DrawText(font, lines[i], x, y, colour, mode);
+  }
+}
+
+Bitmap TextWatermark(const Settings& settings, const Font& font, const TokenValues& values) {
+  const std::vector<std::string> lines = SplitLines(ExpandWatermarkText(settings, values));
+  const TextMode mode = settings.textAntialiasing ? TextMode::Vector : TextMode::Raster;
+  const TextBlock block = MeasureBlock(font, lines, mode, settings);
+  Surface scratch(block.width, block.height);
+  Surface layer(block.width, block.height);
+  if (!scratch.Valid() || !layer.Valid()) return nullptr;
+  if (mode == TextMode::Raster) {
+    scratch.Fill(ParseHexColorAlpha(settings.backColor, Opacity(settings.backOpacity)));
+    DrawLines(scratch, font, lines, block,
+              ParseHexColorAlpha(settings.fontColor, Opacity(settings.textOpacity)), mode, settings);
+    layer.DrawSurface(scratch, 0, 0, 255);
+  } else {
+    Surface background(block.width, block.height);
+    background.Fill(ParseHexColorAlpha(settings.backColor, 255));
+    DrawLines(scratch, font, lines, block, ParseHexColorAlpha(settings.fontColor, 255), mode,
+              settings);
+    layer.DrawSurface(background, 0, 0, Opacity(settings.backOpacity));
+    layer.DrawSurface(scratch, 0, 0, Opacity(settings.textOpacity));
+  }
+  return LayerToBitmap(layer);
+}
+
+// A 32-bit picture whose alpha bytes are all 0 carries no alpha: 32-bit
+// BMP files keep a reserved byte there.
+void MakeOpaqueWithoutAlpha(FIBITMAP* picture) {
+  const unsigned width = FreeImage_GetWidth(picture), height = FreeImage_GetHeight(picture);
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* line = FreeImage_GetScanLine(picture, static_cast<int>(y));
+    for (unsigned x = 0; x < width; ++x) {
+      if (line[4 * x + FI_RGBA_ALPHA] != 0) return;
+    }
+  }
+  for (unsigned y = 0; y < height; ++y) {
+    BYTE* line = FreeImage_GetScanLine(picture, static_cast<int>(y));
+    for (unsigned x = 0; x < width; ++x) line[4 * x + FI_RGBA_ALPHA] = 255;
+  }
+}
+
+Bitmap PictureWatermark(const Settings& settings) {
+  Bitmap picture = LoadWatermarkPicture(settings.image);
+  if (!picture) return nullptr;
+  const int width = static_cast<int>(FreeImage_GetWidth(picture.get()));
+  const int height = static_cast<int>(FreeImage_GetHeight(picture.get()));
+  const unsigned opacity = Opacity(settings.imageOpacity);
+  for (int y = 0; y < height; ++y) {
+    BYTE* p = FreeImage_GetScanLine(picture.get(), y);
+    for (int x = 0; x < width; ++x, p += 4) {
+      if (settings.imageGreyscale) {
+        const auto grey = static_cast<BYTE>(
+            (77 * p[FI_RGBA_RED] + 150 * p[FI_RGBA_GREEN] + 29 * p[FI_RGBA_BLUE]) >> 8);
+        p[FI_RGBA_RED] = p[FI_RGBA_GREEN] = p[FI_RGBA_BLUE] = grey;
+      }
+      p[FI_RGBA_ALPHA] = static_cast<BYTE>(p[FI_RGBA_ALPHA] * opacity / 255);
+    }
+  }
+  Surface layer(width, height);
+  if (!layer.Valid()) return nullptr;
+  FreeImage_FlipVertical(picture.get());  // surfaces start with the top row
+  layer.WritePixels(FreeImage_GetBits(picture.get()), FreeImage_GetPitch(picture.get()));
+  return LayerToBitmap(layer);
+}
+
+struct PlacingArea {
+  int width, height, left, top, offsetX, offsetY, position;
+};
+
+PlacingArea AreaFor(int w, int h, const Settings& s) {
+  const bool text = s.doWatermark == 1;
+  PlacingArea area{w, h, 0, 0, text ? s.textXOffset : s.imageXOffset,
+                   text ? s.textYOffset : s.imageYOffset, text ? s.textPosition : s.imagePosition};
+  if (s.doFrame != 0 && (text ? s.textBoundary : s.imageBoundary) == 1) {
+    area.width = w - s.solidLeft - s.solidRight;
+    area.height = h - s.solidTop - s.solidBottom;
+    area.left = s.solidLeft;
+    area.top = s.solidTop;
+  }
+  return area;
+}
+
+// Cuts the watermark to its top-left part that fits the area; nothing when
+// no pixel is left.
+Bitmap FitIntoArea(Bitmap mark, const PlacingArea& area) {
+  const int width = static_cast<int>(FreeImage_GetWidth(mark.get()));
+  const int height = static_cast<int>(FreeImage_GetHeight(mark.get()));
+  const bool tooWide = area.width < width + area.offsetX;
+  const bool tooTall = area.height < height + area.offsetY;
+  if (!tooWide && !tooTall) return mark;
+  const int cutWidth = tooWide ? area.width - area.offsetX : width;
+  const int cutHeight = tooTall ? area.height - area.offsetY : height;
+  if (cutWidth <= 0 || cutHeight <= 0) return nullptr;
+  return Bitmap(FreeImage_Copy(mark.get(), 0, 0, cutWidth, cutHeight));
+}
+
+struct Point {
+  int x, y;
+};
+
+Point Position(const PlacingArea& area, int width, int height) {
+  const int left = area.offsetX, centre = (area.width - width) / 2;
+  const int right = area.width - width - area.offsetX;
+  const int top = area.offsetY, middle = (area.height - height) / 2;
+  const int bottom = area.height - height - area.offsetY;
+  const Point positions[] = {{left, top},    {centre, top},    {right, top},
+                             {left, middle}, {centre, middle}, {right, middle},
+                             {left, bottom}, {centre, bottom}, {right, bottom}};
+  const Point point = area.position >= 0 && area.position <= 8 ? positions[area.position] : Point{0, 0};
+  return {point.x + area.left, point.y + area.top};
+}
+
+}  // namespace
+
+Rgba ParseHexColorAlpha(std::string_view text, uint8_t alpha) {
+  const RgbColour colour = ParseHexColor(text);
+  return {colour.red, colour.green, colour.blue, alpha};
+}
+
+std::shared_ptr<const Font> LoadWatermarkFont(const Settings& settings) {
+  constexpr FontStyle kStyles[] = {FontStyle::Regular, FontStyle::Bold, FontStyle::Italic,
+                                   FontStyle::BoldItalic};
+  constexpr FontEffect kEffects[] = {FontEffect::None, FontEffect::Underline, FontEffect::Strikeout};
+  const FontStyle style = settings.fontStyle >= 0 && settings.fontStyle <= 3
+                              ? kStyles[settings.fontStyle]
+                              : FontStyle::Regular;
+  const FontEffect effect = settings.fontEffect >= 0 && settings.fontEffect <= 2
+                                ? kEffects[settings.fontEffect]
+                                : FontEffect::None;
+  return Font::Load(settings.font, settings.fontSize, style, effect);
+}
+
+Bitmap LoadWatermarkPicture(const std::string& path) {
+  if (path.empty()) return nullptr;
+  char signature[2] = {};
+  std::ifstream(path, std::ios::binary).read(signature, 2);
+  Bitmap picture;
+  if (signature[0] == 'B' && signature[1] == 'M') {
+    picture = ReadBmpFile(path).bitmap;
+  } else {
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format != FIF_UNKNOWN) picture.reset(FreeImage_Load(format, path.c_str(), 0));
+  }
+  if (!picture) return nullptr;
+  if (FreeImage_GetBPP(picture.get()) == 32) {
+    MakeOpaqueWithoutAlpha(picture.get());
+    return picture;
+  }
+  return Bitmap(FreeImage_ConvertTo32Bits(picture.get()));
+}
+
+Bitmap LayerToBitmap(const Surface& layer) {
+  std::vector<uint8_t> png = layer.EncodePng();
+  if (png.empty()) return nullptr;
+  FIMEMORY* memory = FreeImage_OpenMemory(png.data(), static_cast<DWORD>(png.size()));
+  Bitmap bitmap(FreeImage_LoadFromMemory(FIF_PNG, memory, 0));
+  FreeImage_CloseMemory(memory);
+  return bitmap;
+}
+
+Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings) {
+  if (!picture || settings.doFrame == 0) return picture;
+  picture = To24Bits(std::move(picture));
+  if (!picture || settings.doFrame != 1) return picture;
+  Surface shapes(width, height);
+  DrawFrameShapes(shapes, width, height, settings);
+  Surface layer(width, height);
+  layer.DrawSurface(shapes, 0, 0, Opacity(settings.solidOpacity));
+  const Bitmap frame = LayerToBitmap(layer);
+  if (!frame) return picture;
+  return Composite(std::move(picture), frame.get());
+}
+
+Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
+                      const Font* font, const TokenValues& values) {
+  if (!picture || settings.doWatermark == 0) return picture;
+  picture = To24Bits(std::move(picture));
+  if (!picture) return picture;
+  Bitmap mark;
+  if (settings.doWatermark == 1 && font) mark = TextWatermark(settings, *font, values);
+  if (settings.doWatermark == 2) mark = PictureWatermark(settings);
+  if (!mark) return picture;
+
+  const int angle = settings.doWatermark == 1 ? settings.textRotation : settings.watermarkImageRotation;
+  if (angle >= 1 && angle <= 359) mark.reset(FreeImage_Rotate(mark.get(), angle, nullptr));
+  const PlacingArea area = AreaFor(width, height, settings);
+  if (mark) mark = FitIntoArea(std::move(mark), area);
+  if (!mark) return picture;
+
+  const Point at = Position(area, static_cast<int>(FreeImage_GetWidth(mark.get())),
+                            static_cast<int>(FreeImage_GetHeight(mark.get())));
+  const Bitmap layer(FreeImage_AllocateT(FIT_BITMAP, width, height,
+                                         static_cast<int>(FreeImage_GetBPP(mark.get()))));
+  // A watermark that does not lie wholly inside the picture is not drawn.
+  if (!layer || !FreeImage_Paste(layer.get(), mark.get(), at.x, at.y, 255)) return picture;
+  mark.reset();
+  return Composite(std::move(picture), layer.get());
+}
+
+}  // namespace quillmark

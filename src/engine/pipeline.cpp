@@ -1,0 +1,208 @@
+#include "engine/pipeline.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <functional>
+
+#include "engine/bmp_reader.h"
+#include "engine/edit_steps.h"
+#include "engine/naming.h"
+#include "engine/overlay.h"
+
+namespace quillmark {
+namespace {
+
+template <size_t N>
+int Pick(const int (&table)[N], int index) {
+  return index >= 0 && index < static_cast<int>(N) ? table[index] : 0;
+}
+
+struct FormatFlags {
+  std::string_view extension;
+  std::function<int(const Settings&)> flags;
+};
+
+const FormatFlags kSaveFlags[] = {
+    {"bmp", [](const Settings& s) { return s.bmpCompression == 1 ? BMP_SAVE_RLE : 0; }},
+    {"exr",
+     [](const Settings& s) {
+       return Pick({EXR_NONE, EXR_ZIP, EXR_PIZ, EXR_PXR24, EXR_B44}, s.exrCompression);
+     }},
+    {"jpg",
+     [](const Settings& s) {
+       const int subsampling = Pick({JPEG_SUBSAMPLING_444, JPEG_SUBSAMPLING_422,
+                                     JPEG_SUBSAMPLING_420, JPEG_SUBSAMPLING_411},
+                                    s.jpgChroma);
+       const int encoding = Pick({0, JPEG_BASELINE, JPEG_OPTIMIZE, JPEG_PROGRESSIVE}, s.jpgSaveAs);
+       return s.jpgQuality | subsampling | encoding;
+     }},
+    {"jxr", [](const Settings&) { return JXR_LOSSLESS; }},
+    {"png",
+     [](const Settings& s) {
+       const int level = Pick({PNG_Z_NO_COMPRESSION, PNG_Z_BEST_SPEED, PNG_Z_DEFAULT_COMPRESSION,
+                               PNG_Z_BEST_COMPRESSION},
+                              s.pngCompression);
+       return level | (s.pngInterlaced ? PNG_INTERLACED : 0);
+     }},
+    {"tga", [](const Settings& s) { return s.tgaCompression == 1 ? TARGA_SAVE_RLE : 0; }},
+    {"tiff",
+     [](const Settings& s) {
+       const int compression =
+           Pick({TIFF_NONE, TIFF_CCITTFAX3, TIFF_CCITTFAX4, TIFF_PACKBITS, TIFF_DEFLATE,
+                 TIFF_ADOBE_DEFLATE, TIFF_LZW, TIFF_JPEG, TIFF_LOGLUV},
+                s.tiffCompression);
+       return compression | (s.tiffColorMode == 1 ? TIFF_CMYK : 0);
+     }},
+    {"webp", [](const Settings& s) { return s.webpQuality == 100 ? WEBP_LOSSLESS : s.webpQuality; }},
+};
+
+std::vector<int> DepthList(std::string_view depths) {
+  std::vector<int> list;
+  while (!depths.empty()) {
+    const size_t comma = std::min(depths.find(','), depths.size());
+    int depth = 0;
+    std::from_chars(depths.data(), depths.data() + comma, depth);
+    list.push_back(depth);
+    depths.remove_prefix(std::min(comma + 1, depths.size()));
+  }
+  return list;
+}
+
+// The permissions a new file gets from this process's umask.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:")) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 0644;
+}
+
+using Converter = FIBITMAP* (*)(FIBITMAP*);
+
+Bitmap Convert(const Bitmap& picture, Converter converter) {
+  return Bitmap(converter(picture.get()));
+}
+
+bool IsGreyEightBitFormat(std::string_view conversion) {
+  return conversion == "jpg" || conversion == "j2k" || conversion == "jp2" || conversion == "jxr";
+}
+
+}  // namespace
+
+int SaveFlagsFor(const Settings& settings, std::string_view extension) {
+  for (const FormatFlags& entry : kSaveFlags) {
+    if (entry.extension == extension) return entry.flags(settings);
+  }
+  return 0;
+}
+
+int AutoBitDepth(const FormatRegistry& registry, std::string_view extension, int sourceDepth) {
+  const OutputFormat* format = registry.outputFormats.Find(extension);
+  const std::vector<int> depths = format ? DepthList(format->bitDepths) : std::vector<int>{};
+  for (const int depth : depths) {
+    if (depth >= sourceDepth) return depth;
+  }
+  return depths.empty() ? 0 : depths.back();
+}
+
+Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion) {
+  if (!picture) return picture;
+  const int current = static_cast<int>(FreeImage_GetBPP(picture.get()));
+  if (current == target) return picture;
+  switch (target) {
+    case 1:
+      return Bitmap(FreeImage_Dither(picture.get(), FID_FS));
+    case 4:
+      return Convert(picture, FreeImage_ConvertTo4Bits);
+    case 8:
+      if (IsGreyEightBitFormat(conversion)) return Convert(picture, FreeImage_ConvertTo8Bits);
+      picture = ConvertTo24BitsIf(std::move(picture), current != 24);
+      if (!picture) return picture;
+      return Bitmap(FreeImage_ColorQuantizeEx(picture.get(), FIQ_WUQUANT, 256, 0, nullptr));
+    case 16:
+      picture = ConvertTo24BitsIf(std::move(picture), current > 32);
+      if (!picture) return picture;
+      return Convert(picture, conversion == "ico" || conversion == "tga" ? FreeImage_ConvertTo16Bits555
+                                                                         : FreeImage_ConvertTo16Bits565);
+    case 24:
+      return Convert(picture, FreeImage_ConvertTo24Bits);
+    case 32:
+      return Convert(picture, FreeImage_ConvertTo32Bits);
+    case 48:
+      return Convert(picture, FreeImage_ConvertToRGB16);
+    case 96:
+      return Convert(picture, FreeImage_ConvertToRGBF);
+    default:
+      return nullptr;
+  }
+}
+
+Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
+                      const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                      std::string& error) {
+  BmpReadResult loaded = ReadBmpFile(file.inputFile);
+  Bitmap picture = std::move(loaded.bitmap);
+  if (!picture) {
+    error = loaded.error;
+    return nullptr;
+  }
+  file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(picture.get()));
+  file.bitDepth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, file.sourceBitDepth)
+                                     : setup.bitDepth;
+
+  picture = ApplyRotation(std::move(picture), settings);
+  if (picture) {
+    const int width = static_cast<int>(FreeImage_GetWidth(picture.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(picture.get()));
+    picture = ApplyResize(std::move(picture), width, height, settings);
+  }
+  if (!picture) {
+    error = "the picture could not be rotated or resized";
+    return nullptr;
+  }
+  file.outputWidth = static_cast<int>(FreeImage_GetWidth(picture.get()));
+  file.outputHeight = static_cast<int>(FreeImage_GetHeight(picture.get()));
+  picture = ApplyFlip(std::move(picture), settings);
+  picture = ApplyColorAdjustment(std::move(picture), settings);
+  picture = ApplyGreyscale(std::move(picture), settings);
+  picture = ApplyThreshold(std::move(picture), settings);
+  picture = ApplyDither(std::move(picture), settings);
+  picture = ApplyFrame(std::move(picture), file.outputWidth, file.outputHeight, settings);
+  picture = ApplyWatermark(std::move(picture), file.outputWidth, file.outputHeight, settings,
+                           setup.watermarkFont.get(), TokenValuesFor(setup, file, masks));
+  picture = ApplyBitDepth(std::move(picture), file.bitDepth, setup.conversion);
+  if (!picture) error = "the picture could not be edited or converted";
+  return picture;
+}
+
+bool SavePicture(FIBITMAP* picture, int format, const std::string& path, int flags) {
+  static const mode_t mode = NewFileMode();
+  if (!picture) return false;
+  std::string temporary = path.substr(0, path.rfind('/') + 1) + ".quillmark-XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return false;
+  fchmod(descriptor, mode);
+  close(descriptor);
+  const bool saved =
+      FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(format), picture, temporary.c_str(), flags);
+  if (saved && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
+bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                 MaskNumbers masks, FileValues& file, std::string& error) {
+  const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error);
+  if (!picture) return false;
+  file.outputPath = BuildOutputPath(settings, setup, file, masks);
+  if (!SavePicture(picture.get(), setup.formatNumber, file.outputPath, setup.saveFlags)) {
+    error = "the output file could not be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// 2D drawing for frames and watermarks: transparent 32-bit surfaces, filled
+// rectangles and paths, text, layers with opacity, PNG encoding. Cairo and
+// Pango underneath; nothing of theirs shows through this header.
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace quillmark {
+
+struct Rgba {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  uint8_t alpha = 255;
+};
+
+enum class FontStyle { Regular, Bold, Italic, BoldItalic };
+enum class FontEffect { None, Underline, Strikeout };
+
+// A font loaded for drawing: a face that exists on this system (installed,
+// or a configured alias of an installed face), its size and style.
+class Font {
+ public:
+  // Nothing when the face is empty or only the default fallback would
+  // answer it. The size is in points at 96 dots per inch.
+  static std::shared_ptr<const Font> Load(const std::string& face, int sizePoints,
+                                          FontStyle style, FontEffect effect);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  const PangoFontDescription* Description() const { return description_; }
+  FontEffect Effect() const { return effect_; }
+
+ private:
+  Font(PangoFontDescription* description, FontEffect effect)
+      : description_(description), effect_(effect) {}
+  PangoFontDescription* description_;
+  FontEffect effect_;
+};
+
+struct TextExtent {
+  double width = 0;
+  double height = 0;
+};
+
+// Raster text is drawn without antialiasing and with full hinting; vector
+// text antialiased.
+enum class TextMode { Raster, Vector };
+
+class Surface {
+ public:
+  // A transparent ARGB surface; invalid when it cannot be made (a side of
+  // more than 32767 pixels, or no memory).
+  Surface(int width, int height);
+  ~Surface();
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&&) = delete;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  bool Valid() const { return surface_ != nullptr; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  void FillRectangle(double x, double y, double width, double height, Rgba colour);
+  // Fills a path of SVG syntax made of "M x y", "l dx dy" and "Z"; false
+  // when the text is not such a path (nothing is drawn then).
+  bool FillPath(std::string_view path, Rgba colour);
+  // Sets every pixel to the colour, writing all four channels.
+  void Fill(Rgba colour);
+  // Draws another surface over this one at (x, y) with a constant opacity.
+  void DrawSurface(const Surface& source, double x, double y, uint8_t opacity);
+  // Draws one line of text with its top-left corner at (x, y). Raster
+  // text writes its pixels without blending.
+  void DrawText(const Font& font, std::string_view text, double x, double y, Rgba colour,
+                TextMode mode);
+  // Writes straight (not premultiplied) B, G, R, A pixels, top row first.
+  void WritePixels(const uint8_t* bgra, size_t stride);
+
+  // The surface as a PNG file in memory; empty on failure.
+  std::vector<uint8_t> EncodePng() const;
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+TextExtent MeasureText(const Font& font, std::string_view text, TextMode mode);
+
+}  // namespace quillmark

@@ -1,0 +1,162 @@
+#include "engine/edit_steps.h"
+
+#include <gtest/gtest.h>
+
+#include "support/pictures.h"
+
+namespace quillmark {
+namespace {
+
+using test::PixelAt;
+using test::SolidPicture;
+
+Settings CommandLineDefaults() {
+  Settings settings;
+  ApplyDefaultSettings(settings, true, Edition{}, {});
+  return settings;
+}
+
+std::pair<unsigned, unsigned> SizeOf(const Bitmap& picture) {
+  return {FreeImage_GetWidth(picture.get()), FreeImage_GetHeight(picture.get())};
+}
+
+TEST(EditSteps, ParseHexColor) {
+  struct Case {
+    const char* text;
+    int red, green, blue;
+  };
+  const Case cases[] = {{"FF8000", 255, 128, 0}, {"ff8000", 255, 128, 0}, {"00FF0", 0, 0, 0},
+                        {"", 0, 0, 0},           {"1G2H3Z", 1, 2, 3},   {"G1FFFF", 0, 255, 255},
+                        {"FFFFFFF", 0, 0, 0}};
+  for (const Case& c : cases) {
+    const RgbColour colour = ParseHexColor(c.text);
+    EXPECT_EQ(colour.red, c.red) << c.text;
+    EXPECT_EQ(colour.green, c.green) << c.text;
+    EXPECT_EQ(colour.blue, c.blue) << c.text;
+  }
+}
+
+TEST(EditSteps, ResolveDimension) {
+  EXPECT_EQ(ResolveDimension(800, 0, 1000), 800);
+  EXPECT_EQ(ResolveDimension(50, 1, 1001), 500);  // 500.5 to even
+  EXPECT_EQ(ResolveDimension(50, 1, 1003), 502);  // 501.5 to even
+  EXPECT_EQ(ResolveDimension(50, 1, 500), 250);
+  EXPECT_EQ(ResolveDimension(50, 2, 500), 0);
+}
+
+TEST(EditSteps, RotationSizesAndDepths) {
+  Settings settings = CommandLineDefaults();
+  settings.doImageRotation = 1;
+  settings.imageRotation = 90;
+  EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings)),
+            std::make_pair(480u, 640u));
+  settings.imageRotationType = 1;
+  EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings)),
+            std::make_pair(640u, 480u));
+  settings.imageRotationType = 7;  // no rotation, but the picture was brought to 24 bits
+  const Bitmap unknown = ApplyRotation(SolidPicture(64, 48, 8, {9, 9, 9}), settings);
+  EXPECT_EQ(SizeOf(unknown), std::make_pair(64u, 48u));
+  EXPECT_EQ(FreeImage_GetBPP(unknown.get()), 24u);
+  for (const int angle : {0, 360}) {
+    settings.imageRotation = angle;
+    EXPECT_EQ(FreeImage_GetBPP(ApplyRotation(SolidPicture(8, 8, 8, {1, 2, 3}), settings).get()), 8u);
+  }
+}
+
+TEST(EditSteps, SimpleRotationFillsCornersWithTheBackColour) {
+  Settings settings = CommandLineDefaults();
+  settings.doImageRotation = 1;
+  settings.imageRotation = 45;
+  settings.imageRotationBackColor = "FF0000";
+  const Bitmap rotated = ApplyRotation(SolidPicture(40, 40, 24, {0, 0, 255}), settings);
+  EXPECT_EQ(PixelAt(rotated.get(), 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+  const auto [w, h] = SizeOf(rotated);
+  EXPECT_EQ(PixelAt(rotated.get(), static_cast<int>(w / 2), static_cast<int>(h / 2)),
+            (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST(EditSteps, ResizeTargets) {
+  struct Case {
+    const char* name;
+    int width, height;            // picture
+    int targetW, unitW, targetH, unitH;
+    int keep, type, algorithm;
+    unsigned expectedW, expectedH;
+  };
+  const Case cases[] = {
+      {"percent", 1001, 500, 50, 1, 50, 1, 0, 0, 3, 500, 250},
+      {"percent kept", 1001, 500, 50, 1, 50, 1, 1, 0, 3, 500, 250},
+      {"one side only", 1000, 500, 800, 0, 0, 0, 1, 0, 3, 1000, 500},
+      {"portrait kept", 600, 900, 800, 0, 600, 0, 1, 0, 3, 400, 600},
+      {"large images, taller", 640, 700, 800, 0, 600, 0, 0, 1, 3, 800, 600},
+      {"large images, smaller", 640, 480, 800, 0, 600, 0, 0, 1, 3, 640, 480},
+      {"unknown algorithm", 100, 50, 10, 0, 5, 0, 0, 0, 9, 10, 5},
+      {"same size", 100, 50, 100, 0, 50, 0, 0, 0, 3, 100, 50},
+  };
+  for (const Case& c : cases) {
+    Settings settings = CommandLineDefaults();
+    settings.doImageResize = 1;
+    settings.imageWidth = c.targetW, settings.imageWidthUnit = static_cast<int8_t>(c.unitW);
+    settings.imageHeight = c.targetH, settings.imageHeightUnit = static_cast<int8_t>(c.unitH);
+    settings.keepAspectRatio = static_cast<int8_t>(c.keep);
+    settings.imageResizeType = static_cast<int8_t>(c.type);
+    settings.imageResizeAlgorithm = static_cast<int8_t>(c.algorithm);
+    const Bitmap resized =
+        ApplyResize(SolidPicture(c.width, c.height, 24, {1, 2, 3}), c.width, c.height, settings);
+    EXPECT_EQ(SizeOf(resized), std::make_pair(c.expectedW, c.expectedH)) << c.name;
+  }
+}
+
+TEST(EditSteps, FlipMirrorsInPlace) {
+  Settings settings = CommandLineDefaults();
+  Bitmap picture = SolidPicture(4, 2, 24, {0, 0, 0});
+  RGBQUAD white{255, 255, 255, 0};
+  FreeImage_SetPixelColor(picture.get(), 0, 1, &white);  // top-left
+  settings.doImageFlipHorizontal = settings.doImageFlipVertical = 1;
+  FIBITMAP* before = picture.get();
+  picture = ApplyFlip(std::move(picture), settings);
+  EXPECT_EQ(picture.get(), before);
+  EXPECT_EQ(PixelAt(picture.get(), 3, 1)[0], 255);
+}
+
+TEST(EditSteps, ColourStepsConvertDepthsAsNeeded) {
+  Settings settings = CommandLineDefaults();
+  settings.doImageColorCorrection = 1;
+  settings.imageInvert = 1;
+  const Bitmap inverted = ApplyColorAdjustment(SolidPicture(4, 4, 1, {255, 255, 255}), settings);
+  EXPECT_EQ(FreeImage_GetBPP(inverted.get()), 24u);
+  EXPECT_EQ(PixelAt(inverted.get(), 0, 0)[0], 0);
+
+  settings.imageInvert = 0;  // neutral: FreeImage does nothing, the picture stays
+  const Bitmap neutral = ApplyColorAdjustment(SolidPicture(4, 4, 24, {10, 20, 30}), settings);
+  EXPECT_EQ(PixelAt(neutral.get(), 1, 1), (std::array<int, 4>{10, 20, 30, 255}));
+
+  settings.doImageGreyscale = 1;
+  EXPECT_EQ(FreeImage_GetBPP(ApplyGreyscale(SolidPicture(4, 4, 32, {1, 2, 3}), settings).get()), 8u);
+
+  settings.doImageThreshold = settings.doImageDither = 1;
+  settings.imageThreshold = 128;
+  settings.imageDitherAlgorithm = 99;  // falls back to Floyd and Steinberg
+  Bitmap picture = ApplyThreshold(SolidPicture(8, 8, 24, {200, 200, 200}), settings);
+  EXPECT_EQ(FreeImage_GetBPP(picture.get()), 1u);
+  picture = ApplyDither(std::move(picture), settings);
+  EXPECT_EQ(FreeImage_GetBPP(picture.get()), 1u);
+  EXPECT_EQ(PixelAt(picture.get(), 3, 3)[0], 255);
+}
+
+TEST(EditSteps, NoPictureGivesNoPicture) {
+  Settings settings = CommandLineDefaults();
+  settings.doImageRotation = settings.doImageResize = settings.doImageColorCorrection = 1;
+  settings.doImageGreyscale = settings.doImageThreshold = settings.doImageDither = 1;
+  settings.imageRotation = 10, settings.imageWidth = settings.imageHeight = 5;
+  EXPECT_EQ(ApplyRotation(nullptr, settings), nullptr);
+  EXPECT_EQ(ApplyResize(nullptr, 5, 5, settings), nullptr);
+  EXPECT_EQ(ApplyFlip(nullptr, settings), nullptr);
+  EXPECT_EQ(ApplyColorAdjustment(nullptr, settings), nullptr);
+  EXPECT_EQ(ApplyGreyscale(nullptr, settings), nullptr);
+  EXPECT_EQ(ApplyThreshold(nullptr, settings), nullptr);
+  EXPECT_EQ(ApplyDither(nullptr, settings), nullptr);
+}
+
+}  // namespace
+}  // namespace quillmark
