@@ -291,6 +291,11 @@ Bitmap LayerToBitmap(const Surface& layer) {
   FIMEMORY* memory = FreeImage_OpenMemory(png.data(), static_cast<DWORD>(png.size()));
   Bitmap bitmap(FreeImage_LoadFromMemory(FIF_PNG, memory, 0));
   FreeImage_CloseMemory(memory);
+  // An opaque layer is written as a PNG without alpha; the composite needs
+  // the alpha channel all the same.
+  if (bitmap && FreeImage_GetBPP(bitmap.get()) != 32) {
+    bitmap.reset(FreeImage_ConvertTo32Bits(bitmap.get()));
+  }
   return bitmap;
 }
 

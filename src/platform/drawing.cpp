@@ -31,15 +31,6 @@ void SetColour(cairo_t* cr, Rgba colour) {
                         colour.alpha / 255.0);
 }
 
-// Generic names that fontconfig appends when a family is unknown; families
-// after the first of them are the default fallback.
-bool IsGenericFamily(std::string_view family) {
-  static const std::set<std::string, std::less<>> generic = {
-      "sans-serif", "serif", "monospace", "cursive", "fantasy", "system-ui", "emoji", "math", "sans",
-      "mono"};
-  return generic.contains(ToLower(family));
-}
-
 std::set<std::string> InstalledFamilies() {
   std::set<std::string> families;
   FcPattern* all = FcPatternCreate();
@@ -57,23 +48,39 @@ std::set<std::string> InstalledFamilies() {
   return families;
 }
 
-// True when the face is installed or a configured alias of an installed
-// face (Arial -> Liberation Sans), not merely answered by the fallback.
-bool FaceExists(const std::string& face) {
-  if (!FcInit()) return false;
-  const std::set<std::string> installed = InstalledFamilies();
+// The requested family and the configured aliases of it (Arial -> Liberation
+// Sans): fontconfig binds those strongly, and the default fallback weakly.
+std::vector<std::string> FamilyAndAliases(const std::string& face) {
+  std::vector<std::string> families;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  bool found = false;
-  FcChar8* family = nullptr;
-  for (int n = 0; !found && FcPatternGetString(pattern, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
-    const std::string name = reinterpret_cast<const char*>(family);
-    if (IsGenericFamily(name)) break;
-    found = installed.contains(ToLower(name));
-  }
+  FcPatternIter iter;
+  FcPatternIterStart(pattern, &iter);
+  do {
+    const char* object = FcPatternIterGetObject(pattern, &iter);
+    if (!object || std::strcmp(object, FC_FAMILY) != 0) continue;
+    for (int i = 0; i < FcPatternIterValueCount(pattern, &iter); ++i) {
+      FcValue value;
+      FcValueBinding binding;
+      if (FcPatternIterGetValue(pattern, &iter, i, &value, &binding) == FcResultMatch &&
+          value.type == FcTypeString && binding != FcValueBindingWeak) {
+        families.emplace_back(reinterpret_cast<const char*>(value.u.s));
+      }
+    }
+  } while (FcPatternIterNext(pattern, &iter));
   FcPatternDestroy(pattern);
-  return found;
+  return families;
+}
+
+// True when the face is installed or a configured alias of an installed
+// face, not merely answered by the fallback.
+bool FaceExists(const std::string& face) {
+  if (!FcInit()) return false;
+  const std::set<std::string> installed = InstalledFamilies();
+  return std::ranges::any_of(FamilyAndAliases(face), [&](const std::string& family) {
+    return installed.contains(ToLower(family));
+  });
 }
 
 // A Pango layout of one line of text on `cr`, in the font and text mode.
