@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,13 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   picture = ApplyFrame(std::move(picture), file.outputWidth, file.outputHeight, settings);
   picture = ApplyWatermark(std::move(picture), file.outputWidth, file.outputHeight, settings,
                            setup.watermarkFont.get(), TokenValuesFor(setup, file, masks));
+  // An automatic depth also holds what the edits made of the picture: a
+  // rotated palette picture or a coloured frame on a 1-bit picture is
+  // 24-bit by now and would otherwise come out grey.
+  if (setup.autoBitDepth && picture) {
+    const int edited = static_cast<int>(FreeImage_GetBPP(picture.get()));
+    file.bitDepth = AutoBitDepth(registry, setup.conversion, std::max(file.sourceBitDepth, edited));
+  }
   picture = ApplyBitDepth(std::move(picture), file.bitDepth, setup.conversion);
   if (!picture) error = "the picture could not be edited or converted";
   return picture;
