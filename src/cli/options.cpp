@@ -193,14 +193,6 @@ double ReadFraction(std::string_view text) {
   return std::strtod(trimmed.c_str(), nullptr);
 }
 
-int DigitValue(char c, int base) {
-  int digit = base;
-  if (c >= '0' && c <= '9') digit = c - '0';
-  if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-  return digit < base ? digit : -1;
-}
-
 void ApplySetting(const OptionEntry& entry, std::string_view text, Settings& settings) {
   switch (entry.kind) {
     case ValueKind::Switch:
@@ -279,24 +271,7 @@ const OptionEntry* FindOption(std::string_view name) {
   return nullptr;
 }
 
-int32_t ReadOptionInteger(std::string_view text) {
-  size_t pos = text.find_first_not_of(" \t");
-  if (pos == std::string_view::npos) return 0;
-  const bool negative = text[pos] == '-';
-  if (text[pos] == '-' || text[pos] == '+') ++pos;
-  int base = 10;
-  if (pos < text.size() && (text[pos] == '$' || text[pos] == '%')) {
-    base = text[pos] == '$' ? 16 : 2;
-    ++pos;
-  }
-  int64_t value = 0;
-  for (int digit; pos < text.size() && (digit = DigitValue(text[pos], base)) >= 0; ++pos) {
-    value = std::min<int64_t>(value * base + digit, int64_t{1} << 32);
-  }
-  value = negative ? -value : value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
+int32_t ReadOptionInteger(std::string_view text) { return ReadInteger(text, " \t", true); }
 
 ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
                         const Parameters& parameters, size_t position, Settings& settings,

@@ -188,26 +188,7 @@ float ReadReal(std::string_view text) {
 
 std::span<const FieldDescriptor> SettingsFields() { return kFields; }
 
-const FieldDescriptor* FindSettingsField(std::string_view section, std::string_view key) {
-  for (const FieldDescriptor& field : kFields) {
-    if (field.section == section && field.key == key) return &field;
-  }
-  return nullptr;
-}
-
-int32_t ReadDecimal(std::string_view text) {
-  size_t pos = text.find_first_not_of(" \t\r\n\v\f");
-  if (pos == std::string_view::npos) return 0;
-  const bool negative = text[pos] == '-';
-  if (text[pos] == '-' || text[pos] == '+') ++pos;
-  int64_t value = 0;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-    value = std::min<int64_t>(value * 10 + (text[pos] - '0'), int64_t{1} << 32);
-  }
-  value = negative ? -value : value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
+int32_t ReadDecimal(std::string_view text) { return ReadInteger(text, " \t\r\n\v\f", false); }
 
 std::string FieldText(const Settings& settings, const FieldDescriptor& field) {
   return std::visit(

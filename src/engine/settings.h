@@ -168,7 +168,6 @@ struct FieldDescriptor {
 
 // Every field, in the order the settings file is written.
 std::span<const FieldDescriptor> SettingsFields();
-const FieldDescriptor* FindSettingsField(std::string_view section, std::string_view key);
 
 // The field as the settings file writes it: decimal numbers, 8-bit fields
 // as signed numbers, reals with six decimals.

@@ -3,7 +3,10 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <limits>
 
 namespace quillmark {
 namespace {
@@ -206,6 +209,28 @@ std::string_view Trim(std::string_view text, std::string_view characters) {
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(characters);
   return text.substr(first, last - first + 1);
+}
+
+int32_t ReadInteger(std::string_view text, std::string_view blanks, bool radixPrefixes) {
+  size_t pos = text.find_first_not_of(blanks);
+  if (pos == std::string_view::npos) return 0;
+  const bool negative = text[pos] == '-';
+  if (text[pos] == '-' || text[pos] == '+') ++pos;
+  int base = 10;
+  if (radixPrefixes && pos < text.size() && (text[pos] == '$' || text[pos] == '%')) {
+    base = text[pos] == '$' ? 16 : 2;
+    ++pos;
+  }
+  int64_t value = 0;
+  for (; pos < text.size(); ++pos) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos])));
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
+    if (digit >= base) break;
+    value = std::min<int64_t>(value * base + digit, int64_t{1} << 32);
+  }
+  value = negative ? -value : value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std::string_view to) {

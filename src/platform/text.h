@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Removes the given characters from both ends.
 std::string_view Trim(std::string_view text, std::string_view characters = " ");
+
+// Reads a signed integer: leading `blanks`, an optional sign, then decimal
+// digits, or with `radixPrefixes` "$" hexadecimal or "%" binary digits, up
+// to the first character that does not belong. No digits give 0; values
+// beyond 32 bits saturate.
+int32_t ReadInteger(std::string_view text, std::string_view blanks, bool radixPrefixes);
 
 // Replaces every occurrence of `from` (found without regard to case) by `to`.
 std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std::string_view to);
