@@ -72,6 +72,7 @@ bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Se
   const FormatRegistry registry = BuildFormatRegistry();
   ResetJobState(job, registry, edition, ProgramFolder());
   ApplyDefaultSettings(settings, true, edition, DesktopSize{});
+  const TextCatalogue catalogue = LoadTextCatalogue();
   if (RunFirstCommand(parameters, edition, window)) return true;
 
   const Parsed parsed = ParseOptions(parameters, settings, job);
@@ -85,7 +86,7 @@ bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Se
 
   SetConsoleTitle(ProductTitle());
   if (!parsed.flags.quiet) PrintBanner();
-  RunCommandLineJob(settings, job, registry, edition, parsed.flags.quiet);
+  RunCommandLineJob(settings, job, registry, edition, catalogue, parsed.flags.quiet);
   if (parsed.flags.pause) {
     PrintLine("Press any key to exit.");
     WaitForKey();

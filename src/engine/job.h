@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ struct JobState {
   std::string runMode;                // "", "DEBUG" or "T"; kept by a reset
   BucketMap<std::string> inputFiles;  // full path -> relative sub-folder
   std::vector<std::string> acceptedExtensions;
+  // Shows each added file in the window; the window mode sets it.
+  std::function<void(const std::string&)> showAddedInputFile;
 };
 
 // Sets the job fields to their start values (a new random mask number)

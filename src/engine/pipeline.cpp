@@ -143,7 +143,7 @@ Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion) {
 
 Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                      std::string& error) {
+                      std::string& error, const Checkpoint& checkpoint) {
   BmpReadResult loaded = ReadBmpFile(file.inputFile);
   Bitmap picture = std::move(loaded.bitmap);
   if (!picture) {
@@ -153,27 +153,35 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(picture.get()));
   file.bitDepth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, file.sourceBitDepth)
                                      : setup.bitDepth;
-
-  picture = ApplyRotation(std::move(picture), settings);
-  if (picture) {
-    const int width = static_cast<int>(FreeImage_GetWidth(picture.get()));
-    const int height = static_cast<int>(FreeImage_GetHeight(picture.get()));
-    picture = ApplyResize(std::move(picture), width, height, settings);
-  }
+  // Runs one step: the worker may be held still before it.
+  const auto step = [&](auto apply) {
+    if (checkpoint) checkpoint();
+    picture = apply(std::move(picture));
+  };
+  step([&](Bitmap p) { return ApplyRotation(std::move(p), settings); });
+  step([&](Bitmap p) {
+    if (!p) return p;
+    const int width = static_cast<int>(FreeImage_GetWidth(p.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(p.get()));
+    return ApplyResize(std::move(p), width, height, settings);
+  });
   if (!picture) {
     error = "the picture could not be rotated or resized";
     return nullptr;
   }
   file.outputWidth = static_cast<int>(FreeImage_GetWidth(picture.get()));
   file.outputHeight = static_cast<int>(FreeImage_GetHeight(picture.get()));
-  picture = ApplyFlip(std::move(picture), settings);
-  picture = ApplyColorAdjustment(std::move(picture), settings);
-  picture = ApplyGreyscale(std::move(picture), settings);
-  picture = ApplyThreshold(std::move(picture), settings);
-  picture = ApplyDither(std::move(picture), settings);
-  picture = ApplyFrame(std::move(picture), file.outputWidth, file.outputHeight, settings);
-  picture = ApplyWatermark(std::move(picture), file.outputWidth, file.outputHeight, settings,
-                           setup.watermarkFont.get(), TokenValuesFor(setup, file, masks));
+  const int width = file.outputWidth, height = file.outputHeight;
+  step([&](Bitmap p) { return ApplyFlip(std::move(p), settings); });
+  step([&](Bitmap p) { return ApplyColorAdjustment(std::move(p), settings); });
+  step([&](Bitmap p) { return ApplyGreyscale(std::move(p), settings); });
+  step([&](Bitmap p) { return ApplyThreshold(std::move(p), settings); });
+  step([&](Bitmap p) { return ApplyDither(std::move(p), settings); });
+  step([&](Bitmap p) { return ApplyFrame(std::move(p), width, height, settings); });
+  step([&](Bitmap p) {
+    return ApplyWatermark(std::move(p), width, height, settings, setup.watermarkFont.get(),
+                          TokenValuesFor(setup, file, masks));
+  });
   // An automatic depth also holds what the edits made of the picture: a
   // rotated palette picture or a coloured frame on a 1-bit picture is
   // 24-bit by now and would otherwise come out grey.
@@ -181,7 +189,7 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
     const int edited = static_cast<int>(FreeImage_GetBPP(picture.get()));
     file.bitDepth = AutoBitDepth(registry, setup.conversion, std::max(file.sourceBitDepth, edited));
   }
-  picture = ApplyBitDepth(std::move(picture), file.bitDepth, setup.conversion);
+  step([&](Bitmap p) { return ApplyBitDepth(std::move(p), file.bitDepth, setup.conversion); });
   if (!picture) error = "the picture could not be edited or converted";
   return picture;
 }
@@ -202,8 +210,10 @@ bool SavePicture(FIBITMAP* picture, int format, const std::string& path, int fla
 }
 
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                 MaskNumbers masks, FileValues& file, std::string& error) {
-  const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error);
+                 MaskNumbers masks, FileValues& file, std::string& error,
+                 const Checkpoint& checkpoint) {
+  const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error, checkpoint);
+  if (checkpoint) checkpoint();
   if (!picture) return false;
   file.outputPath = BuildOutputPath(settings, setup, file, masks);
   if (!SavePicture(picture.get(), setup.formatNumber, file.outputPath, setup.saveFlags)) {

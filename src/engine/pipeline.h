@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,15 @@ int AutoBitDepth(const FormatRegistry& registry, std::string_view extension, int
 // for a depth no conversion makes.
 Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion);
 
+// Called between the steps of a conversion, where a worker may be held still.
+using Checkpoint = std::function<void()>;
+
 // The picture work of one file (load to output depth). It reads only its
 // arguments and fills the file's source depth, bit depth and output size.
 // No picture when the file cannot be read; `error` says why.
 Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                      std::string& error);
+                      std::string& error, const Checkpoint& checkpoint = {});
 
 // Writes the picture through a temporary file in the target folder that
 // replaces the target only when the save succeeded, so a failed save never
@@ -37,6 +41,7 @@ bool SavePicture(FIBITMAP* picture, int format, const std::string& path, int fla
 
 // Converts the file; true when the output was written. `error` says why not.
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                 MaskNumbers masks, FileValues& file, std::string& error);
+                 MaskNumbers masks, FileValues& file, std::string& error,
+                 const Checkpoint& checkpoint = {});
 
 }  // namespace quillmark

@@ -1,0 +1,160 @@
+#include "engine/input_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace quillmark {
+namespace {
+
+using FolderIds = std::set<std::pair<dev_t, ino_t>>;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string_view FolderPart(std::string_view path) {
+  const size_t last = path.find_last_of("/\\");
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
+}
+
+// The names in a folder, in the order the file system gives them.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(folder.c_str());
+  if (!directory) return names;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(directory);
+  return names;
+}
+
+bool IsFolder(const std::string& path, struct stat& info) {
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int ScanFolderOnce(JobState& job, const std::string& folder, FolderIds& seen) {
+  struct stat info {};
+  if (!IsFolder(folder, info) || !seen.emplace(info.st_dev, info.st_ino).second) return 0;
+  int added = 0;
+  for (const std::string& name : FolderEntries(folder)) {
+    const std::string path = folder + name;
+    struct stat entry {};
+    if (IsFolder(path, entry)) {
+      added += ScanFolderOnce(job, path + "/", seen);
+    } else if (AddInputFile(job, path)) {
+      ++added;
+    }
+  }
+  return added;
+}
+
+void AddToResult(ConversionProgress& progress, int added) {
+  const std::lock_guard guard(progress.lock);
+  progress.converted += added;
+}
+
+void CountProcessed(ConversionProgress& progress) {
+  const std::lock_guard guard(progress.lock);
+  ++progress.currentIndex;
+}
+
+}  // namespace
+
+std::string PathExtension(std::string_view path) {
+  for (size_t i = path.size(); i-- > 0;) {
+    const char c = path[i];
+    if (c == ' ' || IsSeparator(c)) return {};
+    if (c != '.') continue;
+    if (i == 0 || IsSeparator(path[i - 1])) return {};
+    std::string_view extension = path.substr(i + 1);
+    return std::string(extension.substr(0, extension.find('"')));
+  }
+  return {};
+}
+
+std::string RelativeSubfolder(std::string_view path, std::string_view base) {
+  const std::string_view folder = FolderPart(path);
+  if (path.empty() || base.empty() || folder.find(base) == std::string_view::npos) return {};
+  std::string relative(folder);
+  for (size_t at; (at = relative.find(base)) != std::string::npos;) relative.erase(at, base.size());
+  return relative;
+}
+
+bool AddInputFile(JobState& job, const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || info.st_size == 0) return false;
+  const std::string extension = ToLower(PathExtension(path));
+  if (std::ranges::find(job.acceptedExtensions, extension) == job.acceptedExtensions.end()) {
+    return false;
+  }
+  if (!job.inputFiles.Insert(path, RelativeSubfolder(path, job.inputPath))) return false;
+  if (!job.fromCommandLine && job.showAddedInputFile) job.showAddedInputFile(path);
+  return true;
+}
+
+int ScanFolder(JobState& job, const std::string& folder) {
+  FolderIds seen;
+  return ScanFolderOnce(job, folder, seen);
+}
+
+std::vector<std::string> ReadListLines(std::string_view bytes) {
+  // File names are bytes: only a byte-order mark changes how they are read.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  const std::string text = utf16 ? DecodeTextFile(bytes)
+                                 : std::string(bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0));
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = Trim(rest.substr(0, end), " \r");
+    if (!line.empty()) lines.emplace_back(Trim(line));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  return lines;
+}
+
+void ScanFolderWorker(JobState& job, ConversionProgress& progress) {
+  const std::string base = job.inputPath;
+  FolderIds seen;
+  struct stat info {};
+  if (IsFolder(base, info)) seen.emplace(info.st_dev, info.st_ino);
+  int added = 0;
+  for (const std::string& name : FolderEntries(base)) {
+    if (!progress.Running()) break;
+    CountProcessed(progress);
+    const std::string path = base + name;
+    struct stat entry {};
+    if (IsFolder(path, entry)) {
+      added += ScanFolderOnce(job, path + "/", seen);
+    } else if (AddInputFile(job, path)) {
+      ++added;
+    }
+  }
+  AddToResult(progress, added);
+}
+
+void ImportListWorker(JobState& job, ConversionProgress& progress) {
+  const std::optional<std::string> bytes = ReadWholeFile(job.inputFile);
+  int added = 0;
+  for (const std::string& line : bytes ? ReadListLines(*bytes) : std::vector<std::string>{}) {
+    if (!progress.Running()) break;
+    struct stat info {};
+    if (stat(line.c_str(), &info) != 0) continue;
+    CountProcessed(progress);
+    if (S_ISDIR(info.st_mode)) {
+      added += ScanFolder(job, line.back() == '/' ? line : line + "/");
+    } else if (AddInputFile(job, line)) {
+      ++added;
+    }
+  }
+  AddToResult(progress, added);
+}
+
+}  // namespace quillmark
