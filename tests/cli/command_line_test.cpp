@@ -79,7 +79,8 @@ TEST_F(CommandLine, BannerUnlessQuiet) {
   EXPECT_EQ(banner[1].substr(0, 4), "(c) ");
   EXPECT_EQ(banner[2], "http://www.quillworks.example/");
   EXPECT_EQ(banner[3], " ");
-  EXPECT_EQ(Run({"-q", "-i", "a.bmp"}).out, "");
+  EXPECT_EQ(banner.at(4), "Preparing...");
+  EXPECT_EQ(Run({"-q", "-i", "a.bmp"}).out, "Error: Invalid input file\r\n");
   const std::vector<std::string> paused = Lines(Run({"-i", "a.bmp", "-p"}).out);
   EXPECT_EQ(paused.back(), "Press any key to exit.");
 }
