@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,13 @@ class BucketMap {
 
   class Iterator {
    public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entry*;
+    using reference = const Entry&;
+
+    Iterator() = default;
     Iterator(const BucketMap* map, size_t bucket, size_t remaining)
         : map_(map), bucket_(bucket), remaining_(remaining) {
       SkipEmpty();
@@ -41,6 +50,11 @@ class BucketMap {
       --remaining_;
       SkipEmpty();
       return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
     }
     bool operator==(const Iterator& other) const {
       return bucket_ == other.bucket_ && remaining_ == other.remaining_;
@@ -53,9 +67,9 @@ class BucketMap {
         if (++bucket_ < kMapBuckets) remaining_ = map_->buckets_[bucket_].size();
       }
     }
-    const BucketMap* map_;
-    size_t bucket_;
-    size_t remaining_;
+    const BucketMap* map_ = nullptr;
+    size_t bucket_ = kMapBuckets;
+    size_t remaining_ = 0;
   };
 
   // Adds the key, or replaces the value of an existing key in place.

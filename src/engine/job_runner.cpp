@@ -67,7 +67,6 @@ void RunConversionJob(const Settings& settings, JobState& job, const FormatRegis
   int64_t duration = 0;
   const auto checkpoint = [&progress] { progress.pause.Pass(); };
   for (const auto& [path, relativeFolder] : job.inputFiles) {
-    progress.pause.Pass();
     if (!progress.Running()) break;
     FileValues file;
     file.inputFile = path;
@@ -79,6 +78,7 @@ void RunConversionJob(const Settings& settings, JobState& job, const FormatRegis
       progress.currentFile = path;
       progress.lastDuration = duration;
     }
+    progress.pause.Pass();
     if (settings.keepSubfolders) EnsureOutputSubfolders(job.setup.outputFolder, relativeFolder);
     if (debug) {
       PrintLine("Processing: " + path);

@@ -1,0 +1,108 @@
+#include "engine/job_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/input_files.h"
+#include "engine/pipeline.h"
+#include "support/bmp_builder.h"
+#include "support/temp_folder.h"
+
+namespace quillmark {
+namespace {
+
+class JobRunner : public ::testing::Test {
+ protected:
+  JobRunner() {
+    ApplyDefaultSettings(settings, true, Edition{}, {});
+    ResetJobState(job, registry, Edition{}, "/program/");
+    job.fromCommandLine = true;
+    job.setup = {folder.Path() + "/out/", "jpg", "bmp", FIF_JPEG, 0, true,
+                 SaveFlagsFor(settings, "jpg"), nullptr};
+    std::filesystem::create_directories(job.setup.outputFolder);
+  }
+  // Cuts the file that the worker takes at `position` (from 0).
+  void BreakFileAt(int position) {
+    auto entry = job.inputFiles.begin();
+    std::advance(entry, position);
+    std::filesystem::resize_file(entry->first, 60);
+  }
+  void AddPictures(int count) {
+    test::BmpSpec spec;
+    spec.width = 8, spec.height = 8;
+    spec.pixels = test::RandomRows(8, 8, 24, 1);
+    const std::vector<uint8_t> bytes = test::BuildBmp(spec);
+    for (int i = 0; i < count; ++i) {
+      const std::string content(bytes.begin(), bytes.end());
+      ASSERT_TRUE(AddInputFile(job, folder.Write("in" + std::to_string(i) + ".bmp", content)));
+    }
+  }
+  // Waits until the worker has published file `index`.
+  void WaitForFile(int index) {
+    for (int i = 0; i < 2000; ++i) {
+      {
+        const std::lock_guard guard(progress.lock);
+        if (progress.currentIndex >= index) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the worker never reached file " << index;
+  }
+  size_t OutputCount() const {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(job.setup.outputFolder),
+                                             std::filesystem::directory_iterator()));
+  }
+
+  test::TempFolder folder;
+  Settings settings;
+  FormatRegistry registry = BuildFormatRegistry();
+  JobState job;
+  ConversionProgress progress;
+};
+
+TEST_F(JobRunner, FailedFilesAreCountedAndLeaveTheMaskAlone) {
+  AddPictures(3);
+  BreakFileAt(1);
+  job.masks = {5, 1};
+  progress.Reset();
+  RunConversionJob(settings, job, registry, progress);
+  EXPECT_EQ(progress.converted, 2);
+  EXPECT_EQ(progress.currentIndex, 3);
+  EXPECT_EQ(job.masks.counter, 3);
+  EXPECT_EQ(progress.lastDuration, 0);  // the file before the last one failed
+  EXPECT_EQ(OutputCount(), 2u);
+}
+
+TEST_F(JobRunner, EmptyMapPublishesZero) {
+  progress.Reset();
+  RunConversionJob(settings, job, registry, progress);
+  EXPECT_EQ(progress.converted, 0);
+}
+
+TEST_F(JobRunner, DurationsAreAtLeastOneSecond) {
+  AddPictures(2);
+  progress.Reset();
+  RunConversionJob(settings, job, registry, progress);
+  EXPECT_EQ(progress.lastDuration, 1000);  // published with the second file; the first took less
+}
+
+TEST_F(JobRunner, HeldWorkerWaitsAndAStopEndsAfterTheFileInProgress) {
+  AddPictures(4);
+  progress.Reset();
+  progress.pause.Hold();
+  std::thread worker([&] { RunConversionJob(settings, job, registry, progress); });
+  WaitForFile(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(OutputCount(), 0u);  // held inside the first file
+  progress.Stop();
+  progress.pause.Release();
+  worker.join();
+  EXPECT_EQ(progress.converted, 1);
+  EXPECT_EQ(OutputCount(), 1u);
+}
+
+}  // namespace
+}  // namespace quillmark
