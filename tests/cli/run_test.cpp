@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/bmp_builder.h"
+#include "support/run_program.h"
+
+namespace quillmark {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramResult;
+
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  return lines;
+}
+
+// The lines after the four-line banner.
+std::vector<std::string> StatusLines(const std::string& out) {
+  std::vector<std::string> lines = Lines(out);
+  lines.erase(lines.begin(), lines.begin() + std::min<size_t>(4, lines.size()));
+  return lines;
+}
+
+class CommandLineRun : public ::testing::Test {
+ protected:
+  ProgramResult Run(std::vector<std::string> arguments) {
+    return test::RunProgram(QUILLMARK_EXE, arguments, home);
+  }
+  std::string Picture(const std::string& name, bool broken = false) {
+    test::BmpSpec spec;
+    spec.width = 12, spec.height = 8;
+    spec.pixels = test::RandomRows(12, 8, 24, 3);
+    std::vector<uint8_t> bytes = test::BuildBmp(spec);
+    if (broken) bytes.resize(bytes.size() / 2);
+    return Write(name, std::string(bytes.begin(), bytes.end()));
+  }
+  std::string Write(const std::string& name, const std::string& content) {
+    fs::create_directories(fs::path(home / name).parent_path());
+    return home.Write(name, content);
+  }
+  std::vector<std::string> Outputs(const std::string& folder) const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(home / folder)) {
+      if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), home / folder).string());
+    }
+    std::ranges::sort(files);
+    return files;
+  }
+  std::string Out() {
+    fs::create_directories(home / "out");
+    return home / "out";
+  }
+
+  test::TempFolder home;
+};
+
+TEST_F(CommandLineRun, FolderTreeConvertsIntoTheSameSubfolders) {
+  Picture("in/a.bmp");
+  Picture("in/sub/B.BMP");
+  Picture("in/sub/deeper/c.Rle");
+  Write("in/zero.bmp", "");
+  Write("in/note.png", "not a picture");
+  const ProgramResult result = Run({"-i", home / "in", "-o", Out()});
+  EXPECT_EQ(StatusLines(result.out),
+            (std::vector<std::string>{"Preparing...", "Importing...",
+                                      "Import complete, new files added: 3", "Converting...",
+                                      "Conversion complete", "Files converted: 3 of 3"}));
+  EXPECT_EQ(Outputs("out"), (std::vector<std::string>{"a.jpg", "sub/B.jpg", "sub/deeper/c.jpg"}));
+  EXPECT_EQ(result.exitCode, 0);
+
+  EXPECT_EQ(Run({"-q", "-i", home / "in/", "-o", Out(), "--no-subfolders"}).out, "");
+  EXPECT_TRUE(fs::exists(home / "out/c.jpg"));
+}
+
+TEST_F(CommandLineRun, DamagedFileIsReportedAndSkipped) {
+  Picture("in/a.bmp");
+  Picture("in/b.bmp", true);
+  Picture("in/c.bmp");
+  EXPECT_EQ(StatusLines(Run({"-i", home / "in", "-o", Out()}).out).back(), "Files converted: 2 of 3");
+
+  const std::vector<std::string> lines = Lines(Run({"-d", "-i", home / "in", "-o", Out()}).out);
+  const auto processing = std::ranges::find(lines, "Processing: " + (home / "in/b.bmp"));
+  ASSERT_NE(processing, lines.end());
+  EXPECT_EQ(*(processing + 1), "File Format: BMP");
+  EXPECT_EQ(*(processing + 2), "[ERROR] Unable to convert the file!");
+  EXPECT_NE(std::ranges::find(lines, "[OK] Saving As: " + (home / "out/a.jpg")), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "JPG Quality: 95"), lines.end());
+}
+
+TEST_F(CommandLineRun, NothingFoundIsReportedEvenWhenQuiet) {
+  fs::create_directories(home / "empty");
+  const std::string expected =
+      "Conversion stopped\r\nNo input file(s) found. Please, add valid file(s) and try again!\r\n";
+  EXPECT_EQ(Run({"-q", "-i", home / "empty", "-o", Out()}).out, expected);
+  const std::vector<std::string> png = StatusLines(Run({"-i", Write("photo.png", "x"), "-o", Out()}).out);
+  EXPECT_EQ(png.at(2), "Import complete, new files added: 0");
+  EXPECT_EQ(png.at(3), "Conversion stopped");
+}
+
+TEST_F(CommandLineRun, ListFilesAddTheExistingAcceptedFiles) {
+  Picture("pics/x.bmp");
+  Picture("pics/deep/y.dib");
+  const std::string single = Picture("one.bmp");
+  Write("pics/readme.txt", "text");
+  const std::string lines[] = {home / "pics", single, home / "missing.bmp", "", single};
+  std::string crlf = "\xEF\xBB\xBF", lf;
+  for (const std::string& line : lines) crlf += line + "\r\n", lf += line + "\n";
+  lf.pop_back();  // the last line without a line end
+  for (const auto& [name, content] : {std::pair{"list.txt", crlf}, std::pair{"list.LST", lf}}) {
+    const ProgramResult result = Run({"-q", "-i", Write(name, content), "-o", Out()});
+    EXPECT_EQ(result.out, "") << name;
+    // Sub-folders count from a folder import; a list import has none.
+    EXPECT_EQ(Outputs("out"), (std::vector<std::string>{"one.jpg", "x.jpg", "y.jpg"})) << name;
+    fs::remove_all(home / "out");
+  }
+}
+
+TEST_F(CommandLineRun, InvalidJobValuesStopWithOneLine) {
+  const std::string picture = Picture("in/a.bmp");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"-c", "JPG"}, "Invalid conversion type"},
+      {{"-c", "png"}, "Invalid conversion type"},
+      {{"--jpg-quality=0"}, "Invalid jpg-quality value"},
+      {{"--jpg-quality=101"}, "Invalid jpg-quality value"},
+      {{"--jpg-quality=high"}, "Invalid jpg-quality value"},
+      {{"--jpg-bpp=16"}, "Invalid jpg-bpp value"},
+      {{"--width=640"}, "Invalid height value"},
+      {{"--gamma=10"}, "Invalid gamma value"},
+      {{"--gamma=abc"}, "Invalid gamma value"},
+      {{"--brightness=-101"}, "Invalid brightness value"},
+      {{"--contrast=101"}, "Invalid contrast value"},
+      {{"--wm-text=Hi", "--wm-font=No Such Font Anywhere"}, "Invalid watermark font"},
+      {{"--wm-image=" + (home / "missing.png")}, "Invalid watermark image"},
+      {{"-o", "../elsewhere"}, "Incorrect output folder"},
+      {{"-o", home / "no/such/folder"}, "Invalid output folder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"-q", "-i", picture};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(Run(arguments).out, "Error: " + std::string(c.error) + "\r\n") << c.arguments[0];
+  }
+  const std::pair<std::string, const char*> inputs[] = {
+      {"../pics", "Incorrect input folder"},
+      {home / "no-such-folder", "Invalid input folder"},
+      {home / "in/missing.bmp", "Invalid input file"},
+      {Write("in/zero.bmp", ""), "Invalid input file"},
+      {home / "in", ""},
+  };
+  for (const auto& [input, error] : inputs) {
+    const std::string out = Run({"-q", "-i", input, "-o", Out()}).out;
+    EXPECT_EQ(out, *error ? "Error: " + std::string(error) + "\r\n" : "") << input;
+  }
+  EXPECT_EQ(Run({"-q", "-i", picture, "--gamma=9.99", "--brightness=-100", "--width=-50",
+                 "--height=100", "--jpg-quality=1"}).out,
+            "");
+}
+
+}  // namespace
+}  // namespace quillmark
