@@ -1,7 +1,5 @@
 #include "cli/run.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "engine/pipeline.h"
 #include "engine/product.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -141,16 +140,6 @@ const std::vector<DebugLine>* LinesFor(const Table& table, std::string_view form
     if (name == format) return &lines;
   }
   return nullptr;
-}
-
-bool IsNonEmptyFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string FolderPart(const std::string& path) {

@@ -35,23 +35,25 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-bool IsFolder(const std::string& path, struct stat& info) {
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// Remembers a folder; false when it was seen before (a link loop).
+bool FirstVisit(const std::string& folder, FolderIds& seen) {
+  struct stat info {};
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         seen.emplace(info.st_dev, info.st_ino).second;
+}
+
+int ScanFolderOnce(JobState& job, const std::string& folder, FolderIds& seen);
+
+// Adds a file, or the files of a folder and its sub-folders.
+int AddEntry(JobState& job, const std::string& path, FolderIds& seen) {
+  if (IsFolder(path)) return ScanFolderOnce(job, path + "/", seen);
+  return AddInputFile(job, path) ? 1 : 0;
 }
 
 int ScanFolderOnce(JobState& job, const std::string& folder, FolderIds& seen) {
-  struct stat info {};
-  if (!IsFolder(folder, info) || !seen.emplace(info.st_dev, info.st_ino).second) return 0;
+  if (!FirstVisit(folder, seen)) return 0;
   int added = 0;
-  for (const std::string& name : FolderEntries(folder)) {
-    const std::string path = folder + name;
-    struct stat entry {};
-    if (IsFolder(path, entry)) {
-      added += ScanFolderOnce(job, path + "/", seen);
-    } else if (AddInputFile(job, path)) {
-      ++added;
-    }
-  }
+  for (const std::string& name : FolderEntries(folder)) added += AddEntry(job, folder + name, seen);
   return added;
 }
 
@@ -123,19 +125,12 @@ std::vector<std::string> ReadListLines(std::string_view bytes) {
 void ScanFolderWorker(JobState& job, ConversionProgress& progress) {
   const std::string base = job.inputPath;
   FolderIds seen;
-  struct stat info {};
-  if (IsFolder(base, info)) seen.emplace(info.st_dev, info.st_ino);
+  FirstVisit(base, seen);
   int added = 0;
   for (const std::string& name : FolderEntries(base)) {
     if (!progress.Running()) break;
     CountProcessed(progress);
-    const std::string path = base + name;
-    struct stat entry {};
-    if (IsFolder(path, entry)) {
-      added += ScanFolderOnce(job, path + "/", seen);
-    } else if (AddInputFile(job, path)) {
-      ++added;
-    }
+    added += AddEntry(job, base + name, seen);
   }
   AddToResult(progress, added);
 }
@@ -145,14 +140,11 @@ void ImportListWorker(JobState& job, ConversionProgress& progress) {
   int added = 0;
   for (const std::string& line : bytes ? ReadListLines(*bytes) : std::vector<std::string>{}) {
     if (!progress.Running()) break;
-    struct stat info {};
-    if (stat(line.c_str(), &info) != 0) continue;
+    if (!PathExists(line)) continue;
     CountProcessed(progress);
-    if (S_ISDIR(info.st_mode)) {
-      added += ScanFolder(job, line.back() == '/' ? line : line + "/");
-    } else if (AddInputFile(job, line)) {
-      ++added;
-    }
+    FolderIds seen;
+    const bool slash = line.size() > 1 && line.ends_with('/');
+    added += AddEntry(job, slash ? line.substr(0, line.size() - 1) : line, seen);
   }
   AddToResult(progress, added);
 }

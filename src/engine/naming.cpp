@@ -76,11 +76,6 @@ const Token* FindToken(std::string_view text) {
   return nullptr;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // A date of the settings (local wall-clock time counted as if it were UTC)
 // as a real instant.
 std::time_t LocalDateToInstant(int32_t date) {

@@ -16,6 +16,9 @@ std::string ProgramName();
 std::string ApplicationDataFolder();
 
 bool PathExists(const std::string& path);
+bool IsFolder(const std::string& path);
+// A regular file of more than 0 bytes.
+bool IsNonEmptyFile(const std::string& path);
 bool CreateFolder(const std::string& path);
 
 // The whole file, or nothing when it cannot be opened or read (a folder
