@@ -59,6 +59,18 @@ void DrawFrameShapes(Surface& surface, int w, int h, const Settings& s) {
                    left);
 }
 
+// The frame drawn at full opacity, then laid with the frame's opacity onto
+// the layer; each surface is released as soon as it is not needed.
+Bitmap FrameLayer(int width, int height, const Settings& settings) {
+  Surface layer(width, height);
+  {
+    Surface shapes(width, height);
+    DrawFrameShapes(shapes, width, height, settings);
+    layer.DrawSurface(shapes, 0, 0, Opacity(settings.solidOpacity));
+  }
+  return LayerToBitmap(layer);
+}
+
 // The lines of a watermark text, split at the line-break token in any case.
 std::vector<std::string> SplitLines(const std::string& text) {
   const std::string normalised = ReplaceIgnoreCase(text, kLineBreak, kLineBreak);
@@ -303,11 +315,7 @@ Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& setting
   if (!picture || settings.doFrame == 0) return picture;
   picture = To24Bits(std::move(picture));
   if (!picture || settings.doFrame != 1) return picture;
-  Surface shapes(width, height);
-  DrawFrameShapes(shapes, width, height, settings);
-  Surface layer(width, height);
-  layer.DrawSurface(shapes, 0, 0, Opacity(settings.solidOpacity));
-  const Bitmap frame = LayerToBitmap(layer);
+  const Bitmap frame = FrameLayer(width, height, settings);
   if (!frame) return picture;
   return Composite(std::move(picture), frame.get());
 }
