@@ -471,7 +471,7 @@ BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& lim
 }
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return {nullptr, "cannot open the file"};
   struct stat info {};
   BmpReadResult result;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bmp_reader.h"
 #include "engine/bucket_map.h"
 #include "engine/edition.h"
 #include "engine/format_registry.h"
@@ -23,6 +24,7 @@ struct JobSetup {
   bool autoBitDepth = false;  // bit depth chosen per file
   int saveFlags = 0;
   std::shared_ptr<const Font> watermarkFont;  // loaded for text watermarks
+  BmpLimits bmpLimits;                        // largest picture read
 };
 
 // The numbers %rnd% and %n% of the filename mask; both change after every

@@ -144,7 +144,7 @@ Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion) {
 Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                       std::string& error, const Checkpoint& checkpoint) {
-  BmpReadResult loaded = ReadBmpFile(file.inputFile);
+  BmpReadResult loaded = ReadBmpFile(file.inputFile, setup.bmpLimits);
   Bitmap picture = std::move(loaded.bitmap);
   if (!picture) {
     error = loaded.error;

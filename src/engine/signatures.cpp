@@ -1,7 +1,9 @@
 #include "engine/signatures.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -119,11 +121,12 @@ bool Matches(const Signature& signature, const std::vector<uint8_t>& data) {
 
 std::string IdentifyFileType(const std::string& path) {
   std::string result = kUnrecognized;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return result;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return result;
   std::vector<uint8_t> data(kBytesRead);
-  file.read(reinterpret_cast<char*>(data.data()), kBytesRead);
-  data.resize(static_cast<size_t>(file.gcount()));
+  const ssize_t got = read(descriptor, data.data(), data.size());
+  close(descriptor);
+  data.resize(got > 0 ? static_cast<size_t>(got) : 0);
   if (data.empty()) return result;
   for (const Signature& signature : kSignatures) {
     if (signature.parts.front().values.front() == data.front() && Matches(signature, data)) {

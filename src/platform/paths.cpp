@@ -66,8 +66,15 @@ bool IsNonEmptyFile(const std::string& path) {
 bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on a FIFO, and only regular files: a pipe or a device named
+  // as a profile or list file would never end.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    return std::nullopt;
+  }
   std::string content;
   char buffer[65536];
   ssize_t got = 0;

@@ -21,8 +21,8 @@ bool IsFolder(const std::string& path);
 bool IsNonEmptyFile(const std::string& path);
 bool CreateFolder(const std::string& path);
 
-// The whole file, or nothing when it cannot be opened or read (a folder
-// cannot be read either).
+// The whole of a regular file, or nothing when it cannot be opened or read
+// or is not a regular file (a folder, a FIFO, a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Writes through a temporary file beside the target and renames it over the

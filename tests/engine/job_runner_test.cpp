@@ -20,8 +20,11 @@ class JobRunner : public ::testing::Test {
     ApplyDefaultSettings(settings, true, Edition{}, {});
     ResetJobState(job, registry, Edition{}, "/program/");
     job.fromCommandLine = true;
-    job.setup = {folder.Path() + "/out/", "jpg", "bmp", FIF_JPEG, 0, true,
-                 SaveFlagsFor(settings, "jpg"), nullptr};
+    job.setup.outputFolder = folder.Path() + "/out/";
+    job.setup.conversion = "jpg";
+    job.setup.formatNumber = FIF_JPEG;
+    job.setup.autoBitDepth = true;
+    job.setup.saveFlags = SaveFlagsFor(settings, "jpg");
     std::filesystem::create_directories(job.setup.outputFolder);
   }
   // Cuts the file that the worker takes at `position` (from 0).
