@@ -15,11 +15,6 @@
 namespace quillmark {
 namespace {
 
-struct Parsed {
-  std::string error;
-  RunFlags flags;
-};
-
 // Runs a command that stands first; false when the first parameter is none.
 bool RunFirstCommand(const Parameters& parameters, const Edition& edition,
                      const WindowCommands& window) {
@@ -36,25 +31,6 @@ bool RunFirstCommand(const Parameters& parameters, const Edition& edition,
     return false;
   }
   return true;
-}
-
-// Applies the options in order; stops at the first that fails. Names that
-// are no option, or not in the table, are skipped silently.
-Parsed ParseOptions(const Parameters& parameters, Settings& settings, JobState& job) {
-  Parsed parsed;
-  const size_t count = std::min(parameters.size(), kAddressableParameters);
-  for (size_t i = 0; i < count; ++i) {
-    const std::string name = OptionName(parameters, i);
-    const OptionEntry* entry = FindOption(name);
-    if (!entry) continue;
-    const ParseResult result = ApplyOption(*entry, name, parameters, i, settings, job, parsed.flags);
-    if (!result.error.empty()) {
-      parsed.error = result.error;
-      break;
-    }
-    i += result.extraParameters;
-  }
-  return parsed;
 }
 
 void PrintBanner() {
@@ -75,7 +51,7 @@ bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Se
   const TextCatalogue catalogue = LoadTextCatalogue();
   if (RunFirstCommand(parameters, edition, window)) return true;
 
-  const Parsed parsed = ParseOptions(parameters, settings, job);
+  const ParsedOptions parsed = ParseOptions(parameters, settings, job);
   if (!parsed.error.empty() && OpenConsole()) {
     SetConsoleTitle(ProductTitle());
     PrintLine("Error: " + parsed.error);

@@ -291,6 +291,23 @@ ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
   return result;
 }
 
+ParsedOptions ParseOptions(const Parameters& parameters, Settings& settings, JobState& job) {
+  ParsedOptions parsed;
+  const size_t count = std::min(parameters.size(), kAddressableParameters);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = OptionName(parameters, i);
+    const OptionEntry* entry = FindOption(name);
+    if (!entry) continue;
+    const ParseResult result = ApplyOption(*entry, name, parameters, i, settings, job, parsed.flags);
+    if (!result.error.empty()) {
+      parsed.error = result.error;
+      break;
+    }
+    i += result.extraParameters;
+  }
+  return parsed;
+}
+
 bool LoadCliProfile(const std::string& path, Settings& settings) {
   if (path.empty()) return false;
   const std::optional<IniFile> file = IniFile::Open(path);

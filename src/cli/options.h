@@ -67,6 +67,14 @@ ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
                         const Parameters& parameters, size_t position, Settings& settings,
                         JobState& job, RunFlags& flags);
 
+// The parse loop: applies the options in order and stops at the first that
+// fails. Names that are no option, or not in the table, are skipped.
+struct ParsedOptions {
+  std::string error;  // empty when every option was applied
+  RunFlags flags;
+};
+ParsedOptions ParseOptions(const Parameters& parameters, Settings& settings, JobState& job);
+
 // Applies the [CLI] group of a profile file. False when the file cannot be
 // opened; a file without the group changes nothing.
 bool LoadCliProfile(const std::string& path, Settings& settings);

@@ -7,22 +7,13 @@
 namespace quillmark {
 namespace {
 
-// Runs the parse loop of the command line over `parameters` against fresh
-// command-line defaults.
+// Runs the parse loop over `parameters` against fresh command-line defaults.
 struct Parse {
   explicit Parse(Parameters given) : parameters(std::move(given)) {
     ApplyDefaultSettings(settings, true, Edition{}, {});
-    for (size_t i = 0; i < parameters.size(); ++i) {
-      const std::string name = OptionName(parameters, i);
-      const OptionEntry* entry = FindOption(name);
-      if (!entry) continue;
-      const ParseResult result = ApplyOption(*entry, name, parameters, i, settings, job, flags);
-      if (!result.error.empty()) {
-        error = result.error;
-        break;
-      }
-      i += result.extraParameters;
-    }
+    const ParsedOptions parsed = ParseOptions(parameters, settings, job);
+    error = parsed.error;
+    flags = parsed.flags;
   }
   Parameters parameters;
   Settings settings;
