@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Quillmark and runs every test.
+# Sets up the machine, builds Quillmark and runs every test: the plain build,
+# then the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the conversion worker's tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+jobs=$(nproc)
+
 scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=address >/dev/null
+cmake --build build-asan -j"$jobs" >/dev/null
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$jobs" --target engine_tests >/dev/null
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine_tests --gtest_filter='JobRunner*:Collection*'

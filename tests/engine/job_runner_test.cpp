@@ -15,7 +15,7 @@ namespace quillmark {
 namespace {
 
 class JobRunner : public ::testing::Test {
- protected:
+ public:
   JobRunner() {
     ApplyDefaultSettings(settings, true, Edition{}, {});
     ResetJobState(job, registry, Edition{}, "/program/");
@@ -105,6 +105,54 @@ TEST_F(JobRunner, HeldWorkerWaitsAndAStopEndsAfterTheFileInProgress) {
   worker.join();
   EXPECT_EQ(progress.converted, 1);
   EXPECT_EQ(OutputCount(), 1u);
+}
+
+// Runs the worker held after it has published file `held`, does `fault`,
+// lets it go on and waits for the end.
+template <typename Fault>
+void RunWithFault(JobRunner& test, Fault fault) {
+  test.progress.Reset();
+  test.progress.pause.Hold();
+  std::thread worker([&] { RunConversionJob(test.settings, test.job, test.registry, test.progress); });
+  test.WaitForFile(1);
+  fault();
+  test.progress.pause.Release();
+  worker.join();
+}
+
+std::string InputAt(const JobState& job, int position) {
+  auto entry = job.inputFiles.begin();
+  std::advance(entry, position);
+  return entry->first;
+}
+
+TEST_F(JobRunner, OutputFolderRemovedDuringTheRun) {
+  AddPictures(3);
+  RunWithFault(*this, [&] { std::filesystem::remove_all(job.setup.outputFolder); });
+  EXPECT_EQ(progress.converted, 0);
+  EXPECT_EQ(progress.currentIndex, 3);
+  EXPECT_FALSE(std::filesystem::exists(job.setup.outputFolder));
+}
+
+TEST_F(JobRunner, InputsDeletedOrTruncatedDuringTheRun) {
+  AddPictures(3);
+  RunWithFault(*this, [&] {
+    std::filesystem::resize_file(InputAt(job, 0), 100);
+    std::filesystem::remove(InputAt(job, 2));
+  });
+  EXPECT_EQ(progress.converted, 1);
+  EXPECT_EQ(OutputCount(), 1u);  // nothing half-written for the cut file
+}
+
+TEST_F(JobRunner, StopDuringAConversionSavesThatFileWhole) {
+  AddPictures(3);
+  RunWithFault(*this, [&] { progress.Stop(); });
+  EXPECT_EQ(progress.converted, 1);
+  ASSERT_EQ(OutputCount(), 1u);
+  const auto output = std::filesystem::directory_iterator(job.setup.outputFolder)->path();
+  const Bitmap saved(FreeImage_Load(FIF_JPEG, output.c_str(), 0));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(saved.get()), 8u);
 }
 
 }  // namespace

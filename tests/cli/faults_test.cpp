@@ -1,0 +1,126 @@
+// Faults around a command-line run: hostile names and trees, full disks,
+// special files. The run always goes on and never leaves partial output.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/bmp_builder.h"
+#include "support/run_program.h"
+
+namespace quillmark {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramResult;
+
+std::string PictureBytes(int width, int height) {
+  test::BmpSpec spec;
+  spec.width = width, spec.height = height;
+  spec.pixels = test::RandomRows(width, height, 24, 9);
+  const std::vector<uint8_t> bytes = test::BuildBmp(spec);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  ProgramResult Run(std::vector<std::string> arguments) {
+    return test::RunProgram(QUILLMARK_EXE, arguments, home);
+  }
+  std::string Write(const std::string& name, const std::string& content) {
+    fs::create_directories(fs::path(home / name).parent_path());
+    return home.Write(name, content);
+  }
+  std::string Folder(const std::string& name) {
+    fs::create_directories(home / name);
+    return home / name;
+  }
+  size_t FileCount(const std::string& name) {
+    return static_cast<size_t>(std::ranges::count_if(fs::recursive_directory_iterator(home / name),
+                                                     [](const auto& e) { return e.is_regular_file(); }));
+  }
+
+  test::TempFolder home;
+};
+
+TEST_F(Faults, NamesWithSpacesQuotesNewlinesAndOtherBytes) {
+  const std::string picture = PictureBytes(4, 4);
+  const std::string names[] = {"with space", "quote\"d", "new\nline", "latin\xE9", "semi;colon$"};
+  for (const std::string& name : names) Write("in/" + name + ".bmp", picture);
+  EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", Folder("out")}).out, "");
+  for (const std::string& name : names) EXPECT_TRUE(fs::exists(home / ("out/" + name + ".jpg"))) << name;
+  EXPECT_EQ(FileCount("out"), 5u);
+}
+
+TEST_F(Faults, ManyFilesDeepTreesAndLinkLoops) {
+  const std::string picture = PictureBytes(2, 2);
+  for (int i = 0; i < 10000; ++i) Write("many/f" + std::to_string(i) + ".bmp", picture);
+  EXPECT_EQ(Run({"-q", "-i", home / "many", "-o", Folder("out-many")}).out, "");
+  EXPECT_EQ(FileCount("out-many"), 10000u);
+
+  std::string deep = "deep";
+  for (int level = 0; level < 60; ++level) deep += "/level" + std::to_string(level);
+  Write(deep + "/bottom.bmp", picture);
+  fs::create_directory_symlink(home / "deep", home / (deep + "/loop"));
+  const ProgramResult result = Run({"-i", home / "deep", "-o", Folder("out-deep")});
+  EXPECT_NE(result.out.find("Files converted: 1 of 1"), std::string::npos);
+  EXPECT_TRUE(fs::exists(home / ("out-deep/" + deep.substr(5) + "/bottom.jpg")));
+}
+
+TEST_F(Faults, SpecialFilesNeverHang) {
+  Write("in/a.bmp", PictureBytes(4, 4));
+  ASSERT_EQ(mkfifo((home / "in/pipe.bmp").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((home / "list.txt").c_str(), 0600), 0);
+  EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", Folder("out")}).out, "");
+  EXPECT_EQ(FileCount("out"), 1u);
+  EXPECT_EQ(Run({"-q", "-i", home / "in/pipe.bmp"}).out, "Error: Invalid input file\r\n");
+  EXPECT_EQ(Run({"-q", "-i", home / "list.txt"}).out, "Error: Invalid input file\r\n");
+  EXPECT_EQ(Run({"-q", "-i", home / "in/a.bmp", "--profile=" + (home / "list.txt")}).out,
+            "Error: Invalid profile file\r\n");
+
+  const std::string self = Write("self.lst", (home / "self.lst") + "\n" + (home / "in/a.bmp") + "\n");
+  EXPECT_EQ(Run({"-q", "-i", self, "-o", Folder("out-list")}).out, "");
+  EXPECT_EQ(FileCount("out-list"), 1u);
+}
+
+TEST_F(Faults, UnreadableInputIsSkipped) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  Write("in/a.bmp", PictureBytes(4, 4));
+  const std::string locked = Write("in/b.bmp", PictureBytes(4, 4));
+  chmod(locked.c_str(), 0);
+  const ProgramResult result = Run({"-i", home / "in", "-o", Folder("out")});
+  EXPECT_NE(result.out.find("Files converted: 1 of 2"), std::string::npos);
+}
+
+// A small file system that the test fills, when it may mount one.
+class FullDisk : public Faults {
+ protected:
+  void SetUp() override {
+    full = Folder("full");
+    if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+    }
+  }
+  void TearDown() override { umount(full.c_str()); }
+  std::string full;
+};
+
+TEST_F(FullDisk, FailedSavesKeepTheOldFileAndLeaveNoPartialOne) {
+  Write("full/big.jpg", "old picture");
+  // Fill the rest of the file system.
+  const std::string filler(4096, 'x');
+  for (int i = 0; i < 64; ++i) Write("full/filler" + std::to_string(i), filler);
+  Write("in/big.bmp", PictureBytes(300, 300));
+  const ProgramResult result = Run({"-i", home / "in", "-o", full});
+  EXPECT_NE(result.out.find("Conversion stopped"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(full + "/big.jpg"), "old picture");
+  for (const auto& entry : fs::directory_iterator(full)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".quillmark-")) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace quillmark
