@@ -1,6 +1,7 @@
 #include "engine/edit_steps.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace quillmark {
 namespace {
@@ -39,6 +40,17 @@ constexpr FREE_IMAGE_DITHER kDitherAlgorithms[] = {
     FID_FS,           FID_BAYER4x4,    FID_BAYER8x8,     FID_BAYER16x16,
     FID_CLUSTER6x6,   FID_CLUSTER8x8,  FID_CLUSTER16x16};
 
+bool Fits(double width, double height, uint64_t maxBytes) {
+  return width * height * 4.0 <= static_cast<double>(maxBytes);
+}
+
+// The canvas a Simple rotation makes, with room for rounding.
+bool RotatedFits(double width, double height, int angle, uint64_t maxBytes) {
+  const double radians = angle * std::numbers::pi / 180.0;
+  const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+  return Fits(std::ceil(width * c + height * s) + 2, std::ceil(width * s + height * c) + 2, maxBytes);
+}
+
 template <typename Table, typename Value>
 Value FromTable(const Table& table, int index, Value fallback) {
   const int size = static_cast<int>(std::size(table));
@@ -65,7 +77,7 @@ Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert) {
   return Bitmap(FreeImage_ConvertTo24Bits(picture.get()));
 }
 
-Bitmap ApplyRotation(Bitmap picture, const Settings& settings) {
+Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes) {
   const int angle = settings.imageRotation;
   if (!picture || !settings.doImageRotation || angle < 1 || angle > 359) return picture;
   const double width = FreeImage_GetWidth(picture.get());
@@ -73,6 +85,7 @@ Bitmap ApplyRotation(Bitmap picture, const Settings& settings) {
   picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d <= 16 || d > 32; });
   if (!picture) return picture;
   if (settings.imageRotationType == 0) {
+    if (!RotatedFits(width, height, angle, maxBytes)) return nullptr;
     const RgbColour back = ParseHexColor(settings.imageRotationBackColor);
     const RGBQUAD background{back.blue, back.green, back.red, 0};
     return Bitmap(FreeImage_Rotate(picture.get(), angle, &background));
@@ -83,7 +96,8 @@ Bitmap ApplyRotation(Bitmap picture, const Settings& settings) {
   return picture;
 }
 
-Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings) {
+Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings,
+                   uint64_t maxBytes) {
   if (!picture || !settings.doImageResize) return picture;
   int targetWidth = ResolveDimension(settings.imageWidth, settings.imageWidthUnit, width);
   int targetHeight = ResolveDimension(settings.imageHeight, settings.imageHeightUnit, height);
@@ -100,6 +114,7 @@ Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settin
       targetWidth = RoundHalfAway(static_cast<float>(targetHeight) / ratio);
     }
   }
+  if (!Fits(targetWidth, targetHeight, maxBytes)) return nullptr;
   const FREE_IMAGE_FILTER filter =
       FromTable(kResizeFilters, settings.imageResizeAlgorithm, FILTER_BICUBIC);
   return Bitmap(FreeImage_Rescale(picture.get(), targetWidth, targetHeight, filter));

@@ -28,8 +28,13 @@ int ResolveDimension(int value, int unit, int current);
 // Brings the picture to 24 bits when `convert` says its depth needs it.
 Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert);
 
-Bitmap ApplyRotation(Bitmap picture, const Settings& settings);
-Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings);
+// Rotation and resize give no picture when the result would exceed
+// `maxBytes` at 4 bytes a pixel, the limit a job reads pictures with: a
+// thin strip turned by 45 degrees or a huge target would otherwise ask for
+// gigabytes.
+Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes);
+Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings,
+                   uint64_t maxBytes);
 Bitmap ApplyFlip(Bitmap picture, const Settings& settings);
 Bitmap ApplyColorAdjustment(Bitmap picture, const Settings& settings);
 Bitmap ApplyGreyscale(Bitmap picture, const Settings& settings);

@@ -158,12 +158,13 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
     if (checkpoint) checkpoint();
     picture = apply(std::move(picture));
   };
-  step([&](Bitmap p) { return ApplyRotation(std::move(p), settings); });
+  const uint64_t maxBytes = setup.bmpLimits.maxDecodedBytes;
+  step([&](Bitmap p) { return ApplyRotation(std::move(p), settings, maxBytes); });
   step([&](Bitmap p) {
     if (!p) return p;
     const int width = static_cast<int>(FreeImage_GetWidth(p.get()));
     const int height = static_cast<int>(FreeImage_GetHeight(p.get()));
-    return ApplyResize(std::move(p), width, height, settings);
+    return ApplyResize(std::move(p), width, height, settings, maxBytes);
   });
   if (!picture) {
     error = "the picture could not be rotated or resized";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bmp_reader.h"
 #include "support/pictures.h"
 
 namespace quillmark {
@@ -9,6 +10,8 @@ namespace {
 
 using test::PixelAt;
 using test::SolidPicture;
+
+constexpr uint64_t kLimit = BmpLimits{}.maxDecodedBytes;
 
 Settings CommandLineDefaults() {
   Settings settings;
@@ -48,18 +51,18 @@ TEST(EditSteps, RotationSizesAndDepths) {
   Settings settings = CommandLineDefaults();
   settings.doImageRotation = 1;
   settings.imageRotation = 90;
-  EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings)),
+  EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings, kLimit)),
             std::make_pair(480u, 640u));
   settings.imageRotationType = 1;
-  EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings)),
+  EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings, kLimit)),
             std::make_pair(640u, 480u));
   settings.imageRotationType = 7;  // no rotation, but the picture was brought to 24 bits
-  const Bitmap unknown = ApplyRotation(SolidPicture(64, 48, 8, {9, 9, 9}), settings);
+  const Bitmap unknown = ApplyRotation(SolidPicture(64, 48, 8, {9, 9, 9}), settings, kLimit);
   EXPECT_EQ(SizeOf(unknown), std::make_pair(64u, 48u));
   EXPECT_EQ(FreeImage_GetBPP(unknown.get()), 24u);
   for (const int angle : {0, 360}) {
     settings.imageRotation = angle;
-    EXPECT_EQ(FreeImage_GetBPP(ApplyRotation(SolidPicture(8, 8, 8, {1, 2, 3}), settings).get()), 8u);
+    EXPECT_EQ(FreeImage_GetBPP(ApplyRotation(SolidPicture(8, 8, 8, {1, 2, 3}), settings, kLimit).get()), 8u);
   }
 }
 
@@ -68,7 +71,7 @@ TEST(EditSteps, SimpleRotationFillsCornersWithTheBackColour) {
   settings.doImageRotation = 1;
   settings.imageRotation = 45;
   settings.imageRotationBackColor = "FF0000";
-  const Bitmap rotated = ApplyRotation(SolidPicture(40, 40, 24, {0, 0, 255}), settings);
+  const Bitmap rotated = ApplyRotation(SolidPicture(40, 40, 24, {0, 0, 255}), settings, kLimit);
   EXPECT_EQ(PixelAt(rotated.get(), 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
   const auto [w, h] = SizeOf(rotated);
   EXPECT_EQ(PixelAt(rotated.get(), static_cast<int>(w / 2), static_cast<int>(h / 2)),
@@ -102,9 +105,22 @@ TEST(EditSteps, ResizeTargets) {
     settings.imageResizeType = static_cast<int8_t>(c.type);
     settings.imageResizeAlgorithm = static_cast<int8_t>(c.algorithm);
     const Bitmap resized =
-        ApplyResize(SolidPicture(c.width, c.height, 24, {1, 2, 3}), c.width, c.height, settings);
+        ApplyResize(SolidPicture(c.width, c.height, 24, {1, 2, 3}), c.width, c.height, settings,
+                    kLimit);
     EXPECT_EQ(SizeOf(resized), std::make_pair(c.expectedW, c.expectedH)) << c.name;
   }
+}
+
+TEST(EditSteps, ResultsAboveTheLimitAreRefused) {
+  Settings settings = CommandLineDefaults();
+  settings.doImageRotation = 1, settings.imageRotation = 45;
+  const uint64_t limit = 1000 * 1000 * 4;
+  EXPECT_EQ(ApplyRotation(SolidPicture(4, 2000, 8, {1, 1, 1}), settings, limit), nullptr);
+  EXPECT_NE(ApplyRotation(SolidPicture(4, 600, 8, {1, 1, 1}), settings, limit), nullptr);
+  settings.doImageResize = 1, settings.imageWidth = 2000, settings.imageHeight = 2000;
+  EXPECT_EQ(ApplyResize(SolidPicture(4, 4, 24, {1, 1, 1}), 4, 4, settings, limit), nullptr);
+  settings.imageWidth = settings.imageHeight = 1000;
+  EXPECT_NE(ApplyResize(SolidPicture(4, 4, 24, {1, 1, 1}), 4, 4, settings, limit), nullptr);
 }
 
 TEST(EditSteps, FlipMirrorsInPlace) {
@@ -149,8 +165,8 @@ TEST(EditSteps, NoPictureGivesNoPicture) {
   settings.doImageRotation = settings.doImageResize = settings.doImageColorCorrection = 1;
   settings.doImageGreyscale = settings.doImageThreshold = settings.doImageDither = 1;
   settings.imageRotation = 10, settings.imageWidth = settings.imageHeight = 5;
-  EXPECT_EQ(ApplyRotation(nullptr, settings), nullptr);
-  EXPECT_EQ(ApplyResize(nullptr, 5, 5, settings), nullptr);
+  EXPECT_EQ(ApplyRotation(nullptr, settings, kLimit), nullptr);
+  EXPECT_EQ(ApplyResize(nullptr, 5, 5, settings, kLimit), nullptr);
   EXPECT_EQ(ApplyFlip(nullptr, settings), nullptr);
   EXPECT_EQ(ApplyColorAdjustment(nullptr, settings), nullptr);
   EXPECT_EQ(ApplyGreyscale(nullptr, settings), nullptr);
