@@ -19,4 +19,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs" --target engine_tests >/dev/null
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine_tests --gtest_filter='JobRunner*:Collection*'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+  -R '^(JobRunner|Collection)\.'

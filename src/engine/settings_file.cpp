@@ -1,6 +1,7 @@
 #include "engine/settings_file.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/ini.h"
 #include "platform/paths.h"
@@ -43,7 +44,11 @@ void Migrate(Settings& settings, const std::string& path) {
   if (settings.cfg < 11 && settings.filenameMask.find("%ext%") == std::string::npos) {
     settings.filenameMask += ".%ext%";
   }
-  if (settings.cfg < 14 && settings.rawLoadAs != 0) settings.rawLoadAs += 2;
+  if (settings.cfg < 14 && settings.rawLoadAs != 0) {
+    // Saturates: a garbage value must not overflow.
+    settings.rawLoadAs = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{settings.rawLoadAs} + 2, std::numeric_limits<int32_t>::max()));
+  }
   if (settings.cfg < kLayoutVersion) {
     if (const std::optional<IniFile> file = IniFile::Open(path)) {
       const int32_t psd = ReadDecimal(file->Read("Input", "PSD Color Model", "0"));

@@ -135,6 +135,7 @@ TEST_F(SettingsFile, OldFilesAreMigrated) {
        "[Output]\nTIFF Color Model = 1\nTIFF Color Mode = 0\n",
        "%filename%.%ext%", 3, 2, 1},
       {"[General]\nCFG = 10\n[Advanced]\nFilename Mask = %EXT%\n", "%EXT%.%ext%", 0, 0, 0},
+      {"[Input]\nRAW Load As = 99999999999\n", "%filename%.%ext%", 2147483647, 0, 0},
       {"[General]\nCFG = 19\n[Advanced]\nFilename Mask = x\n[Input]\nRAW Load As = 3\n"
        "PSD Color Model = 2\n",
        "x", 3, 0, 0},
