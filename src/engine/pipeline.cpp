@@ -1,17 +1,15 @@
 #include "engine/pipeline.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <functional>
+#include <utility>
 
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
 #include "engine/naming.h"
 #include "engine/overlay.h"
+#include "platform/paths.h"
 
 namespace quillmark {
 namespace {
@@ -70,15 +68,6 @@ std::vector<int> DepthList(std::string_view depths) {
     depths.remove_prefix(std::min(comma + 1, depths.size()));
   }
   return list;
-}
-
-// The permissions a new file gets from this process's umask.
-mode_t NewFileMode() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Umask:")) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  }
-  return 0644;
 }
 
 using Converter = FIBITMAP* (*)(FIBITMAP*);
@@ -195,19 +184,37 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   return picture;
 }
 
-bool SavePicture(FIBITMAP* picture, int format, const std::string& path, int flags) {
-  static const mode_t mode = NewFileMode();
-  if (!picture) return false;
-  std::string temporary = path.substr(0, path.rfind('/') + 1) + ".quillmark-XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  fchmod(descriptor, mode);
-  close(descriptor);
-  const bool saved =
-      FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(format), picture, temporary.c_str(), flags);
-  if (saved && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
+EncodedPicture::EncodedPicture(EncodedPicture&& other) noexcept
+    : memory_(std::exchange(other.memory_, nullptr)) {}
+
+EncodedPicture& EncodedPicture::operator=(EncodedPicture&& other) noexcept {
+  std::swap(memory_, other.memory_);
+  return *this;
+}
+
+EncodedPicture::~EncodedPicture() {
+  if (memory_) FreeImage_CloseMemory(memory_);
+}
+
+EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, int flags) {
+  EncodedPicture encoded;
+  if (!picture) return encoded;
+  encoded.memory_ = FreeImage_OpenMemory();
+  if (!FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), picture, encoded.memory_, flags)) {
+    FreeImage_CloseMemory(std::exchange(encoded.memory_, nullptr));
+  }
+  return encoded;
+}
+
+std::string_view EncodedPicture::Bytes() const {
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!memory_ || !FreeImage_AcquireMemory(memory_, &data, &size)) return {};
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+bool WriteOutput(const EncodedPicture& encoded, const std::string& path) {
+  return encoded.Valid() && WriteFileAtomically(path, encoded.Bytes(), false);
 }
 
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
@@ -216,8 +223,9 @@ bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRe
   const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error, checkpoint);
   if (checkpoint) checkpoint();
   if (!picture) return false;
+  const EncodedPicture encoded = EncodedPicture::Encode(picture.get(), setup.formatNumber, setup.saveFlags);
   file.outputPath = BuildOutputPath(settings, setup, file, masks);
-  if (!SavePicture(picture.get(), setup.formatNumber, file.outputPath, setup.saveFlags)) {
+  if (!WriteOutput(encoded, file.outputPath)) {
     error = "the output file could not be written";
     return false;
   }

@@ -34,10 +34,27 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                       std::string& error, const Checkpoint& checkpoint = {});
 
-// Writes the picture through a temporary file in the target folder that
-// replaces the target only when the save succeeded, so a failed save never
-// destroys an existing file or leaves a broken one.
-bool SavePicture(FIBITMAP* picture, int format, const std::string& path, int flags);
+// A picture encoded in the output format, held in memory until it is written.
+class EncodedPicture {
+ public:
+  EncodedPicture() = default;
+  EncodedPicture(EncodedPicture&& other) noexcept;
+  EncodedPicture& operator=(EncodedPicture&& other) noexcept;
+  ~EncodedPicture();
+
+  // Nothing written when FreeImage cannot save the picture in that format.
+  static EncodedPicture Encode(FIBITMAP* picture, int format, int flags);
+  bool Valid() const { return memory_ != nullptr; }
+  std::string_view Bytes() const;
+
+ private:
+  FIMEMORY* memory_ = nullptr;
+};
+
+// Writes the encoded picture through a temporary file in the target folder
+// that replaces the target only when the whole file was written, so a failed
+// save never destroys an existing file or leaves a broken one.
+bool WriteOutput(const EncodedPicture& encoded, const std::string& path);
 
 // Converts the file; true when the output was written. `error` says why not.
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,

@@ -26,6 +26,15 @@ bool WriteAll(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// The permissions a new file gets from this process's umask, read without
+// changing it (umask() itself would, for a moment, for every thread).
+mode_t NewFileMode() {
+  const std::optional<std::string> status = ReadWholeFile("/proc/self/status");
+  const size_t at = status ? status->find("Umask:") : std::string::npos;
+  if (at == std::string::npos) return 0644;
+  return 0666 & ~static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8));
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -86,12 +95,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string temporary = path + ".XXXXXX";
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool durable) {
+  static const mode_t mode = NewFileMode();
+  std::string temporary = path.substr(0, path.rfind('/') + 1) + ".quillmark-XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return false;
-  fchmod(descriptor, 0644);
-  const bool written = WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+  fchmod(descriptor, mode);
+  const bool written = WriteAll(descriptor, bytes) && (!durable || fsync(descriptor) == 0);
   const bool closed = close(descriptor) == 0;
   if (written && closed && rename(temporary.c_str(), path.c_str()) == 0) return true;
   unlink(temporary.c_str());

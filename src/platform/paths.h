@@ -26,7 +26,9 @@ bool CreateFolder(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Writes through a temporary file beside the target and renames it over the
-// target, so a failed write never leaves a broken file in its place.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// target, so a failed write never leaves a broken file in its place. With
+// `durable` the data reach the disk before the rename. The file gets the
+// permissions the process's umask gives new files.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool durable = true);
 
 }  // namespace quillmark
