@@ -166,6 +166,8 @@ const OptionEntry kOptions[] = {
     Word("--file-timestamp", &S::fileTimestamp, kw::kTimestamp),
     Set("--file-timestamp-custom", V::Integer, &S::customTimestamp),
     On("--no-subfolders", &S::keepSubfolders, 0),
+    // Conversion
+    Set("--threads", V::Integer, &S::threads),
 };
 
 using Value = std::variant<int32_t, double, std::string>;

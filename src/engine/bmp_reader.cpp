@@ -464,23 +464,41 @@ BmpReadResult Read(const ByteSource& source, const BmpLimits& limits) {
   return Decoder(source, header).Decode();
 }
 
+// Runs `use` with the file as a byte source; the reason when the file
+// cannot be opened as a regular file.
+template <typename Use>
+std::string WithFile(const std::string& path, Use use) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return "cannot open the file";
+  struct stat info {};
+  const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular) use(FileSource(descriptor, static_cast<uint64_t>(info.st_size)));
+  close(descriptor);
+  return regular ? std::string() : "not a regular file";
+}
+
 }  // namespace
 
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits) {
   return Read(MemorySource(bytes), limits);
 }
 
+uint64_t DeclaredPictureBytes(const std::string& path) {
+  uint64_t bytes = 0;
+  WithFile(path, [&](const ByteSource& source) {
+    Header header;
+    const BmpLimits unlimited{UINT64_MAX};
+    if (ParseHeader(source, unlimited, header).empty()) {
+      bytes = static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.height) * 4;
+    }
+  });
+  return bytes;
+}
+
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return {nullptr, "cannot open the file"};
-  struct stat info {};
   BmpReadResult result;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    result.error = "not a regular file";
-  } else {
-    result = Read(FileSource(descriptor, static_cast<uint64_t>(info.st_size)), limits);
-  }
-  close(descriptor);
+  const std::string error = WithFile(path, [&](const ByteSource& source) { result = Read(source, limits); });
+  if (!error.empty()) result.error = error;
   return result;
 }
 

@@ -23,6 +23,10 @@ struct BmpReadResult {
 };
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {});
+
+// Width x height x 4 as the file's header declares it, without reading the
+// pixels; 0 when the header cannot be read.
+uint64_t DeclaredPictureBytes(const std::string& path);
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits = {});
 
 }  // namespace quillmark

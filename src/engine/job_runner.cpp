@@ -1,12 +1,16 @@
 #include "engine/job_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "engine/naming.h"
 #include "engine/pipeline.h"
 #include "engine/signatures.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace quillmark {
 namespace {
@@ -60,49 +64,209 @@ bool ConversionProgress::Running() {
   return running;
 }
 
+namespace {
+
+// One file of the job, from its conversion on a worker to its commit.
+struct Slot {
+  std::string path;
+  std::string relativeFolder;
+  bool started = false;
+  bool ready = false;
+  uint64_t cost = 0;  // bytes its picture may take while it is worked on
+  FileValues file;
+  EncodedPicture encoded;
+  std::string error;
+  int64_t elapsed = 0;
+};
+
+// %n% and %rnd% in a watermark depend on the files before: such a job is
+// converted on one thread so that it draws exactly what one thread draws.
+bool NeedsFileOrder(const Settings& settings) {
+  if (settings.doWatermark != 1) return false;
+  const std::string text = ToLower(settings.text);
+  return text.find("%n%") != std::string::npos || text.find("%rnd%") != std::string::npos;
+}
+
+// Converts the files on a pool of workers and commits them (names, writes,
+// mask numbers, debug lines, progress) strictly in the map's order, so the
+// result is the one a single thread gives.
+class ParallelJob {
+ public:
+  ParallelJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
+              ConversionProgress& progress, int threads)
+      : settings_(settings), job_(job), registry_(registry), progress_(progress),
+        debug_(job.fromCommandLine && job.runMode == "DEBUG") {
+    for (const auto& [path, relativeFolder] : job.inputFiles) {
+      Slot& slot = slots_.emplace_back();
+      slot.path = path;
+      slot.relativeFolder = relativeFolder;
+    }
+    threads_ = std::clamp<size_t>(static_cast<size_t>(threads), 1, std::max<size_t>(slots_.size(), 1));
+  }
+
+  void Run() {
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
+    const int32_t done = Commit();
+    for (std::thread& worker : workers) worker.join();
+    const std::lock_guard guard(progress_.lock);
+    progress_.converted = done;
+  }
+
+ private:
+  // Pictures in flight are bounded by the thread count and by memory: a
+  // worker does not start a picture that would take the total above the
+  // budget while another one is being worked on.
+  static constexpr uint64_t kMemoryBudget = uint64_t{1} << 31;
+
+  void Work() {
+    while (true) {
+      const bool running = progress_.Running();
+      std::unique_lock lock(mutex_);
+      const auto mayStart = [this] {
+        if (next_ >= slots_.size()) return true;
+        const bool withinWindow = next_ < committed_ + threads_;
+        const bool fits = inFlight_ == 0 || inFlightBytes_ + Cost(next_) <= kMemoryBudget;
+        return withinWindow && fits;
+      };
+      if (running) changed_.wait(lock, mayStart);
+      if (!running || !progress_.Running() || next_ >= slots_.size()) break;
+      Slot& slot = slots_[next_++];
+      slot.started = true;
+      ++inFlight_;
+      inFlightBytes_ += slot.cost;
+      // The mask numbers as the files before have left them; with one
+      // thread this file starts only after the one before is committed.
+      const MaskNumbers masks = job_.masks;
+      Publish(static_cast<int32_t>(next_), slot.path, lastDuration_);
+      lock.unlock();
+      progress_.pause.Pass();
+      Convert(slot, masks);
+      lock.lock();
+      slot.ready = true;
+      --inFlight_;
+      inFlightBytes_ -= slot.cost;
+      changed_.notify_all();
+    }
+    const std::lock_guard guard(mutex_);
+    ++finished_;
+    changed_.notify_all();
+  }
+
+  uint64_t Cost(size_t index) {
+    Slot& slot = slots_[index];
+    // Three pictures of 4 bytes a pixel at most live during one conversion.
+    if (slot.cost == 0) slot.cost = std::max<uint64_t>(DeclaredPictureBytes(slot.path) * 3, 1);
+    return slot.cost;
+  }
+
+  void Convert(Slot& slot, MaskNumbers masks) {
+    const int64_t start = NowMilliseconds();
+    slot.file.inputFile = slot.path;
+    slot.file.relativeFolder = slot.relativeFolder;
+    const auto checkpoint = [this] { progress_.pause.Pass(); };
+    const Bitmap picture =
+        ProcessPicture(settings_, job_.setup, registry_, masks, slot.file, slot.error, checkpoint);
+    if (picture) {
+      slot.encoded = EncodedPicture::Encode(picture.get(), job_.setup.formatNumber, job_.setup.saveFlags);
+      if (!slot.encoded.Valid()) slot.error = "the picture could not be encoded";
+    }
+    slot.elapsed = NowMilliseconds() - start;
+  }
+
+  // Waits for the slot; false when it will never be converted (stopped).
+  bool WaitFor(size_t index) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slots_[index].ready || finished_ == threads_; });
+    return slots_[index].ready;
+  }
+
+  int32_t Commit() {
+    int32_t done = 0;
+    for (size_t index = 0; index < slots_.size() && WaitFor(index); ++index) {
+      Slot& slot = slots_[index];
+      job_.inputFile = slot.path;
+      progress_.pause.Pass();
+      const int64_t start = NowMilliseconds();
+      const bool written = CommitFile(slot);
+      const int64_t duration =
+          written ? std::max<int64_t>(slot.elapsed + NowMilliseconds() - start, 1000) : 0;
+      done += written ? 1 : 0;
+      slot.encoded = EncodedPicture();
+      const std::lock_guard guard(mutex_);
+      lastDuration_ = duration;
+      committed_ = index + 1;
+      changed_.notify_all();
+    }
+    return done;
+  }
+
+  // What a progress display shows: the file taken last and how long the
+  // file committed last took.
+  void Publish(int32_t index, const std::string& path, int64_t duration) {
+    const std::lock_guard guard(progress_.lock);
+    progress_.currentIndex = index;
+    progress_.currentFile = path;
+    progress_.lastDuration = duration;
+  }
+
+  bool CommitFile(Slot& slot) {
+    if (settings_.keepSubfolders) EnsureOutputSubfolders(job_.setup.outputFolder, slot.relativeFolder);
+    if (debug_) {
+      PrintLine("Processing: " + slot.path);
+      PrintLine("File Format: " + IdentifyFileType(slot.path));
+    }
+    if (slot.error.empty()) {
+      slot.file.outputPath = BuildOutputPath(settings_, job_.setup, slot.file, job_.masks);
+      if (!WriteOutput(slot.encoded, slot.file.outputPath)) slot.error = "the output file could not be written";
+    }
+    if (!slot.error.empty()) {
+      if (debug_) {
+        PrintLine("[ERROR] Unable to convert the file!");
+        PrintLine("Reason: " + slot.error);
+      }
+      return false;
+    }
+    if (debug_) PrintLine("[OK] Saving As: " + slot.file.outputPath);
+    {
+      const std::lock_guard guard(mutex_);
+      job_.masks = {RandomMaskNumber(), job_.masks.counter + 1};
+    }
+    ApplyOutputTimestamp(settings_, slot.path, slot.file.outputPath);
+    return true;
+  }
+
+  const Settings& settings_;
+  JobState& job_;
+  const FormatRegistry& registry_;
+  ConversionProgress& progress_;
+  const bool debug_;
+  size_t threads_ = 1;
+  std::vector<Slot> slots_;
+
+  // Guards what follows, the slots' started and ready flags and, while
+  // workers run, the job's mask numbers.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0;
+  size_t committed_ = 0;
+  size_t inFlight_ = 0;
+  uint64_t inFlightBytes_ = 0;
+  size_t finished_ = 0;
+  int64_t lastDuration_ = 0;
+};
+
+}  // namespace
+
+int ConversionThreads(const Settings& settings) {
+  if (NeedsFileOrder(settings)) return 1;
+  if (settings.threads > 0) return settings.threads;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void RunConversionJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                       ConversionProgress& progress) {
-  const bool debug = job.fromCommandLine && job.runMode == "DEBUG";
-  int32_t started = 0, done = 0;
-  int64_t duration = 0;
-  const auto checkpoint = [&progress] { progress.pause.Pass(); };
-  for (const auto& [path, relativeFolder] : job.inputFiles) {
-    if (!progress.Running()) break;
-    FileValues file;
-    file.inputFile = path;
-    file.relativeFolder = relativeFolder;
-    job.inputFile = path;
-    {
-      const std::lock_guard guard(progress.lock);
-      progress.currentIndex = ++started;
-      progress.currentFile = path;
-      progress.lastDuration = duration;
-    }
-    progress.pause.Pass();
-    if (settings.keepSubfolders) EnsureOutputSubfolders(job.setup.outputFolder, relativeFolder);
-    if (debug) {
-      PrintLine("Processing: " + path);
-      PrintLine("File Format: " + IdentifyFileType(path));
-    }
-    const int64_t start = NowMilliseconds();
-    std::string error;
-    if (!ConvertFile(settings, job.setup, registry, job.masks, file, error, checkpoint)) {
-      if (debug) {
-        PrintLine("[ERROR] Unable to convert the file!");
-        PrintLine("Reason: " + error);
-      }
-      duration = 0;
-      continue;
-    }
-    if (debug) PrintLine("[OK] Saving As: " + file.outputPath);
-    const int64_t elapsed = NowMilliseconds() - start;
-    job.masks = {RandomMaskNumber(), job.masks.counter + 1};
-    ApplyOutputTimestamp(settings, path, file.outputPath);
-    ++done;
-    duration = std::max<int64_t>(elapsed, 1000);
-  }
-  const std::lock_guard guard(progress.lock);
-  progress.converted = done;
+  ParallelJob(settings, job, registry, progress, ConversionThreads(settings)).Run();
 }
 
 }  // namespace quillmark

@@ -47,8 +47,13 @@ struct ConversionProgress {
   bool Running();
 };
 
-// Converts every file of the job's input map in the map's order. In
-// command-line debug mode it prints the lines of each file.
+// Threads a job converts on: `threads` of the settings, 0 meaning one per
+// core; 1 when the watermark text holds %n% or %rnd%.
+int ConversionThreads(const Settings& settings);
+
+// Converts every file of the job's input map. Several files are worked on
+// at once, but names, writes, mask numbers, progress and the debug lines of
+// command-line debug mode follow the map's order exactly as one thread would.
 void RunConversionJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                       ConversionProgress& progress);
 

@@ -143,6 +143,8 @@ struct Settings {
   std::string recentFiles;
   // [Privacy]
   int8_t cleanRecentFiles = 0;
+  // Not kept in the settings file: threads of a conversion, 0 for one per core.
+  int32_t threads = 0;
 };
 
 // Where a field goes in the settings file.

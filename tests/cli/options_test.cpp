@@ -116,7 +116,7 @@ TEST(Options, EveryLongNameIsUniqueAndFindable) {
       EXPECT_EQ(FindOption(ToUpper(entry.shortName)), &entry);
     }
   }
-  EXPECT_EQ(OptionTable().size(), 112u);
+  EXPECT_EQ(OptionTable().size(), 113u);
 }
 
 class Profile : public ::testing::Test {

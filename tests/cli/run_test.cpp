@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "support/bmp_builder.h"
 #include "support/run_program.h"
@@ -120,6 +121,41 @@ TEST_F(CommandLineRun, ListFilesAddTheExistingAcceptedFiles) {
     EXPECT_EQ(Outputs("out"), (std::vector<std::string>{"one.jpg", "x.jpg", "y.jpg"})) << name;
     fs::remove_all(home / "out");
   }
+}
+
+// Every file of a folder, name and bytes.
+std::map<std::string, std::string> FolderContent(const std::string& folder) {
+  std::map<std::string, std::string> content;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      content[fs::relative(entry.path(), folder).string()] = test::ReadFile(entry.path().string());
+    }
+  }
+  return content;
+}
+
+TEST_F(CommandLineRun, ThreadsChangeNothingButTheSpeed) {
+  for (int i = 0; i < 12; ++i) Picture("in/" + std::string(i < 6 ? "" : "sub/") + "p" + std::to_string(i) + ".bmp", i == 5);
+  const std::vector<std::string> common = {
+      "-d", "-i", home / "in", "--filename-mask=%n%_%filename%_%bpp%.%ext%", "--fr-solid-left=3",
+      "--wm-text=%filename% %width%", "--wm-font=DejaVu Sans", "--rotation=30"};
+  std::map<std::string, std::string> outputs[2];
+  std::string lines[2];
+  const char* threads[] = {"--threads=1", "--threads=4"};
+  for (int run = 0; run < 2; ++run) {
+    const std::string out = home / ("out" + std::to_string(run));
+    fs::create_directories(out);
+    std::vector<std::string> arguments = common;
+    arguments.insert(arguments.end(), {"-o", out, threads[run]});
+    lines[run] = Run(arguments).out;
+    outputs[run] = FolderContent(out);
+    // The debug lines name the output folder of the run.
+    for (size_t at; (at = lines[run].find(out)) != std::string::npos;) lines[run].replace(at, out.size(), "OUT");
+  }
+  EXPECT_EQ(outputs[0].size(), 11u);
+  EXPECT_TRUE(outputs[0] == outputs[1]);
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_NE(lines[0].find("Files converted: 11 of 12"), std::string::npos);
 }
 
 TEST_F(CommandLineRun, InvalidJobValuesStopWithOneLine) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "engine/input_files.h"
@@ -18,6 +19,7 @@ class JobRunner : public ::testing::Test {
  public:
   JobRunner() {
     ApplyDefaultSettings(settings, true, Edition{}, {});
+    settings.threads = 1;  // the held-worker scenarios count files one by one
     ResetJobState(job, registry, Edition{}, "/program/");
     job.fromCommandLine = true;
     job.setup.outputFolder = folder.Path() + "/out/";
@@ -77,6 +79,31 @@ TEST_F(JobRunner, FailedFilesAreCountedAndLeaveTheMaskAlone) {
   EXPECT_EQ(job.masks.counter, 3);
   EXPECT_EQ(progress.lastDuration, 0);  // the file before the last one failed
   EXPECT_EQ(OutputCount(), 2u);
+}
+
+TEST_F(JobRunner, ParallelWorkersCommitInTheMapOrder) {
+  AddPictures(8);
+  BreakFileAt(3);
+  settings.filenameMask = "%n%.%ext%";
+  const auto names = [&](int threads) {
+    settings.threads = threads;
+    std::filesystem::remove_all(job.setup.outputFolder);
+    std::filesystem::create_directories(job.setup.outputFolder);
+    job.masks = {1, 1};
+    progress.Reset();
+    RunConversionJob(settings, job, registry, progress);
+    EXPECT_EQ(progress.converted, 7);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(job.setup.outputFolder)) {
+      files[entry.path().filename().string()] = test::ReadFile(entry.path().string());
+    }
+    return files;
+  };
+  const auto one = names(1);
+  EXPECT_EQ(one.size(), 7u);
+  EXPECT_TRUE(one.contains("00007.jpg"));
+  EXPECT_TRUE(names(4) == one);
+  EXPECT_EQ(job.masks.counter, 8);
 }
 
 TEST_F(JobRunner, EmptyMapPublishesZero) {
