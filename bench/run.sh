@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Times Quillmark against other converters on the same generated pictures,
+# in one run, and prints medians and ratios. Run after the README's set-up:
+#   bench/run.sh [rounds]
+# It installs the other converters from Debian when they are missing and
+# works in bench/work/ (git ignores it). Nothing here is a test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-5}
+work=bench/work
+
+missing=()
+for package in graphicsmagick imagemagick libvips-tools libjpeg-turbo-progs time; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo_cmd=(); [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+scripts/build.sh >/dev/null
+quillmark=$PWD/build/src/cli/quillmark
+floor=$PWD/build/bench/bench_floor
+export XDG_RUNTIME_DIR=$PWD/$work/runtime XDG_CONFIG_HOME=$PWD/$work/config
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+
+# Corpus: photo-like pictures (plasma fractals), 24-bit BMP.
+corpus=$PWD/$work/corpus
+huge=$PWD/$work/huge
+if [[ ! -f $corpus/p20.bmp || ! -f $huge/huge.bmp ]]; then
+  echo "Generating the corpus..."
+  rm -rf "$corpus" "$huge"; mkdir -p "$corpus" "$huge"
+  for i in $(seq 1 20); do
+    convert -size 1920x1080 -seed "$i" plasma:fractal -type TrueColor "BMP3:$corpus/p$i.bmp"
+  done
+  # The huge picture tiles the first one, row by row, shifted on each repeat.
+  python3 - "$corpus/p1.bmp" "$huge/huge.bmp" <<'PY'
+import struct, sys
+source = open(sys.argv[1], "rb").read()
+offset, width, height = struct.unpack_from("<I", source, 10)[0], *struct.unpack_from("<ii", source, 18)
+stride = (width * 3 + 3) & ~3
+rows = [source[offset + y * stride: offset + y * stride + width * 3] for y in range(abs(height))]
+W, H = 12000, 9000
+with open(sys.argv[2], "wb") as out:
+    size = W * 3 * H
+    out.write(b"BM" + struct.pack("<IHHI", 54 + size, 0, 0, 54))
+    out.write(struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, size, 2835, 2835, 0, 0))
+    for y in range(H):
+        row = rows[y % len(rows)]
+        shift = (y // len(rows)) * 333 * 3 % len(row)
+        line = (row[shift:] + row[:shift]) * (W * 3 // len(row) + 1)
+        out.write(line[: W * 3])
+PY
+fi
+
+out=$PWD/$work/out
+declare -A commands
+order=()
+add() { order+=("$1"); commands["$1"]="$2"; }
+frame="--fr-solid-left=20 --fr-solid-right=20 --fr-solid-top=20 --fr-solid-bottom=20 --fr-solid-top-color=C02020"
+mark="--wm-text=Quillmark --wm-text-position=bottomright"
+half="--width=50 --width-unit=percent --height=50 --height-unit=percent --keep-aspect-ratio --resize-algorithm=bicubic"
+
+add "A quillmark 1 thread" "$quillmark -q -i $corpus -o $out/q --threads=1"
+add "A quillmark" "$quillmark -q -i $corpus -o $out/q"
+add "A floor" "$floor $out/floor $corpus/*.bmp"
+add "A gm mogrify" "cd $corpus && gm mogrify -output-directory $out/gm -format jpg -quality 95 -sampling-factor 1x1 *.bmp"
+add "A magick mogrify" "mogrify -path $out/im -format jpg -quality 95 -sampling-factor 1x1 $corpus/*.bmp"
+add "A vips copy" "for f in $corpus/*.bmp; do vips copy \$f $out/vips/\$(basename \$f .bmp).jpg[Q=95,no_subsample]; done"
+add "A cjpeg" "for f in $corpus/*.bmp; do cjpeg -quality 95 -sample 1x1 -outfile $out/cj/\$(basename \$f .bmp).jpg \$f; done"
+add "B quillmark" "$quillmark -q -i $corpus -o $out/q $half"
+add "B gm mogrify" "cd $corpus && gm mogrify -output-directory $out/gm -format jpg -quality 95 -sampling-factor 1x1 -filter Cubic -resize 50% *.bmp"
+add "B magick mogrify" "mogrify -path $out/im -format jpg -quality 95 -sampling-factor 1x1 -filter Cubic -resize 50% $corpus/*.bmp"
+add "C quillmark" "$quillmark -q -i $corpus -o $out/q $frame $mark"
+
+results=$PWD/$work/times.txt
+: > "$results"
+for round in $(seq 1 "$rounds"); do
+  echo "Round $round of $rounds"
+  for name in "${order[@]}"; do
+    rm -rf "$out"; mkdir -p "$out"/{q,floor,gm,im,vips,cj}
+    start=$(date +%s.%N)
+    bash -c "${commands[$name]}" >/dev/null
+    end=$(date +%s.%N)
+    echo "$name|$(echo "$end - $start" | bc)" >> "$results"
+  done
+done
+
+rm -rf "$out"; mkdir -p "$out/q"
+peak=$( { /usr/bin/time -f %M "$quillmark" -q -i "$huge" -o "$out/q" $frame $mark; } 2>&1 | tail -1)
+picture=$(( 12000 * 9000 * 3 / 1024 ))
+
+python3 - "$results" "$peak" "$picture" "$(nproc)" <<'PY'
+import collections, statistics, sys, platform
+rows = collections.defaultdict(list)
+for line in open(sys.argv[1]):
+    name, seconds = line.rstrip("\n").split("|")
+    rows[name].append(float(seconds))
+median = {name: statistics.median(times) for name, times in rows.items()}
+peak_kb, picture_kb, cores = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+print(f"\nMachine: {platform.machine()}, {cores} cores; medians of {len(next(iter(rows.values())))} rounds")
+print(f"| case | command | median s | x Quillmark | x floor |")
+print(f"|---|---|---|---|---|")
+for name, seconds in median.items():
+    case = name[0]
+    reference = median.get(f"{case} quillmark", seconds)
+    print(f"| {case} | {name[2:]} | {seconds:.2f} | {seconds / reference:.2f} | {seconds / median['A floor']:.2f} |")
+print(f"\nC / A (Quillmark): {median['C quillmark'] / median['A quillmark']:.2f}")
+print(f"D: peak memory {peak_kb / 1024:.0f} MiB for a 12000 x 9000 picture of {picture_kb / 1024:.0f} MiB "
+      f"({peak_kb / picture_kb:.2f} x)")
+PY
