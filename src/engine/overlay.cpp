@@ -26,11 +26,6 @@ Bitmap To24Bits(Bitmap picture) {
   return ConvertTo24BitsIf(std::move(picture), !is24);
 }
 
-// The layer over the 24-bit picture; the picture is released.
-Bitmap Composite(Bitmap picture, FIBITMAP* layer) {
-  return Bitmap(FreeImage_Composite(layer, FALSE, nullptr, picture.get()));
-}
-
 std::string Number(int value) { return std::to_string(value); }
 
 void DrawFrameShapes(Surface& surface, int w, int h, const Settings& s) {
@@ -211,6 +206,16 @@ Bitmap PictureWatermark(const Settings& settings) {
   return LayerToBitmap(layer);
 }
 
+// FreeImage_Paste with alpha 255 into a transparent layer stores every
+// channel c as (255 x c) >> 8; the watermark keeps that arithmetic.
+void ScaleAsPasted(FIBITMAP* mark) {
+  const unsigned height = FreeImage_GetHeight(mark), line = FreeImage_GetLine(mark);
+  for (unsigned y = 0; y < height; ++y) {
+    BYTE* bytes = FreeImage_GetScanLine(mark, static_cast<int>(y));
+    for (unsigned i = 0; i < line; ++i) bytes[i] = static_cast<BYTE>((255u * bytes[i]) >> 8);
+  }
+}
+
 struct PlacingArea {
   int width, height, left, top, offsetX, offsetY, position;
 };
@@ -298,17 +303,38 @@ Bitmap LoadWatermarkPicture(const std::string& path) {
 }
 
 Bitmap LayerToBitmap(const Surface& layer) {
-  std::vector<uint8_t> png = layer.EncodePng();
-  if (png.empty()) return nullptr;
-  FIMEMORY* memory = FreeImage_OpenMemory(png.data(), static_cast<DWORD>(png.size()));
-  Bitmap bitmap(FreeImage_LoadFromMemory(FIF_PNG, memory, 0));
-  FreeImage_CloseMemory(memory);
-  // An opaque layer is written as a PNG without alpha; the composite needs
-  // the alpha channel all the same.
-  if (bitmap && FreeImage_GetBPP(bitmap.get()) != 32) {
-    bitmap.reset(FreeImage_ConvertTo32Bits(bitmap.get()));
-  }
+  if (!layer.Valid()) return nullptr;
+  Bitmap bitmap(FreeImage_Allocate(layer.Width(), layer.Height(), 32, FI_RGBA_RED_MASK,
+                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+  if (!bitmap) return nullptr;
+  // FreeImage keeps the bottom row first: read into the last scanline and
+  // step upwards.
+  const auto pitch = static_cast<std::ptrdiff_t>(FreeImage_GetPitch(bitmap.get()));
+  layer.ReadPixels(FreeImage_GetScanLine(bitmap.get(), layer.Height() - 1), -pitch);
   return bitmap;
+}
+
+bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y) {
+  const int width = static_cast<int>(FreeImage_GetWidth(layer));
+  const int height = static_cast<int>(FreeImage_GetHeight(layer));
+  const int pictureHeight = static_cast<int>(FreeImage_GetHeight(picture));
+  if (x < 0 || y < 0 || x + width > static_cast<int>(FreeImage_GetWidth(picture)) ||
+      y + height > pictureHeight) {
+    return false;
+  }
+  for (int row = 0; row < height; ++row) {
+    const BYTE* in = FreeImage_GetScanLine(layer, height - 1 - row);
+    BYTE* out = FreeImage_GetScanLine(picture, pictureHeight - 1 - (y + row)) + 3 * x;
+    for (int column = 0; column < width; ++column, in += 4, out += 3) {
+      const unsigned alpha = in[FI_RGBA_ALPHA];
+      if (alpha == 0) continue;
+      for (const int channel : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) {
+        out[channel] = alpha == 255 ? in[channel]
+                                    : static_cast<BYTE>((alpha * in[channel] + (255 - alpha) * out[channel]) >> 8);
+      }
+    }
+  }
+  return true;
 }
 
 Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings) {
@@ -316,8 +342,8 @@ Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& setting
   picture = To24Bits(std::move(picture));
   if (!picture || settings.doFrame != 1) return picture;
   const Bitmap frame = FrameLayer(width, height, settings);
-  if (!frame) return picture;
-  return Composite(std::move(picture), frame.get());
+  if (frame) BlendLayer(picture.get(), frame.get(), 0, 0);
+  return picture;
 }
 
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
@@ -338,12 +364,12 @@ Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& set
 
   const Point at = Position(area, static_cast<int>(FreeImage_GetWidth(mark.get())),
                             static_cast<int>(FreeImage_GetHeight(mark.get())));
-  const Bitmap layer(FreeImage_AllocateT(FIT_BITMAP, width, height,
-                                         static_cast<int>(FreeImage_GetBPP(mark.get()))));
-  // A watermark that does not lie wholly inside the picture is not drawn.
-  if (!layer || !FreeImage_Paste(layer.get(), mark.get(), at.x, at.y, 255)) return picture;
-  mark.reset();
-  return Composite(std::move(picture), layer.get());
+  // Blending the watermark alone gives what compositing a picture-sized
+  // transparent layer holding it would; one that does not lie wholly inside
+  // the picture is not drawn.
+  ScaleAsPasted(mark.get());
+  BlendLayer(picture.get(), mark.get(), at.x, at.y);
+  return picture;
 }
 
 }  // namespace quillmark

@@ -23,8 +23,16 @@ std::shared_ptr<const Font> LoadWatermarkFont(const Settings& settings);
 // through our reader, anything else through FreeImage; 32 bits.
 Bitmap LoadWatermarkPicture(const std::string& path);
 
-// A drawn layer as a 32-bit FreeImage bitmap with alpha, through PNG.
+// A drawn layer as a 32-bit FreeImage bitmap with straight alpha: the same
+// pixels the PNG hand-over would give, without encoding a PNG.
 Bitmap LayerToBitmap(const Surface& layer);
+
+// Blends a 32-bit layer into a 24-bit picture in place, its top-left corner
+// at (x, y) counted from the picture's top-left, with FreeImage_Composite's
+// arithmetic: transparent pixels leave the picture alone, opaque ones
+// replace it, others mix as (a * layer + (255 - a) * picture) >> 8.
+// False (and nothing drawn) when the layer does not lie wholly inside.
+bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y);
 
 Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings);
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,

@@ -257,6 +257,27 @@ void Surface::WritePixels(const uint8_t* bgra, size_t stride) {
   cairo_surface_mark_dirty(surface_);
 }
 
+void Surface::ReadPixels(uint8_t* bgra, std::ptrdiff_t stride) const {
+  if (!surface_) return;
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int sourceStride = cairo_image_surface_get_stride(surface_);
+  for (int y = 0; y < height_; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * sourceStride);
+    uint8_t* out = bgra + y * stride;
+    for (int x = 0; x < width_; ++x, out += 4) {
+      const uint32_t pixel = in[x], alpha = pixel >> 24;
+      const auto straight = [alpha](uint32_t c) {
+        return static_cast<uint8_t>(alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+      };
+      out[0] = straight(pixel & 0xFF);
+      out[1] = straight((pixel >> 8) & 0xFF);
+      out[2] = straight((pixel >> 16) & 0xFF);
+      out[3] = static_cast<uint8_t>(alpha);
+    }
+  }
+}
+
 std::vector<uint8_t> Surface::EncodePng() const {
   std::vector<uint8_t> png;
   if (!surface_) return png;

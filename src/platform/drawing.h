@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,6 +86,10 @@ class Surface {
                 TextMode mode);
   // Writes straight (not premultiplied) B, G, R, A pixels, top row first.
   void WritePixels(const uint8_t* bgra, size_t stride);
+  // Reads the pixels as straight B, G, R, A, top row first, undoing the
+  // premultiplication exactly as Cairo's PNG writer does.
+  // A negative stride writes the rows bottom-up.
+  void ReadPixels(uint8_t* bgra, std::ptrdiff_t stride) const;
 
   // The surface as a PNG file in memory; empty on failure.
   std::vector<uint8_t> EncodePng() const;

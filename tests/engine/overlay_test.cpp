@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "support/pictures.h"
 #include "support/temp_folder.h"
@@ -66,6 +68,72 @@ class Overlay : public ::testing::Test {
   std::shared_ptr<const Font> font;
   test::TempFolder folder;
 };
+
+// The PNG hand-over the layers used to take: encode, load, 32 bits.
+Bitmap LayerThroughPng(const Surface& layer) {
+  std::vector<uint8_t> png = layer.EncodePng();
+  FIMEMORY* memory = FreeImage_OpenMemory(png.data(), static_cast<DWORD>(png.size()));
+  Bitmap bitmap(FreeImage_LoadFromMemory(FIF_PNG, memory, 0));
+  FreeImage_CloseMemory(memory);
+  if (FreeImage_GetBPP(bitmap.get()) != 32) bitmap.reset(FreeImage_ConvertTo32Bits(bitmap.get()));
+  return bitmap;
+}
+
+bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
+  if (FreeImage_GetBPP(a) != FreeImage_GetBPP(b) || FreeImage_GetWidth(a) != FreeImage_GetWidth(b) ||
+      FreeImage_GetHeight(a) != FreeImage_GetHeight(b)) {
+    return false;
+  }
+  for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
+    if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
+                    FreeImage_GetLine(a)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(Overlay, DirectHandOverGivesThePngPixels) {
+  settings.font = "DejaVu Sans";
+  font = LoadWatermarkFont(settings);
+  Surface layer(120, 50);
+  layer.Fill({10, 200, 90, 77});
+  layer.FillPath("M 0 0 l 120 0 l -20 10 l -80 0 Z", {250, 0, 0, 255});
+  layer.DrawText(*font, "Quillmark", 6, 12, {255, 255, 255, 180}, TextMode::Vector);
+  Surface opaque(30, 20);
+  opaque.Fill({1, 2, 3, 255});
+  for (const Surface* surface : {&layer, &opaque}) {
+    EXPECT_TRUE(SamePixels(LayerToBitmap(*surface).get(), LayerThroughPng(*surface).get()));
+  }
+}
+
+TEST_F(Overlay, BlendingGivesWhatFreeImageCompositeGives) {
+  Bitmap picture = SolidPicture(64, 40, 24, {0, 0, 0});
+  Bitmap layer = SolidPicture(64, 40, 32, {0, 0, 0});
+  std::mt19937 random(5);
+  for (int y = 0; y < 40; ++y) {
+    BYTE* p = FreeImage_GetScanLine(picture.get(), y);
+    BYTE* l = FreeImage_GetScanLine(layer.get(), y);
+    for (int i = 0; i < 64 * 3; ++i) p[i] = static_cast<BYTE>(random());
+    for (int i = 0; i < 64 * 4; ++i) l[i] = static_cast<BYTE>(random());
+    l[3] = 0, l[7] = 255;  // both ends of alpha in every row
+  }
+  const Bitmap composite(FreeImage_Composite(layer.get(), FALSE, nullptr, picture.get()));
+  ASSERT_TRUE(BlendLayer(picture.get(), layer.get(), 0, 0));
+  EXPECT_TRUE(SamePixels(picture.get(), composite.get()));
+
+  // The watermark once went through a paste into a transparent layer,
+  // which scales every channel by 255/256; a watermark drawn now matches.
+  const Bitmap small(FreeImage_Copy(layer.get(), 0, 0, 20, 10));
+  const Bitmap blank(FreeImage_AllocateT(FIT_BITMAP, 64, 40, 32));
+  ASSERT_TRUE(FreeImage_Paste(blank.get(), small.get(), 30, 25, 255));
+  const Bitmap pasted(FreeImage_Composite(blank.get(), FALSE, nullptr, picture.get()));
+  const Bitmap copy(FreeImage_Copy(blank.get(), 30, 25, 50, 35));
+  ASSERT_TRUE(BlendLayer(picture.get(), copy.get(), 30, 25));
+  EXPECT_TRUE(SamePixels(picture.get(), pasted.get()));
+  EXPECT_FALSE(BlendLayer(picture.get(), small.get(), 50, 0));
+  EXPECT_FALSE(BlendLayer(picture.get(), small.get(), -1, 0));
+}
 
 TEST_F(Overlay, FrameBandsMeetOnTheDiagonals) {
   settings.doFrame = 1;
