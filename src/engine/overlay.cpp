@@ -28,42 +28,63 @@ Bitmap To24Bits(Bitmap picture) {
 
 std::string Number(int value) { return std::to_string(value); }
 
-void DrawFrameShapes(Surface& surface, int w, int h, const Settings& s) {
+// A part of the picture, counted from its top-left corner.
+struct Region {
+  int left, top, width, height;
+};
+
+// The frame's shapes on a surface that covers `region` of the picture.
+void DrawFrameShapes(Surface& surface, const Region& region, int w, int h, const Settings& s) {
   const int l = s.solidLeft, r = s.solidRight, t = s.solidTop, b = s.solidBottom;
+  const int x0 = -region.left, y0 = -region.top;  // the picture's origin on the surface
   const Rgba left = ParseHexColorAlpha(s.solidLeftColor, 255);
   const Rgba right = ParseHexColorAlpha(s.solidRightColor, 255);
   const Rgba top = ParseHexColorAlpha(s.solidTopColor, 255);
   const Rgba bottom = ParseHexColorAlpha(s.solidBottomColor, 255);
+  const auto at = [&](int x, int y) { return "M " + Number(x0 + x) + " " + Number(y0 + y); };
   // The corners lie under the diagonals where neighbouring bands meet, so
   // that no seam shows through.
-  surface.FillRectangle(0, 0, l, t, top);
-  surface.FillRectangle(w - r, 0, r, t, right);
-  surface.FillRectangle(w - r, h - b, r, b, bottom);
-  surface.FillRectangle(0, h - b, l, b, left);
-  surface.FillPath("M 0 0 l " + Number(w) + " 0 l -" + Number(r) + " " + Number(t) + " l -" +
+  surface.FillRectangle(x0, y0, l, t, top);
+  surface.FillRectangle(x0 + w - r, y0, r, t, right);
+  surface.FillRectangle(x0 + w - r, y0 + h - b, r, b, bottom);
+  surface.FillRectangle(x0, y0 + h - b, l, b, left);
+  surface.FillPath(at(0, 0) + " l " + Number(w) + " 0 l -" + Number(r) + " " + Number(t) + " l -" +
                        Number(w - l - r) + " 0 Z",
                    top);
-  surface.FillPath("M " + Number(w) + " 0 l 0 " + Number(h) + " l -" + Number(r) + " -" +
-                       Number(b) + " l 0 -" + Number(h - t - b) + " Z",
+  surface.FillPath(at(w, 0) + " l 0 " + Number(h) + " l -" + Number(r) + " -" + Number(b) +
+                       " l 0 -" + Number(h - t - b) + " Z",
                    right);
-  surface.FillPath("M " + Number(w) + " " + Number(h) + " l -" + Number(w) + " 0 l " + Number(l) +
-                       " -" + Number(b) + " l " + Number(w - l - r) + " 0 Z",
+  surface.FillPath(at(w, h) + " l -" + Number(w) + " 0 l " + Number(l) + " -" + Number(b) + " l " +
+                       Number(w - l - r) + " 0 Z",
                    bottom);
-  surface.FillPath("M 0 " + Number(h) + " l 0 -" + Number(h) + " l " + Number(l) + " " +
-                       Number(t) + " l 0 " + Number(h - t - b) + " Z",
+  surface.FillPath(at(0, h) + " l 0 -" + Number(h) + " l " + Number(l) + " " + Number(t) +
+                       " l 0 " + Number(h - t - b) + " Z",
                    left);
 }
 
-// The frame drawn at full opacity, then laid with the frame's opacity onto
-// the layer; each surface is released as soon as it is not needed.
-Bitmap FrameLayer(int width, int height, const Settings& settings) {
-  Surface layer(width, height);
+// The frame over `region`, drawn at full opacity and then laid with the
+// frame's opacity onto the layer.
+Bitmap FrameLayer(const Region& region, int width, int height, const Settings& settings) {
+  Surface layer(region.width, region.height);
   {
-    Surface shapes(width, height);
-    DrawFrameShapes(shapes, width, height, settings);
+    Surface shapes(region.width, region.height);
+    DrawFrameShapes(shapes, region, width, height, settings);
     layer.DrawSurface(shapes, 0, 0, Opacity(settings.solidOpacity));
   }
   return LayerToBitmap(layer);
+}
+
+// The four bands of the frame as disjoint parts of the picture: the frame
+// is drawn band by band, never on a surface of the whole picture.
+std::vector<Region> FrameRegions(int w, int h, const Settings& s) {
+  const int t = std::clamp(s.solidTop, 0, h), b = std::clamp(s.solidBottom, 0, h - t);
+  const int l = std::clamp(s.solidLeft, 0, w), r = std::clamp(s.solidRight, 0, w - l);
+  const Region regions[] = {{0, 0, w, t}, {0, h - b, w, b}, {0, t, l, h - t - b}, {w - r, t, r, h - t - b}};
+  std::vector<Region> drawn;
+  for (const Region& region : regions) {
+    if (region.width > 0 && region.height > 0) drawn.push_back(region);
+  }
+  return drawn;
 }
 
 // The lines of a watermark text, split at the line-break token in any case.
@@ -341,8 +362,10 @@ Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& setting
   if (!picture || settings.doFrame == 0) return picture;
   picture = To24Bits(std::move(picture));
   if (!picture || settings.doFrame != 1) return picture;
-  const Bitmap frame = FrameLayer(width, height, settings);
-  if (frame) BlendLayer(picture.get(), frame.get(), 0, 0);
+  for (const Region& region : FrameRegions(width, height, settings)) {
+    const Bitmap band = FrameLayer(region, width, height, settings);
+    if (band) BlendLayer(picture.get(), band.get(), region.left, region.top);
+  }
   return picture;
 }
 
