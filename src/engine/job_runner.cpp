@@ -125,7 +125,7 @@ class ParallelJob {
       std::unique_lock lock(mutex_);
       const auto mayStart = [this] {
         if (next_ >= slots_.size()) return true;
-        const bool withinWindow = next_ < committed_ + threads_;
+        const bool withinWindow = next_ < committed_ + Window();
         const bool fits = inFlight_ == 0 || inFlightBytes_ + Cost(next_) <= kMemoryBudget;
         return withinWindow && fits;
       };
@@ -152,6 +152,11 @@ class ParallelJob {
     ++finished_;
     changed_.notify_all();
   }
+
+  // Files a worker may run ahead of the commits. Finished files wait as
+  // encoded bytes, so a wider window costs little memory; one thread keeps
+  // a window of one so that each file sees the mask numbers of the last.
+  size_t Window() const { return threads_ == 1 ? 1 : 4 * threads_; }
 
   uint64_t Cost(size_t index) {
     Slot& slot = slots_[index];
