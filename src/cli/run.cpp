@@ -142,11 +142,6 @@ const std::vector<DebugLine>* LinesFor(const Table& table, std::string_view form
   return nullptr;
 }
 
-std::string FolderPart(const std::string& path) {
-  const size_t last = path.find_last_of("/\\");
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
 // The run of one command-line job; every method that checks returns false
 // after printing its error line.
 class CommandLineRun {
@@ -236,7 +231,7 @@ class CommandLineRun {
 
   bool CheckOutput() {
     std::string& output = job_.setup.outputFolder;
-    if (output.empty()) output = job_.inputFile.empty() ? job_.inputPath : FolderPart(job_.inputFile);
+    if (output.empty()) output = job_.inputFile.empty() ? job_.inputPath : std::string(FolderPart(job_.inputFile));
     Debug("Output: ", output);
     const std::optional<std::string> folder = ResolveFolder(output, "output");
     if (folder) output = *folder;
@@ -256,11 +251,8 @@ class CommandLineRun {
 
   // The "X BPP" setting of the conversion; every bit-depth field is 32-bit.
   int32_t BitDepthSetting() const {
-    const std::string key = ToUpper(job_.setup.conversion) + " BPP";
-    for (const FieldDescriptor& field : SettingsFields()) {
-      if (field.key == key) return settings_.*std::get<int32_t Settings::*>(field.member);
-    }
-    return 0;
+    const FieldDescriptor* field = FindSettingsField(ToUpper(job_.setup.conversion) + " BPP");
+    return field ? settings_.*std::get<int32_t Settings::*>(field->member) : 0;
   }
 
   bool CheckSaveOptions() {

@@ -28,9 +28,6 @@ int HexPair(std::string_view pair) {
   return value;
 }
 
-// Rounds halves away from zero, on the 32-bit float quotient.
-int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
-
 constexpr FREE_IMAGE_FILTER kResizeFilters[] = {FILTER_BOX,     FILTER_BILINEAR,
                                                 FILTER_BSPLINE, FILTER_BICUBIC,
                                                 FILTER_CATMULLROM, FILTER_LANCZOS3};
@@ -65,6 +62,8 @@ RgbColour ParseHexColor(std::string_view text) {
           static_cast<uint8_t>(HexPair(text.substr(2, 2))),
           static_cast<uint8_t>(HexPair(text.substr(4, 2)))};
 }
+
+int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
 
 int ResolveDimension(int value, int unit, int current) {
   if (unit == 0) return value;

@@ -21,6 +21,9 @@ struct RgbColour {
 // character that is not a hexadecimal digit.
 RgbColour ParseHexColor(std::string_view text);
 
+// Rounds the 32-bit float value to the nearest integer, halves away from zero.
+int RoundHalfAway(float value);
+
 // Pixels (unit 0) unchanged; percent (unit 1) of `current`, rounded half to
 // even; any other unit 0.
 int ResolveDimension(int value, int unit, int current);

@@ -113,19 +113,24 @@ bool IsOutputFormat(const Edition& edition, std::string_view extension) {
   return std::ranges::find(edition.outputFormats, extension) != edition.outputFormats.end();
 }
 
-bool IsValidBitDepth(const FormatRegistry& registry, std::string_view extension, int bitDepth) {
-  if (bitDepth == 0) return true;
+std::vector<int> BitDepths(const FormatRegistry& registry, std::string_view extension) {
+  std::vector<int> list;
   const OutputFormat* format = registry.outputFormats.Find(extension);
-  if (!format) return false;
-  std::string_view depths = format->bitDepths;
+  std::string_view depths = format ? std::string_view(format->bitDepths) : std::string_view();
   while (!depths.empty()) {
     const size_t comma = std::min(depths.find(','), depths.size());
     int depth = 0;
     std::from_chars(depths.data(), depths.data() + comma, depth);
-    if (depth == bitDepth) return true;
+    list.push_back(depth);
     depths.remove_prefix(std::min(comma + 1, depths.size()));
   }
-  return false;
+  return list;
+}
+
+bool IsValidBitDepth(const FormatRegistry& registry, std::string_view extension, int bitDepth) {
+  if (bitDepth == 0) return true;
+  const std::vector<int> depths = BitDepths(registry, extension);
+  return std::ranges::find(depths, bitDepth) != depths.end();
 }
 
 std::string OpenFileFilter(const FormatRegistry& registry, const std::vector<std::string>& accepted,

@@ -34,6 +34,9 @@ FormatRegistry BuildFormatRegistry();
 std::vector<std::string> AcceptedInputExtensions(const FormatRegistry& registry,
                                                  const Edition& edition);
 
+// The bit depths of the output format, ascending; empty for an unknown one.
+std::vector<int> BitDepths(const FormatRegistry& registry, std::string_view extension);
+
 // True when the extension is in the edition's output list (exact case).
 bool IsOutputFormat(const Edition& edition, std::string_view extension);
 

@@ -17,11 +17,6 @@ using FolderIds = std::set<std::pair<dev_t, ino_t>>;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string_view FolderPart(std::string_view path) {
-  const size_t last = path.find_last_of("/\\");
-  return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
-}
-
 // The names in a folder, in the order the file system gives them.
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
@@ -79,6 +74,11 @@ std::string PathExtension(std::string_view path) {
     return std::string(extension.substr(0, extension.find('"')));
   }
   return {};
+}
+
+std::string_view FolderPart(std::string_view path) {
+  const size_t last = path.find_last_of("/\\");
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
 std::string RelativeSubfolder(std::string_view path, std::string_view base) {

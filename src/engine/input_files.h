@@ -14,6 +14,9 @@ namespace quillmark {
 // a separator met first, or a dot that starts the file part, means none.
 std::string PathExtension(std::string_view path);
 
+// The path up to and including its last "/" or "\\"; empty without one.
+std::string_view FolderPart(std::string_view path);
+
 // The folder part of the path with every occurrence of `base` removed, when
 // it holds `base`; otherwise empty.
 std::string RelativeSubfolder(std::string_view path, std::string_view base);

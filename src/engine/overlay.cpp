@@ -17,9 +17,6 @@ constexpr std::string_view kLineBreak = "%eol%";
 
 uint8_t Opacity(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
-// Rounds halves away from zero, on the 32-bit float value.
-int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
-
 Bitmap To24Bits(Bitmap picture) {
   if (!picture) return picture;
   const bool is24 = FreeImage_GetBPP(picture.get()) == 24;

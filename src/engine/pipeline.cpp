@@ -1,7 +1,6 @@
 #include "engine/pipeline.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <utility>
 
@@ -58,18 +57,6 @@ const FormatFlags kSaveFlags[] = {
     {"webp", [](const Settings& s) { return s.webpQuality == 100 ? WEBP_LOSSLESS : s.webpQuality; }},
 };
 
-std::vector<int> DepthList(std::string_view depths) {
-  std::vector<int> list;
-  while (!depths.empty()) {
-    const size_t comma = std::min(depths.find(','), depths.size());
-    int depth = 0;
-    std::from_chars(depths.data(), depths.data() + comma, depth);
-    list.push_back(depth);
-    depths.remove_prefix(std::min(comma + 1, depths.size()));
-  }
-  return list;
-}
-
 using Converter = FIBITMAP* (*)(FIBITMAP*);
 
 Bitmap Convert(const Bitmap& picture, Converter converter) {
@@ -90,8 +77,7 @@ int SaveFlagsFor(const Settings& settings, std::string_view extension) {
 }
 
 int AutoBitDepth(const FormatRegistry& registry, std::string_view extension, int sourceDepth) {
-  const OutputFormat* format = registry.outputFormats.Find(extension);
-  const std::vector<int> depths = format ? DepthList(format->bitDepths) : std::vector<int>{};
+  const std::vector<int> depths = BitDepths(registry, extension);
   for (const int depth : depths) {
     if (depth >= sourceDepth) return depth;
   }

@@ -188,6 +188,13 @@ float ReadReal(std::string_view text) {
 
 std::span<const FieldDescriptor> SettingsFields() { return kFields; }
 
+const FieldDescriptor* FindSettingsField(std::string_view key, std::string_view section) {
+  for (const FieldDescriptor& field : kFields) {
+    if (field.key == key && (section.empty() || field.section == section)) return &field;
+  }
+  return nullptr;
+}
+
 int32_t ReadDecimal(std::string_view text) { return ReadInteger(text, " \t\r\n\v\f", false); }
 
 std::string FieldText(const Settings& settings, const FieldDescriptor& field) {

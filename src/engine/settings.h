@@ -170,6 +170,8 @@ struct FieldDescriptor {
 
 // Every field, in the order the settings file is written.
 std::span<const FieldDescriptor> SettingsFields();
+// The field of that key (in the section, when one is given), or null.
+const FieldDescriptor* FindSettingsField(std::string_view key, std::string_view section = {});
 
 // The field as the settings file writes it: decimal numbers, 8-bit fields
 // as signed numbers, reals with six decimals.

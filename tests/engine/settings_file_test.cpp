@@ -171,10 +171,7 @@ TEST_F(SettingsFile, ValueEncodings) {
   };
   for (const Case& c : cases) {
     const Settings settings = Load(c.line);
-    const FieldDescriptor* field = nullptr;
-    for (const FieldDescriptor& f : SettingsFields()) {
-      if (f.key == c.key) field = &f;
-    }
+    const FieldDescriptor* field = FindSettingsField(c.key);
     ASSERT_NE(field, nullptr) << c.key;
     EXPECT_EQ(FieldText(settings, *field), c.expected) << c.line;
   }
