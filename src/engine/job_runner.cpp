@@ -170,12 +170,7 @@ class ParallelJob {
     slot.file.inputFile = slot.path;
     slot.file.relativeFolder = slot.relativeFolder;
     const auto checkpoint = [this] { progress_.pause.Pass(); };
-    const Bitmap picture =
-        ProcessPicture(settings_, job_.setup, registry_, masks, slot.file, slot.error, checkpoint);
-    if (picture) {
-      slot.encoded = EncodedPicture::Encode(picture.get(), job_.setup.formatNumber, job_.setup.saveFlags);
-      if (!slot.encoded.Valid()) slot.error = "the picture could not be encoded";
-    }
+    slot.encoded = ConvertToMemory(settings_, job_.setup, registry_, masks, slot.file, slot.error, checkpoint);
     slot.elapsed = NowMilliseconds() - start;
   }
 
@@ -221,11 +216,7 @@ class ParallelJob {
       PrintLine("Processing: " + slot.path);
       PrintLine("File Format: " + IdentifyFileType(slot.path));
     }
-    if (slot.error.empty()) {
-      slot.file.outputPath = BuildOutputPath(settings_, job_.setup, slot.file, job_.masks);
-      if (!WriteOutput(slot.encoded, slot.file.outputPath)) slot.error = "the output file could not be written";
-    }
-    if (!slot.error.empty()) {
+    if (!slot.encoded.Valid() || !SaveConverted(settings_, job_.setup, job_.masks, slot.file, slot.encoded, slot.error)) {
       if (debug_) {
         PrintLine("[ERROR] Unable to convert the file!");
         PrintLine("Reason: " + slot.error);

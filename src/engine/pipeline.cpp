@@ -203,19 +203,32 @@ bool WriteOutput(const EncodedPicture& encoded, const std::string& path) {
   return encoded.Valid() && WriteFileAtomically(path, encoded.Bytes(), false);
 }
 
+EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
+                               const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                               std::string& error, const Checkpoint& checkpoint) {
+  const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error, checkpoint);
+  if (!picture) return {};
+  EncodedPicture encoded = EncodedPicture::Encode(picture.get(), setup.formatNumber, setup.saveFlags);
+  if (!encoded.Valid()) error = "the picture could not be encoded";
+  return encoded;
+}
+
+bool SaveConverted(const Settings& settings, const JobSetup& setup, MaskNumbers masks,
+                   FileValues& file, const EncodedPicture& encoded, std::string& error) {
+  file.outputPath = BuildOutputPath(settings, setup, file, masks);
+  if (WriteOutput(encoded, file.outputPath)) return true;
+  error = "the output file could not be written";
+  return false;
+}
+
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
                  MaskNumbers masks, FileValues& file, std::string& error,
                  const Checkpoint& checkpoint) {
-  const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error, checkpoint);
+  const EncodedPicture encoded =
+      ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
+  if (!encoded.Valid()) return false;
   if (checkpoint) checkpoint();
-  if (!picture) return false;
-  const EncodedPicture encoded = EncodedPicture::Encode(picture.get(), setup.formatNumber, setup.saveFlags);
-  file.outputPath = BuildOutputPath(settings, setup, file, masks);
-  if (!WriteOutput(encoded, file.outputPath)) {
-    error = "the output file could not be written";
-    return false;
-  }
-  return true;
+  return SaveConverted(settings, setup, masks, file, encoded, error);
 }
 
 }  // namespace quillmark

@@ -56,6 +56,17 @@ class EncodedPicture {
 // save never destroys an existing file or leaves a broken one.
 bool WriteOutput(const EncodedPicture& encoded, const std::string& path);
 
+// Steps 1 to 14 and the encoding in the output format: the file's bytes in
+// memory, or none when it cannot be converted (`error` says why).
+EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
+                               const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                               std::string& error, const Checkpoint& checkpoint = {});
+
+// Names the converted file from the mask numbers of this moment and writes
+// it; false (with `error`) when it cannot be written.
+bool SaveConverted(const Settings& settings, const JobSetup& setup, MaskNumbers masks,
+                   FileValues& file, const EncodedPicture& encoded, std::string& error);
+
 // Converts the file; true when the output was written. `error` says why not.
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
                  MaskNumbers masks, FileValues& file, std::string& error,
