@@ -68,9 +68,6 @@ namespace {
 
 // One file of the job, from its conversion on a worker to its commit.
 struct Slot {
-  std::string path;
-  std::string relativeFolder;
-  bool started = false;
   bool ready = false;
   uint64_t cost = 0;  // bytes its picture may take while it is worked on
   FileValues file;
@@ -98,8 +95,8 @@ class ParallelJob {
         debug_(job.fromCommandLine && job.runMode == "DEBUG") {
     for (const auto& [path, relativeFolder] : job.inputFiles) {
       Slot& slot = slots_.emplace_back();
-      slot.path = path;
-      slot.relativeFolder = relativeFolder;
+      slot.file.inputFile = path;
+      slot.file.relativeFolder = relativeFolder;
     }
     threads_ = std::clamp<size_t>(static_cast<size_t>(threads), 1, std::max<size_t>(slots_.size(), 1));
   }
@@ -132,13 +129,12 @@ class ParallelJob {
       if (running) changed_.wait(lock, mayStart);
       if (!running || !progress_.Running() || next_ >= slots_.size()) break;
       Slot& slot = slots_[next_++];
-      slot.started = true;
       ++inFlight_;
       inFlightBytes_ += slot.cost;
       // The mask numbers as the files before have left them; with one
       // thread this file starts only after the one before is committed.
       const MaskNumbers masks = job_.masks;
-      Publish(static_cast<int32_t>(next_), slot.path, lastDuration_);
+      Publish(static_cast<int32_t>(next_), slot.file.inputFile, lastDuration_);
       lock.unlock();
       progress_.pause.Pass();
       Convert(slot, masks);
@@ -161,14 +157,12 @@ class ParallelJob {
   uint64_t Cost(size_t index) {
     Slot& slot = slots_[index];
     // Three pictures of 4 bytes a pixel at most live during one conversion.
-    if (slot.cost == 0) slot.cost = std::max<uint64_t>(DeclaredPictureBytes(slot.path) * 3, 1);
+    if (slot.cost == 0) slot.cost = std::max<uint64_t>(DeclaredPictureBytes(slot.file.inputFile) * 3, 1);
     return slot.cost;
   }
 
   void Convert(Slot& slot, MaskNumbers masks) {
     const int64_t start = NowMilliseconds();
-    slot.file.inputFile = slot.path;
-    slot.file.relativeFolder = slot.relativeFolder;
     const auto checkpoint = [this] { progress_.pause.Pass(); };
     slot.encoded = ConvertToMemory(settings_, job_.setup, registry_, masks, slot.file, slot.error, checkpoint);
     slot.elapsed = NowMilliseconds() - start;
@@ -185,7 +179,7 @@ class ParallelJob {
     int32_t done = 0;
     for (size_t index = 0; index < slots_.size() && WaitFor(index); ++index) {
       Slot& slot = slots_[index];
-      job_.inputFile = slot.path;
+      job_.inputFile = slot.file.inputFile;
       progress_.pause.Pass();
       const int64_t start = NowMilliseconds();
       const bool written = CommitFile(slot);
@@ -211,12 +205,14 @@ class ParallelJob {
   }
 
   bool CommitFile(Slot& slot) {
-    if (settings_.keepSubfolders) EnsureOutputSubfolders(job_.setup.outputFolder, slot.relativeFolder);
+    if (settings_.keepSubfolders) EnsureOutputSubfolders(job_.setup.outputFolder, slot.file.relativeFolder);
     if (debug_) {
-      PrintLine("Processing: " + slot.path);
-      PrintLine("File Format: " + IdentifyFileType(slot.path));
+      PrintLine("Processing: " + slot.file.inputFile);
+      PrintLine("File Format: " + IdentifyFileType(slot.file.inputFile));
     }
-    if (!slot.encoded.Valid() || !SaveConverted(settings_, job_.setup, job_.masks, slot.file, slot.encoded, slot.error)) {
+    const bool saved = slot.encoded.Valid() &&
+                       SaveConverted(settings_, job_.setup, job_.masks, slot.file, slot.encoded, slot.error);
+    if (!saved) {
       if (debug_) {
         PrintLine("[ERROR] Unable to convert the file!");
         PrintLine("Reason: " + slot.error);
@@ -228,7 +224,7 @@ class ParallelJob {
       const std::lock_guard guard(mutex_);
       job_.masks = {RandomMaskNumber(), job_.masks.counter + 1};
     }
-    ApplyOutputTimestamp(settings_, slot.path, slot.file.outputPath);
+    ApplyOutputTimestamp(settings_, slot.file.inputFile, slot.file.outputPath);
     return true;
   }
 
@@ -240,7 +236,7 @@ class ParallelJob {
   size_t threads_ = 1;
   std::vector<Slot> slots_;
 
-  // Guards what follows, the slots' started and ready flags and, while
+  // Guards what follows, the slots' ready flags and, while
   // workers run, the job's mask numbers.
   std::mutex mutex_;
   std::condition_variable changed_;
