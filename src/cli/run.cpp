@@ -27,10 +27,8 @@ struct DebugLine {
   std::function<std::string(const Settings&)> value;
 };
 
-auto Number(int32_t S::* field) {
-  return [field](const Settings& s) { return std::to_string(s.*field); };
-}
-auto Number(int8_t S::* field) {
+template <typename Field>
+auto Number(Field S::* field) {
   return [field](const Settings& s) { return std::to_string(s.*field); };
 }
 auto Text(std::string S::* field) {

@@ -12,6 +12,10 @@ namespace quillmark {
 
 InstanceLock::~InstanceLock() { close(descriptor_); }
 
+namespace {
+
+// The folder that holds the lock file: $XDG_RUNTIME_DIR, or
+// /tmp/quillmark-<uid>/ when that is unset.
 std::string LockFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime) return std::string(runtime) + "/";
@@ -19,6 +23,8 @@ std::string LockFolder() {
   mkdir(folder.c_str(), 0700);
   return folder;
 }
+
+}  // namespace
 
 std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name) {
   std::string fileName(name);

@@ -19,10 +19,6 @@ class InstanceLock {
   int descriptor_;
 };
 
-// The folder that holds the lock file: $XDG_RUNTIME_DIR, or
-// /tmp/quillmark-<uid>/ when that is unset.
-std::string LockFolder();
-
 // Takes the lock named `name`; empty when it is held by another process or
 // cannot be created, in which case the program ends silently.
 std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name);
