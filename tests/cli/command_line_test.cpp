@@ -11,6 +11,7 @@
 namespace quillmark {
 namespace {
 
+using test::OutputLines;
 using test::ProgramResult;
 
 class CommandLine : public ::testing::Test {
@@ -21,26 +22,16 @@ class CommandLine : public ::testing::Test {
   test::TempFolder home;
 };
 
-std::vector<std::string> Lines(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(out.substr(start, end - start));
-  }
-  EXPECT_EQ(start, out.size()) << "every line ends with CR LF";
-  return lines;
-}
-
 TEST_F(CommandLine, VersionStandsFirstOnly) {
   EXPECT_EQ(Run({"-v"}).out, "2.9\r\n");
   EXPECT_EQ(Run({"--VERSION", "-i", "x.bmp"}).out, "2.9\r\n");
   const ProgramResult later = Run({"-i", "x.bmp", "-v"});
-  EXPECT_EQ(Lines(later.out).at(0), "Quillmark 2.9");  // -v ignored, the job runs
+  EXPECT_EQ(OutputLines(later.out).at(0), "Quillmark 2.9");  // -v ignored, the job runs
 }
 
 TEST_F(CommandLine, HelpHasThirtyEightLines) {
   const ProgramResult help = Run({"--help"});
-  const std::vector<std::string> lines = Lines(help.out);
+  const std::vector<std::string> lines = OutputLines(help.out);
   ASSERT_EQ(lines.size(), 38u);
   EXPECT_EQ(lines[0], " ");
   EXPECT_EQ(lines[1], "Usage: quillmark -i <filename> [options]");
@@ -73,7 +64,7 @@ TEST_F(CommandLine, ErrorsPrintOneLineAndWriteNothing) {
 }
 
 TEST_F(CommandLine, BannerUnlessQuiet) {
-  const std::vector<std::string> banner = Lines(Run({"-i", "a.bmp"}).out);
+  const std::vector<std::string> banner = OutputLines(Run({"-i", "a.bmp"}).out);
   ASSERT_GE(banner.size(), 4u);
   EXPECT_EQ(banner[0], "Quillmark 2.9");
   EXPECT_EQ(banner[1].substr(0, 4), "(c) ");
@@ -81,7 +72,7 @@ TEST_F(CommandLine, BannerUnlessQuiet) {
   EXPECT_EQ(banner[3], " ");
   EXPECT_EQ(banner.at(4), "Preparing...");
   EXPECT_EQ(Run({"-q", "-i", "a.bmp"}).out, "Error: Invalid input file\r\n");
-  const std::vector<std::string> paused = Lines(Run({"-i", "a.bmp", "-p"}).out);
+  const std::vector<std::string> paused = OutputLines(Run({"-i", "a.bmp", "-p"}).out);
   EXPECT_EQ(paused.back(), "Press any key to exit.");
 }
 

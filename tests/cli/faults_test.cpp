@@ -17,21 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgramResult;
 
-std::string PictureBytes(int width, int height) {
-  test::BmpSpec spec;
-  spec.width = width, spec.height = height;
-  spec.pixels = test::RandomRows(width, height, 24, 9);
-  const std::vector<uint8_t> bytes = test::BuildBmp(spec);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 class Faults : public ::testing::Test {
  protected:
   ProgramResult Run(std::vector<std::string> arguments) {
     return test::RunProgram(QUILLMARK_EXE, arguments, home);
   }
   std::string Write(const std::string& name, const std::string& content) {
-    fs::create_directories(fs::path(home / name).parent_path());
     return home.Write(name, content);
   }
   std::string Folder(const std::string& name) {
@@ -47,7 +38,7 @@ class Faults : public ::testing::Test {
 };
 
 TEST_F(Faults, NamesWithSpacesQuotesNewlinesAndOtherBytes) {
-  const std::string picture = PictureBytes(4, 4);
+  const std::string picture = test::RandomBmp(4, 4, 9);
   const std::string names[] = {"with space", "quote\"d", "new\nline", "latin\xE9", "semi;colon$"};
   for (const std::string& name : names) Write("in/" + name + ".bmp", picture);
   EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", Folder("out")}).out, "");
@@ -56,7 +47,7 @@ TEST_F(Faults, NamesWithSpacesQuotesNewlinesAndOtherBytes) {
 }
 
 TEST_F(Faults, ManyFilesDeepTreesAndLinkLoops) {
-  const std::string picture = PictureBytes(2, 2);
+  const std::string picture = test::RandomBmp(2, 2, 9);
   for (int i = 0; i < 10000; ++i) Write("many/f" + std::to_string(i) + ".bmp", picture);
   EXPECT_EQ(Run({"-q", "-i", home / "many", "-o", Folder("out-many")}).out, "");
   EXPECT_EQ(FileCount("out-many"), 10000u);
@@ -71,7 +62,7 @@ TEST_F(Faults, ManyFilesDeepTreesAndLinkLoops) {
 }
 
 TEST_F(Faults, SpecialFilesNeverHang) {
-  Write("in/a.bmp", PictureBytes(4, 4));
+  Write("in/a.bmp", test::RandomBmp(4, 4, 9));
   ASSERT_EQ(mkfifo((home / "in/pipe.bmp").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((home / "list.txt").c_str(), 0600), 0);
   EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", Folder("out")}).out, "");
@@ -88,8 +79,8 @@ TEST_F(Faults, SpecialFilesNeverHang) {
 
 TEST_F(Faults, UnreadableInputIsSkipped) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
-  Write("in/a.bmp", PictureBytes(4, 4));
-  const std::string locked = Write("in/b.bmp", PictureBytes(4, 4));
+  Write("in/a.bmp", test::RandomBmp(4, 4, 9));
+  const std::string locked = Write("in/b.bmp", test::RandomBmp(4, 4, 9));
   chmod(locked.c_str(), 0);
   const ProgramResult result = Run({"-i", home / "in", "-o", Folder("out")});
   EXPECT_NE(result.out.find("Files converted: 1 of 2"), std::string::npos);
@@ -113,7 +104,7 @@ TEST_F(FullDisk, FailedSavesKeepTheOldFileAndLeaveNoPartialOne) {
   // Fill the rest of the file system.
   const std::string filler(4096, 'x');
   for (int i = 0; i < 64; ++i) Write("full/filler" + std::to_string(i), filler);
-  Write("in/big.bmp", PictureBytes(300, 300));
+  Write("in/big.bmp", test::RandomBmp(300, 300, 9));
   const ProgramResult result = Run({"-i", home / "in", "-o", full});
   EXPECT_NE(result.out.find("Conversion stopped"), std::string::npos);
   EXPECT_EQ(test::ReadFile(full + "/big.jpg"), "old picture");

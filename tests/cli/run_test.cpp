@@ -13,18 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgramResult;
 
-std::vector<std::string> Lines(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(out.substr(start, end - start));
-  }
-  return lines;
-}
-
 // The lines after the four-line banner.
 std::vector<std::string> StatusLines(const std::string& out) {
-  std::vector<std::string> lines = Lines(out);
+  std::vector<std::string> lines = test::OutputLines(out);
   lines.erase(lines.begin(), lines.begin() + std::min<size_t>(4, lines.size()));
   return lines;
 }
@@ -35,15 +26,10 @@ class CommandLineRun : public ::testing::Test {
     return test::RunProgram(QUILLMARK_EXE, arguments, home);
   }
   std::string Picture(const std::string& name, bool broken = false) {
-    test::BmpSpec spec;
-    spec.width = 12, spec.height = 8;
-    spec.pixels = test::RandomRows(12, 8, 24, 3);
-    std::vector<uint8_t> bytes = test::BuildBmp(spec);
-    if (broken) bytes.resize(bytes.size() / 2);
-    return Write(name, std::string(bytes.begin(), bytes.end()));
+    const std::string bytes = test::RandomBmp(12, 8, 3);
+    return Write(name, broken ? bytes.substr(0, bytes.size() / 2) : bytes);
   }
   std::string Write(const std::string& name, const std::string& content) {
-    fs::create_directories(fs::path(home / name).parent_path());
     return home.Write(name, content);
   }
   std::vector<std::string> Outputs(const std::string& folder) const {
@@ -86,7 +72,7 @@ TEST_F(CommandLineRun, DamagedFileIsReportedAndSkipped) {
   Picture("in/c.bmp");
   EXPECT_EQ(StatusLines(Run({"-i", home / "in", "-o", Out()}).out).back(), "Files converted: 2 of 3");
 
-  const std::vector<std::string> lines = Lines(Run({"-d", "-i", home / "in", "-o", Out()}).out);
+  const std::vector<std::string> lines = test::OutputLines(Run({"-d", "-i", home / "in", "-o", Out()}).out);
   const auto processing = std::ranges::find(lines, "Processing: " + (home / "in/b.bmp"));
   ASSERT_NE(processing, lines.end());
   EXPECT_EQ(*(processing + 1), "File Format: BMP");

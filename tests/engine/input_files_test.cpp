@@ -40,7 +40,6 @@ class Collection : public ::testing::Test {
     job.fromCommandLine = true;
   }
   std::string File(const std::string& name, std::string_view content = "BM data") {
-    std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
     return folder.Write(name, content);
   }
   std::vector<std::pair<std::string, std::string>> Entries() const {

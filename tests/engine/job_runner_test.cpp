@@ -36,13 +36,9 @@ class JobRunner : public ::testing::Test {
     std::filesystem::resize_file(entry->first, 60);
   }
   void AddPictures(int count) {
-    test::BmpSpec spec;
-    spec.width = 8, spec.height = 8;
-    spec.pixels = test::RandomRows(8, 8, 24, 1);
-    const std::vector<uint8_t> bytes = test::BuildBmp(spec);
+    const std::string picture = test::RandomBmp(8, 8, 1);
     for (int i = 0; i < count; ++i) {
-      const std::string content(bytes.begin(), bytes.end());
-      ASSERT_TRUE(AddInputFile(job, folder.Write("in" + std::to_string(i) + ".bmp", content)));
+      ASSERT_TRUE(AddInputFile(job, folder.Write("in" + std::to_string(i) + ".bmp", picture)));
     }
   }
   // Waits until the worker has published file `index`.

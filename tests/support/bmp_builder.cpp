@@ -66,6 +66,14 @@ std::vector<uint8_t> RandomRows(int width, int height, int bitCount, unsigned se
   return rows;
 }
 
+std::string RandomBmp(int width, int height, unsigned seed) {
+  BmpSpec spec;
+  spec.width = width, spec.height = height;
+  spec.pixels = RandomRows(width, height, 24, seed);
+  const std::vector<uint8_t> bytes = BuildBmp(spec);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<uint8_t> RandomPalette(int entries, int entrySize, unsigned seed) {
   std::mt19937 generator(seed);
   std::vector<uint8_t> palette(static_cast<size_t>(entries) * entrySize);

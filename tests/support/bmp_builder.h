@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Builds BMP files byte by byte, so tests can make every header variant,
@@ -30,6 +31,9 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& spec);
 
 // Rows of random pixel bytes of the file's row stride, padding bytes zero.
 std::vector<uint8_t> RandomRows(int width, int height, int bitCount, unsigned seed);
+
+// The bytes of a 24-bit BMP of random pixels.
+std::string RandomBmp(int width, int height, unsigned seed);
 
 // A palette of `entries` random colours, `entrySize` bytes each.
 std::vector<uint8_t> RandomPalette(int entries, int entrySize, unsigned seed);

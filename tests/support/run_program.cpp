@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 namespace quillmark::test {
 namespace {
 
@@ -31,6 +33,16 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
 }
 
 }  // namespace
+
+std::vector<std::string> OutputLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  EXPECT_EQ(start, out.size()) << "every line ends with CR LF";
+  return lines;
+}
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const TempFolder& home) {

@@ -25,6 +25,7 @@ std::string TempFolder::operator/(std::string_view name) const {
 
 std::string TempFolder::Write(std::string_view name, std::string_view content) const {
   const std::string path = *this / name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }

@@ -16,7 +16,8 @@ class TempFolder {
   const std::string& Path() const { return path_; }
   // Path of `name` inside the folder.
   std::string operator/(std::string_view name) const;
-  // Writes a file inside the folder and returns its path.
+  // Writes a file inside the folder, creating the folders on its way, and
+  // returns its path.
   std::string Write(std::string_view name, std::string_view content) const;
 
  private:
