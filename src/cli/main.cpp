@@ -4,6 +4,7 @@
 #include "cli/entry.h"
 #include "engine/product.h"
 #include "platform/instance_lock.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ void WindowModeMissing() {
 
 int main(int argc, char** argv) {
   using namespace quillmark;
+  KeepPictureMemoryForReuse();
   const Edition edition;
   // A second instance of either mode ends at once, silently.
   const auto lock = EnsureSingleInstance(ProductTitle());
