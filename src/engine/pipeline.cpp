@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
+#include "engine/jpeg_encoder.h"
 #include "engine/naming.h"
 #include "engine/overlay.h"
 #include "platform/paths.h"
@@ -170,33 +172,26 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   return picture;
 }
 
-EncodedPicture::EncodedPicture(EncodedPicture&& other) noexcept
-    : memory_(std::exchange(other.memory_, nullptr)) {}
-
-EncodedPicture& EncodedPicture::operator=(EncodedPicture&& other) noexcept {
-  std::swap(memory_, other.memory_);
-  return *this;
-}
-
-EncodedPicture::~EncodedPicture() {
-  if (memory_) FreeImage_CloseMemory(memory_);
-}
-
 EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, int flags) {
   EncodedPicture encoded;
   if (!picture) return encoded;
-  encoded.memory_ = FreeImage_OpenMemory();
-  if (!FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), picture, encoded.memory_, flags)) {
-    FreeImage_CloseMemory(std::exchange(encoded.memory_, nullptr));
+  if (format == FIF_JPEG) {
+    if (std::optional<std::vector<char>> bytes = EncodeJpegDirectly(picture, flags)) {
+      encoded.valid_ = !bytes->empty();
+      encoded.bytes_ = std::move(*bytes);
+      return encoded;
+    }
   }
-  return encoded;
-}
-
-std::string_view EncodedPicture::Bytes() const {
+  FIMEMORY* memory = FreeImage_OpenMemory();
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (!memory_ || !FreeImage_AcquireMemory(memory_, &data, &size)) return {};
-  return {reinterpret_cast<const char*>(data), size};
+  if (FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), picture, memory, flags) &&
+      FreeImage_AcquireMemory(memory, &data, &size)) {
+    encoded.bytes_.assign(data, data + size);
+    encoded.valid_ = true;
+  }
+  FreeImage_CloseMemory(memory);
+  return encoded;
 }
 
 bool WriteOutput(const EncodedPicture& encoded, const std::string& path) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/bitmap.h"
 #include "engine/format_registry.h"
@@ -37,18 +38,15 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
 // A picture encoded in the output format, held in memory until it is written.
 class EncodedPicture {
  public:
-  EncodedPicture() = default;
-  EncodedPicture(EncodedPicture&& other) noexcept;
-  EncodedPicture& operator=(EncodedPicture&& other) noexcept;
-  ~EncodedPicture();
-
-  // Nothing written when FreeImage cannot save the picture in that format.
+  // Nothing written when the picture cannot be saved in that format.
   static EncodedPicture Encode(FIBITMAP* picture, int format, int flags);
-  bool Valid() const { return memory_ != nullptr; }
-  std::string_view Bytes() const;
+  bool Valid() const { return valid_; }
+  std::string_view Bytes() const { return {bytes_.data(), bytes_.size()}; }
 
  private:
-  FIMEMORY* memory_ = nullptr;
+  // A vector, not a string: assigning an empty picture must free the bytes.
+  std::vector<char> bytes_;
+  bool valid_ = false;
 };
 
 // Writes the encoded picture through a temporary file in the target folder

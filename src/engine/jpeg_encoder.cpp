@@ -1,0 +1,193 @@
+#include "engine/jpeg_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace quillmark {
+namespace {
+
+// FreeImage's named qualities, checked in this order before the number in
+// the low seven bits.
+struct NamedQuality {
+  int flag;
+  int quality;
+};
+constexpr std::array kNamedQualities{
+    NamedQuality{JPEG_QUALITYBAD, 10},   NamedQuality{JPEG_QUALITYAVERAGE, 25},
+    NamedQuality{JPEG_QUALITYNORMAL, 50}, NamedQuality{JPEG_QUALITYGOOD, 75},
+    NamedQuality{JPEG_QUALITYSUPERB, 100},
+};
+
+// Sampling factors of the luminance; the two chroma components keep 1 x 1.
+struct Subsampling {
+  int flag;
+  int horizontal;
+  int vertical;
+};
+constexpr std::array kSubsamplings{
+    Subsampling{JPEG_SUBSAMPLING_411, 4, 1}, Subsampling{JPEG_SUBSAMPLING_420, 2, 2},
+    Subsampling{JPEG_SUBSAMPLING_422, 2, 1}, Subsampling{JPEG_SUBSAMPLING_444, 1, 1},
+};
+
+bool Has(int flags, int flag) { return (flags & flag) == flag; }
+
+int QualityOf(int flags) {
+  for (const NamedQuality& named : kNamedQualities) {
+    if (Has(flags, named.flag)) return named.quality;
+  }
+  return (flags & 0x7F) == 0 ? 75 : flags & 0x7F;
+}
+
+bool CarriesExtras(FIBITMAP* picture) {
+  if (FreeImage_GetThumbnail(picture) != nullptr) return true;
+  const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
+  if (profile && profile->data) return true;
+  for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model) {
+    if (FreeImage_GetMetadataCount(static_cast<FREE_IMAGE_MDMODEL>(model), picture) > 0) return true;
+  }
+  return false;
+}
+
+// Collects the compressed bytes in memory, a block at a time. Running out
+// of memory is noted, not thrown through libjpeg's frames.
+struct MemoryDestination {
+  jpeg_destination_mgr manager{};
+  std::vector<char>* bytes = nullptr;
+  bool failed = false;
+  std::array<JOCTET, 64 * 1024> block{};
+
+  void Append(size_t length) {
+    if (failed) return;
+    try {
+      bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length));
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  }
+
+  static MemoryDestination& Of(j_compress_ptr info) {
+    return *reinterpret_cast<MemoryDestination*>(info->dest);
+  }
+  static void Init(j_compress_ptr info) {
+    MemoryDestination& self = Of(info);
+    self.manager.next_output_byte = self.block.data();
+    self.manager.free_in_buffer = self.block.size();
+  }
+  static boolean Empty(j_compress_ptr info) {
+    Of(info).Append(Of(info).block.size());
+    Init(info);
+    return TRUE;
+  }
+  static void Term(j_compress_ptr info) {
+    MemoryDestination& self = Of(info);
+    self.Append(self.block.size() - self.manager.free_in_buffer);
+  }
+};
+
+struct ErrorExit {
+  jpeg_error_mgr manager{};
+  std::jmp_buf jump{};
+
+  static void Exit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
+  }
+  static void Silent(j_common_ptr) {}
+};
+
+// The parameters FreeImage's writer sets, in its order.
+void SetParameters(jpeg_compress_struct& info, FIBITMAP* picture, int flags) {
+  info.image_width = FreeImage_GetWidth(picture);
+  info.image_height = FreeImage_GetHeight(picture);
+  info.in_color_space = FI_RGBA_RED == 2 ? JCS_EXT_BGR : JCS_EXT_RGB;
+  info.input_components = 3;
+  jpeg_set_defaults(&info);
+  if (Has(flags, JPEG_PROGRESSIVE)) jpeg_simple_progression(&info);
+  if (Has(flags, JPEG_OPTIMIZE)) info.optimize_coding = TRUE;
+  info.X_density = static_cast<UINT16>(0.5 + 0.0254 * FreeImage_GetDotsPerMeterX(picture));
+  info.Y_density = static_cast<UINT16>(0.5 + 0.0254 * FreeImage_GetDotsPerMeterY(picture));
+  info.density_unit = 1;
+  if (Has(flags, JPEG_BASELINE)) {
+    info.write_JFIF_header = FALSE;
+    info.write_Adobe_marker = FALSE;
+  }
+  for (const Subsampling& sampling : kSubsamplings) {
+    if (!Has(flags, sampling.flag)) continue;
+    info.comp_info[0].h_samp_factor = sampling.horizontal;
+    info.comp_info[0].v_samp_factor = sampling.vertical;
+    for (int chroma = 1; chroma <= 2; ++chroma) {
+      info.comp_info[chroma].h_samp_factor = 1;
+      info.comp_info[chroma].v_samp_factor = 1;
+    }
+    break;
+  }
+  jpeg_set_quality(&info, QualityOf(flags), TRUE);
+}
+
+// FreeImage keeps the bottom row first; JPEG starts at the top.
+void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture) {
+  constexpr JDIMENSION kBatch = 16;
+  std::array<JSAMPROW, kBatch> rows{};
+  const JDIMENSION height = info.image_height;
+  while (info.next_scanline < height) {
+    const JDIMENSION count = std::min(kBatch, height - info.next_scanline);
+    for (JDIMENSION i = 0; i < count; ++i) {
+      rows[i] = FreeImage_GetScanLine(picture, static_cast<int>(height - 1 - info.next_scanline - i));
+    }
+    jpeg_write_scanlines(&info, rows.data(), count);
+  }
+}
+
+// Kept apart from anything with a destructor: a libjpeg error jumps out of
+// the middle of it.
+bool Compress(FIBITMAP* picture, int flags, MemoryDestination& destination) {
+  jpeg_compress_struct info{};
+  ErrorExit error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = ErrorExit::Exit;
+  error.manager.output_message = ErrorExit::Silent;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  destination.manager.init_destination = MemoryDestination::Init;
+  destination.manager.empty_output_buffer = MemoryDestination::Empty;
+  destination.manager.term_destination = MemoryDestination::Term;
+  info.dest = &destination.manager;
+  SetParameters(info, picture, flags);
+  jpeg_start_compress(&info, TRUE);
+  WriteRows(info, picture);
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return !destination.failed;
+}
+
+}  // namespace
+
+std::optional<std::vector<char>> EncodeJpegDirectly(FIBITMAP* picture, int flags) {
+  if (!picture || FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 24 ||
+      !FreeImage_HasPixels(picture) || CarriesExtras(picture)) {
+    return std::nullopt;
+  }
+  std::vector<char> bytes;
+  try {
+    // A photo at high quality takes about a quarter of its raw size; the
+    // reservation spares most of the growing copies.
+    bytes.reserve(static_cast<size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture) / 4);
+    auto destination = std::make_unique<MemoryDestination>();
+    destination->bytes = &bytes;
+    if (!Compress(picture, flags, *destination)) bytes.clear();
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+  }
+  return bytes;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <FreeImage.h>
+
+#include <optional>
+#include <vector>
+
+namespace quillmark {
+
+// Encodes a 24-bit picture as JPEG straight from its scanlines, giving the
+// very bytes FreeImage's JPEG writer gives for the same picture and flags
+// without its copy and byte swap of every row. Pictures that writer would
+// treat otherwise (other depths, metadata, a colour profile or a thumbnail
+// to embed) give no value: the caller saves those through FreeImage.
+// An encoding error gives no bytes.
+std::optional<std::vector<char>> EncodeJpegDirectly(FIBITMAP* picture, int flags);
+
+}  // namespace quillmark

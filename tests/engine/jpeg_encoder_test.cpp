@@ -1,0 +1,107 @@
+#include "engine/jpeg_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap.h"
+#include "engine/pipeline.h"
+#include "support/bmp_builder.h"
+
+namespace quillmark {
+namespace {
+
+// A 24-bit picture of random pixels (noise shows every difference in
+// colour conversion, sampling and entropy coding).
+Bitmap NoisePicture(int width, int height, unsigned seed) {
+  Bitmap picture(FreeImage_Allocate(width, height, 24));
+  const std::vector<uint8_t> rows = test::RandomRows(width, height, 24, seed);
+  const size_t stride = rows.size() / static_cast<size_t>(height);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(FreeImage_GetScanLine(picture.get(), y), rows.data() + y * stride, width * 3u);
+  }
+  return picture;
+}
+
+std::vector<char> FreeImageBytes(FIBITMAP* picture, int flags) {
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  std::vector<char> bytes;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (FreeImage_SaveToMemory(FIF_JPEG, picture, memory, flags) && FreeImage_AcquireMemory(memory, &data, &size)) {
+    bytes.assign(data, data + size);
+  }
+  FreeImage_CloseMemory(memory);
+  return bytes;
+}
+
+TEST(JpegEncoder, GivesFreeImagesBytesForEveryFlagAndSize) {
+  const int flagSets[] = {
+      95 | JPEG_SUBSAMPLING_444,
+      0,
+      1,
+      100 | JPEG_SUBSAMPLING_420,
+      50 | JPEG_SUBSAMPLING_422,
+      75 | JPEG_SUBSAMPLING_411,
+      JPEG_QUALITYSUPERB,
+      JPEG_QUALITYBAD | JPEG_QUALITYGOOD,
+      JPEG_QUALITYAVERAGE | JPEG_PROGRESSIVE,
+      JPEG_QUALITYNORMAL | JPEG_OPTIMIZE | JPEG_SUBSAMPLING_444,
+      90 | JPEG_BASELINE | JPEG_SUBSAMPLING_420 | JPEG_SUBSAMPLING_422,
+      127 | JPEG_PROGRESSIVE | JPEG_OPTIMIZE | JPEG_BASELINE,
+  };
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{1, 1}, {17, 9}, {64, 33}, {333, 7}, {5, 70}};
+  unsigned seed = 1;
+  for (const Size size : sizes) {
+    Bitmap picture = NoisePicture(size.width, size.height, seed++);
+    FreeImage_SetDotsPerMeterX(picture.get(), seed * 1000);
+    FreeImage_SetDotsPerMeterY(picture.get(), 0);
+    for (const int flags : flagSets) {
+      SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " flags " << std::hex << flags);
+      const std::optional<std::vector<char>> direct = EncodeJpegDirectly(picture.get(), flags);
+      ASSERT_TRUE(direct.has_value());
+      ASSERT_FALSE(direct->empty());
+      EXPECT_EQ(*direct, FreeImageBytes(picture.get(), flags));
+    }
+  }
+}
+
+TEST(JpegEncoder, LeavesToFreeImageWhatItWouldWriteOtherwise) {
+  const Bitmap grey(FreeImage_Allocate(8, 8, 8));
+  const Bitmap colour32(FreeImage_Allocate(8, 8, 32));
+  const Bitmap commented = NoisePicture(8, 8, 7);
+  FITAG* tag = FreeImage_CreateTag();
+  FreeImage_SetTagKey(tag, "Comment");
+  FreeImage_SetTagType(tag, FIDT_ASCII);
+  FreeImage_SetTagLength(tag, 6);
+  FreeImage_SetTagCount(tag, 6);
+  FreeImage_SetTagValue(tag, "hello");
+  FreeImage_SetMetadata(FIMD_COMMENTS, commented.get(), "Comment", tag);
+  FreeImage_DeleteTag(tag);
+  for (FIBITMAP* picture : {grey.get(), colour32.get(), commented.get()}) {
+    EXPECT_FALSE(EncodeJpegDirectly(picture, 95).has_value());
+  }
+  // Through the pipeline's encoder they still get what FreeImage writes.
+  const EncodedPicture encoded = EncodedPicture::Encode(commented.get(), FIF_JPEG, 95);
+  ASSERT_TRUE(encoded.Valid());
+  const std::vector<char> expected = FreeImageBytes(commented.get(), 95);
+  EXPECT_EQ(encoded.Bytes(), std::string_view(expected.data(), expected.size()));
+  EXPECT_FALSE(EncodedPicture::Encode(colour32.get(), FIF_JPEG, 95).Valid());
+}
+
+TEST(JpegEncoder, PicturesTooWideForJpegFailLikeFreeImage) {
+  const Bitmap wide = NoisePicture(65536, 1, 3);
+  const std::optional<std::vector<char>> direct = EncodeJpegDirectly(wide.get(), 95);
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_TRUE(direct->empty());
+  EXPECT_TRUE(FreeImageBytes(wide.get(), 95).empty());
+  EXPECT_FALSE(EncodedPicture::Encode(wide.get(), FIF_JPEG, 95).Valid());
+}
+
+}  // namespace
+}  // namespace quillmark
