@@ -19,8 +19,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 scripts/build.sh >/dev/null
-quillmark=$PWD/build/src/cli/quillmark
-floor=$PWD/build/bench/bench_floor
+quillmark=$PWD/build/bin/quillmark
+floor=$PWD/build/bin/bench_floor
 export XDG_RUNTIME_DIR=$PWD/$work/runtime XDG_CONFIG_HOME=$PWD/$work/config
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 

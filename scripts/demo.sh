@@ -8,7 +8,7 @@ scripts/setup.sh
 scripts/build.sh >/dev/null
 rm -rf demo-output
 mkdir -p demo-output
-build/src/cli/quillmark -i "$PWD/samples" -o "$PWD/demo-output" \
+build/bin/quillmark -i "$PWD/samples" -o "$PWD/demo-output" \
   --fr-solid-left=6 --fr-solid-right=6 --fr-solid-top=6 --fr-solid-bottom=6 \
   --fr-solid-top-color=C02020 --fr-solid-bottom-color=C02020 \
   --wm-text="Quillmark %width%x%height%" --wm-font-size=9 --wm-text-antialiasing \

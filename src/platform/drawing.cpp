@@ -1,313 +1,107 @@
 #include "platform/drawing.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
+#include <dlfcn.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstring>
-#include <set>
+#include <cstdio>
 #include <utility>
 
-#include "platform/text.h"
+#include "platform/drawing_backend.h"
+#include "platform/paths.h"
 
 namespace quillmark {
 namespace {
 
 constexpr int kLargestSide = 32767;
 
-struct CairoContext {
-  explicit CairoContext(cairo_surface_t* surface) : cr(cairo_create(surface)) {}
-  ~CairoContext() { cairo_destroy(cr); }
-  CairoContext(const CairoContext&) = delete;
-  CairoContext& operator=(const CairoContext&) = delete;
-  cairo_t* cr;
-};
-
-void SetColour(cairo_t* cr, Rgba colour) {
-  cairo_set_source_rgba(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
-                        colour.alpha / 255.0);
+const DrawingBackend* OpenDrawingModule() {
+  // By its full path: the program's run path is not searched when a
+  // sanitizer's interceptor makes the call.
+  const std::string path = ProgramFolder() + kDrawingModule;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", dlerror());
+    return nullptr;
+  }
+  using Entry = const DrawingBackend* (*)();
+  const auto entry = reinterpret_cast<Entry>(dlsym(module, kDrawingEntry));
+  if (!entry) {
+    std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", dlerror());
+    return nullptr;
+  }
+  return entry();
 }
 
-std::set<std::string> InstalledFamilies() {
-  std::set<std::string> families;
-  FcPattern* all = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, all, objects);
-  for (int i = 0; fonts && i < fonts->nfont; ++i) {
-    FcChar8* family = nullptr;
-    for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
-      families.insert(ToLower(reinterpret_cast<const char*>(family)));
-    }
-  }
-  if (fonts) FcFontSetDestroy(fonts);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(all);
-  return families;
-}
-
-// The requested family and the configured aliases of it (Arial -> Liberation
-// Sans): fontconfig binds those strongly, and the default fallback weakly.
-std::vector<std::string> FamilyAndAliases(const std::string& face) {
-  std::vector<std::string> families;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcPatternIter iter;
-  FcPatternIterStart(pattern, &iter);
-  do {
-    const char* object = FcPatternIterGetObject(pattern, &iter);
-    if (!object || std::strcmp(object, FC_FAMILY) != 0) continue;
-    for (int i = 0; i < FcPatternIterValueCount(pattern, &iter); ++i) {
-      FcValue value;
-      FcValueBinding binding;
-      if (FcPatternIterGetValue(pattern, &iter, i, &value, &binding) == FcResultMatch &&
-          value.type == FcTypeString && binding != FcValueBindingWeak) {
-        families.emplace_back(reinterpret_cast<const char*>(value.u.s));
-      }
-    }
-  } while (FcPatternIterNext(pattern, &iter));
-  FcPatternDestroy(pattern);
-  return families;
-}
-
-// True when the face is installed or a configured alias of an installed
-// face, not merely answered by the fallback.
-bool FaceExists(const std::string& face) {
-  if (!FcInit()) return false;
-  const std::set<std::string> installed = InstalledFamilies();
-  return std::ranges::any_of(FamilyAndAliases(face), [&](const std::string& family) {
-    return installed.contains(ToLower(family));
-  });
-}
-
-// A Pango layout of one line of text on `cr`, in the font and text mode.
-PangoLayout* CreateLayout(cairo_t* cr, const Font& font, std::string_view text, TextMode mode) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  cairo_font_options_t* options = cairo_font_options_create();
-  if (mode == TextMode::Raster) {
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  } else {
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  }
-  PangoContext* context = pango_layout_get_context(layout);
-  pango_cairo_context_set_font_options(context, options);
-  pango_cairo_context_set_resolution(context, 96);
-  cairo_font_options_destroy(options);
-  pango_layout_context_changed(layout);
-  pango_layout_set_font_description(layout, font.Description());
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-  if (font.Effect() != FontEffect::None) {
-    PangoAttrList* attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, font.Effect() == FontEffect::Underline
-                                           ? pango_attr_underline_new(PANGO_UNDERLINE_SINGLE)
-                                           : pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
-  }
-  return layout;
-}
-
-// Reads one number of a path; repeated signs each flip it ("--5" is 5).
-bool ReadNumber(std::string_view& text, double& value) {
-  text = Trim(text, " ,");
-  bool negative = false;
-  while (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative ^= text.front() == '-';
-    text.remove_prefix(1);
-  }
-  size_t length = 0;
-  while (length < text.size() && (std::isdigit(static_cast<unsigned char>(text[length])) || text[length] == '.')) {
-    ++length;
-  }
-  if (length == 0) return false;
-  value = std::strtod(std::string(text.substr(0, length)).c_str(), nullptr);
-  if (negative) value = -value;
-  text.remove_prefix(length);
-  return true;
-}
-
-bool TracePath(cairo_t* cr, std::string_view path) {
-  bool started = false;
-  while (!(path = Trim(path, " ,")).empty()) {
-    const char command = path.front();
-    path.remove_prefix(1);
-    double x = 0, y = 0;
-    if (command == 'Z' || command == 'z') {
-      if (!started) return false;
-      cairo_close_path(cr);
-    } else if ((command == 'M' || command == 'l') && ReadNumber(path, x) && ReadNumber(path, y)) {
-      if (command == 'M') {
-        cairo_move_to(cr, x, y);
-        started = true;
-      } else if (started) {
-        cairo_rel_line_to(cr, x, y);
-      } else {
-        return false;
-      }
-    } else {
-      return false;
-    }
-  }
-  return started;
+// Loaded once, on first use, by whichever thread draws first.
+const DrawingBackend* Drawing() {
+  static const DrawingBackend* const backend = OpenDrawingModule();
+  return backend;
 }
 
 }  // namespace
 
+Font::Font(std::unique_ptr<FontBackend> backend) : backend_(std::move(backend)) {}
+
+Font::~Font() = default;
+
 std::shared_ptr<const Font> Font::Load(const std::string& face, int sizePoints, FontStyle style,
                                        FontEffect effect) {
-  if (Trim(face).empty() || sizePoints <= 0 || !FaceExists(face)) return nullptr;
-  PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description, face.c_str());
-  // Points at 96 dots per inch, as the Windows edition draws them.
-  pango_font_description_set_absolute_size(description, sizePoints * 96.0 / 72.0 * PANGO_SCALE);
-  const bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic;
-  const bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic;
-  pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  return std::shared_ptr<const Font>(new Font(description, effect));
+  const DrawingBackend* backend = Drawing();
+  std::unique_ptr<FontBackend> loaded = backend ? backend->LoadFont(face, sizePoints, style, effect) : nullptr;
+  if (!loaded) return nullptr;
+  return std::shared_ptr<const Font>(new Font(std::move(loaded)));
 }
-
-Font::~Font() { pango_font_description_free(description_); }
 
 Surface::Surface(int width, int height) {
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return;
-  }
-  surface_ = surface;
+  const DrawingBackend* backend = Drawing();
+  if (!backend) return;
+  backend_ = backend->CreateSurface(width, height);
+  if (!backend_) return;
   width_ = width;
   height_ = height;
 }
 
-Surface::~Surface() {
-  if (surface_) cairo_surface_destroy(surface_);
-}
+Surface::~Surface() = default;
 
 Surface::Surface(Surface&& other) noexcept
-    : surface_(std::exchange(other.surface_, nullptr)), width_(other.width_), height_(other.height_) {}
+    : backend_(std::move(other.backend_)), width_(other.width_), height_(other.height_) {}
 
 void Surface::FillRectangle(double x, double y, double width, double height, Rgba colour) {
-  if (!surface_) return;
-  CairoContext context(surface_);
-  cairo_set_antialias(context.cr, CAIRO_ANTIALIAS_NONE);
-  SetColour(context.cr, colour);
-  cairo_rectangle(context.cr, x, y, width, height);
-  cairo_fill(context.cr);
+  if (backend_) backend_->FillRectangle(x, y, width, height, colour);
 }
 
 bool Surface::FillPath(std::string_view path, Rgba colour) {
-  if (!surface_) return false;
-  CairoContext context(surface_);
-  cairo_set_antialias(context.cr, CAIRO_ANTIALIAS_NONE);
-  if (!TracePath(context.cr, path)) return false;
-  SetColour(context.cr, colour);
-  cairo_fill(context.cr);
-  return true;
+  return backend_ && backend_->FillPath(path, colour);
 }
 
 void Surface::Fill(Rgba colour) {
-  if (!surface_) return;
-  CairoContext context(surface_);
-  cairo_set_operator(context.cr, CAIRO_OPERATOR_SOURCE);
-  SetColour(context.cr, colour);
-  cairo_paint(context.cr);
+  if (backend_) backend_->Fill(colour);
 }
 
 void Surface::DrawSurface(const Surface& source, double x, double y, uint8_t opacity) {
-  if (!surface_ || !source.surface_) return;
-  CairoContext context(surface_);
-  cairo_set_source_surface(context.cr, source.surface_, x, y);
-  cairo_paint_with_alpha(context.cr, opacity / 255.0);
+  if (backend_ && source.backend_) backend_->DrawSurface(*source.backend_, x, y, opacity);
 }
 
 void Surface::DrawText(const Font& font, std::string_view text, double x, double y, Rgba colour,
                        TextMode mode) {
-  if (!surface_) return;
-  CairoContext context(surface_);
-  if (mode == TextMode::Raster) cairo_set_operator(context.cr, CAIRO_OPERATOR_SOURCE);
-  PangoLayout* layout = CreateLayout(context.cr, font, text, mode);
-  SetColour(context.cr, colour);
-  cairo_move_to(context.cr, x, y);
-  pango_cairo_show_layout(context.cr, layout);
-  g_object_unref(layout);
+  if (backend_) backend_->DrawText(font.Backend(), text, x, y, colour, mode);
 }
 
 void Surface::WritePixels(const uint8_t* bgra, size_t stride) {
-  if (!surface_) return;
-  cairo_surface_flush(surface_);
-  unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int targetStride = cairo_image_surface_get_stride(surface_);
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* in = bgra + static_cast<size_t>(y) * stride;
-    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * targetStride);
-    for (int x = 0; x < width_; ++x, in += 4) {
-      // Cairo keeps colours premultiplied by alpha.
-      const uint32_t a = in[3];
-      const auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
-      out[x] = a << 24 | scale(in[2]) << 16 | scale(in[1]) << 8 | scale(in[0]);
-    }
-  }
-  cairo_surface_mark_dirty(surface_);
+  if (backend_) backend_->WritePixels(bgra, stride);
 }
 
 void Surface::ReadPixels(uint8_t* bgra, std::ptrdiff_t stride) const {
-  if (!surface_) return;
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int sourceStride = cairo_image_surface_get_stride(surface_);
-  for (int y = 0; y < height_; ++y) {
-    const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * sourceStride);
-    uint8_t* out = bgra + y * stride;
-    for (int x = 0; x < width_; ++x, out += 4) {
-      const uint32_t pixel = in[x], alpha = pixel >> 24;
-      const auto straight = [alpha](uint32_t c) {
-        return static_cast<uint8_t>(alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
-      };
-      out[0] = straight(pixel & 0xFF);
-      out[1] = straight((pixel >> 8) & 0xFF);
-      out[2] = straight((pixel >> 16) & 0xFF);
-      out[3] = static_cast<uint8_t>(alpha);
-    }
-  }
+  if (backend_) backend_->ReadPixels(bgra, stride);
 }
 
 std::vector<uint8_t> Surface::EncodePng() const {
-  std::vector<uint8_t> png;
-  if (!surface_) return png;
-  const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-  };
-  if (cairo_surface_write_to_png_stream(surface_, write, &png) != CAIRO_STATUS_SUCCESS) png.clear();
-  return png;
+  return backend_ ? backend_->EncodePng() : std::vector<uint8_t>();
 }
 
 TextExtent MeasureText(const Font& font, std::string_view text, TextMode mode) {
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
-  CairoContext context(scratch);
-  PangoLayout* layout = CreateLayout(context.cr, font, text, mode);
-  TextExtent extent;
-  if (mode == TextMode::Raster) {
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    extent = {static_cast<double>(logical.width), static_cast<double>(logical.height)};
-  } else {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    extent = {static_cast<double>(logical.width) / PANGO_SCALE,
-              static_cast<double>(logical.height) / PANGO_SCALE};
-  }
-  g_object_unref(layout);
-  cairo_surface_destroy(scratch);
-  return extent;
+  // A font exists only when the backend loaded it.
+  return Drawing()->MeasureText(font.Backend(), text, mode);
 }
 
 }  // namespace quillmark

@@ -10,11 +10,13 @@
 
 // 2D drawing for frames and watermarks: transparent 32-bit surfaces, filled
 // rectangles and paths, text, layers with opacity, PNG encoding. Cairo and
-// Pango underneath; nothing of theirs shows through this header.
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoFontDescription PangoFontDescription;
+// Pango underneath, in a module loaded on first use; nothing of theirs
+// shows through this header.
 
 namespace quillmark {
+
+class FontBackend;
+class SurfaceBackend;
 
 struct Rgba {
   uint8_t red = 0;
@@ -38,14 +40,11 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  const PangoFontDescription* Description() const { return description_; }
-  FontEffect Effect() const { return effect_; }
+  const FontBackend& Backend() const { return *backend_; }
 
  private:
-  Font(PangoFontDescription* description, FontEffect effect)
-      : description_(description), effect_(effect) {}
-  PangoFontDescription* description_;
-  FontEffect effect_;
+  explicit Font(std::unique_ptr<FontBackend> backend);
+  std::unique_ptr<FontBackend> backend_;
 };
 
 struct TextExtent {
@@ -68,7 +67,7 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
-  bool Valid() const { return surface_ != nullptr; }
+  bool Valid() const { return backend_ != nullptr; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -95,7 +94,7 @@ class Surface {
   std::vector<uint8_t> EncodePng() const;
 
  private:
-  cairo_surface_t* surface_ = nullptr;
+  std::unique_ptr<SurfaceBackend> backend_;
   int width_ = 0;
   int height_ = 0;
 };
