@@ -64,6 +64,9 @@ half="--width=50 --width-unit=percent --height=50 --height-unit=percent --keep-a
 add "A quillmark 1 thread" "$quillmark -q -i $corpus -o $out/q --threads=1"
 add "A quillmark" "$quillmark -q -i $corpus -o $out/q"
 add "A floor" "$floor $out/floor $corpus/*.bmp"
+# What the two cores give at the moment: two floor programs side by side,
+# on half of the files each (on a shared machine this moves from run to run).
+add "A floor x 2" "$floor $out/floor $corpus/p?.bmp $corpus/p10.bmp & $floor $out/floor $corpus/p1[1-9].bmp $corpus/p20.bmp; wait"
 add "A gm mogrify" "cd $corpus && gm mogrify -output-directory $out/gm -format jpg -quality 95 -sampling-factor 1x1 *.bmp"
 add "A magick mogrify" "mogrify -path $out/im -format jpg -quality 95 -sampling-factor 1x1 $corpus/*.bmp"
 add "A vips copy" "for f in $corpus/*.bmp; do vips copy \$f $out/vips/\$(basename \$f .bmp).jpg[Q=95,no_subsample]; done"
