@@ -34,6 +34,9 @@ auto Number(Field S::* field) {
 auto Text(std::string S::* field) {
   return [field](const Settings& s) { return s.*field; };
 }
+auto Offset(int32_t S::* x, int32_t S::* y) {
+  return [x, y](const Settings& s) { return std::to_string(s.*x) + "/" + std::to_string(s.*y); };
+}
 template <typename Field>
 auto Word(Field S::* field, const KeywordTable& table, std::string_view format = {}) {
   return [field, &table, format](const Settings& s) { return KeywordName(table, s.*field, format); };
@@ -114,8 +117,7 @@ const std::vector<DebugLine> kTextWatermarkLines = {
     {"Watermark background opacity: ", Number(&S::backOpacity)},
     {"Watermark boundary: ", Word(&S::textBoundary, kw::kBoundary)},
     {"Watermark position: ", Word(&S::textPosition, kw::kPosition)},
-    {"Watermark offset (x/y): ",
-     [](const Settings& s) { return std::to_string(s.textXOffset) + "/" + std::to_string(s.textYOffset); }},
+    {"Watermark offset (x/y): ", Offset(&S::textXOffset, &S::textYOffset)},
     {"Watermark rotation: ", Number(&S::textRotation)},
     {"Watermark size/mode: ", Word(&S::textSize, kw::kSizeMode)},
 };
@@ -126,8 +128,7 @@ const std::vector<DebugLine> kImageWatermarkLines = {
     {"Watermark opacity: ", Number(&S::imageOpacity)},
     {"Watermark boundary: ", Word(&S::imageBoundary, kw::kBoundary)},
     {"Watermark position: ", Word(&S::imagePosition, kw::kPosition)},
-    {"Watermark offset (x/y): ",
-     [](const Settings& s) { return std::to_string(s.imageXOffset) + "/" + std::to_string(s.imageYOffset); }},
+    {"Watermark offset (x/y): ", Offset(&S::imageXOffset, &S::imageYOffset)},
     {"Watermark rotation: ", Number(&S::watermarkImageRotation)},
     {"Watermark size/mode: ", Word(&S::imageSize, kw::kSizeMode)},
 };

@@ -13,22 +13,20 @@ namespace {
 
 constexpr int kLargestSide = 32767;
 
+const DrawingBackend* Unavailable() {
+  std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", dlerror());
+  return nullptr;
+}
+
 const DrawingBackend* OpenDrawingModule() {
   // By its full path: the program's run path is not searched when a
   // sanitizer's interceptor makes the call.
   const std::string path = ProgramFolder() + kDrawingModule;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", dlerror());
-    return nullptr;
-  }
+  if (!module) return Unavailable();
   using Entry = const DrawingBackend* (*)();
   const auto entry = reinterpret_cast<Entry>(dlsym(module, kDrawingEntry));
-  if (!entry) {
-    std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", dlerror());
-    return nullptr;
-  }
-  return entry();
+  return entry ? entry() : Unavailable();
 }
 
 // Loaded once, on first use, by whichever thread draws first.
