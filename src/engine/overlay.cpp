@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,15 +61,16 @@ void DrawFrameShapes(Surface& surface, const Region& region, int w, int h, const
 }
 
 // The frame over `region`, drawn at full opacity and then laid with the
-// frame's opacity onto the layer.
-Bitmap FrameLayer(const Region& region, int width, int height, const Settings& settings) {
+// frame's opacity onto a transparent layer.
+Surface FrameLayer(const Region& region, int width, int height, const Settings& settings) {
+  Surface shapes(region.width, region.height);
+  DrawFrameShapes(shapes, region, width, height, settings);
+  const uint8_t opacity = Opacity(settings.solidOpacity);
+  // Laid at full opacity onto a transparent layer, the shapes stay as they are.
+  if (opacity == 255) return shapes;
   Surface layer(region.width, region.height);
-  {
-    Surface shapes(region.width, region.height);
-    DrawFrameShapes(shapes, region, width, height, settings);
-    layer.DrawSurface(shapes, 0, 0, Opacity(settings.solidOpacity));
-  }
-  return LayerToBitmap(layer);
+  layer.DrawSurface(shapes, 0, 0, opacity);
+  return layer;
 }
 
 // The four bands of the frame as disjoint parts of the picture: the frame
@@ -332,24 +334,57 @@ Bitmap LayerToBitmap(const Surface& layer) {
   return bitmap;
 }
 
+namespace {
+
+bool LiesInside(FIBITMAP* picture, int x, int y, int width, int height) {
+  return x >= 0 && y >= 0 && x + width <= static_cast<int>(FreeImage_GetWidth(picture)) &&
+         y + height <= static_cast<int>(FreeImage_GetHeight(picture));
+}
+
+// One row of straight B, G, R, A pixels onto one row of the 24-bit picture;
+// both keep blue, green and red in the same first three bytes.
+void BlendRow(const BYTE* in, BYTE* out, int width) {
+  for (int column = 0; column < width; ++column, in += 4, out += 3) {
+    const unsigned alpha = in[FI_RGBA_ALPHA];
+    if (alpha == 255) {
+      std::memcpy(out, in, 3);
+    } else if (alpha != 0) {
+      for (int channel = 0; channel < 3; ++channel) {
+        out[channel] = static_cast<BYTE>((alpha * in[channel] + (255 - alpha) * out[channel]) >> 8);
+      }
+    }
+  }
+}
+
+// The picture's row `row` counted from the top, from column x.
+BYTE* PictureRow(FIBITMAP* picture, int row, int x) {
+  return FreeImage_GetScanLine(picture, static_cast<int>(FreeImage_GetHeight(picture)) - 1 - row) + 3 * x;
+}
+
+}  // namespace
+
 bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y) {
   const int width = static_cast<int>(FreeImage_GetWidth(layer));
   const int height = static_cast<int>(FreeImage_GetHeight(layer));
-  const int pictureHeight = static_cast<int>(FreeImage_GetHeight(picture));
-  if (x < 0 || y < 0 || x + width > static_cast<int>(FreeImage_GetWidth(picture)) ||
-      y + height > pictureHeight) {
-    return false;
-  }
+  if (!LiesInside(picture, x, y, width, height)) return false;
   for (int row = 0; row < height; ++row) {
-    const BYTE* in = FreeImage_GetScanLine(layer, height - 1 - row);
-    BYTE* out = FreeImage_GetScanLine(picture, pictureHeight - 1 - (y + row)) + 3 * x;
-    for (int column = 0; column < width; ++column, in += 4, out += 3) {
-      const unsigned alpha = in[FI_RGBA_ALPHA];
-      if (alpha == 0) continue;
-      for (const int channel : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) {
-        out[channel] = alpha == 255 ? in[channel]
-                                    : static_cast<BYTE>((alpha * in[channel] + (255 - alpha) * out[channel]) >> 8);
-      }
+    BlendRow(FreeImage_GetScanLine(layer, height - 1 - row), PictureRow(picture, y + row, x), width);
+  }
+  return true;
+}
+
+bool BlendSurface(FIBITMAP* picture, const Surface& layer, int x, int y) {
+  const int width = layer.Width(), height = layer.Height();
+  if (!layer.Valid() || !LiesInside(picture, x, y, width, height)) return false;
+  // A few rows at a time: they stay in the cache between reading and blending.
+  constexpr int kRows = 16;
+  std::vector<BYTE> rows(static_cast<size_t>(width) * 4 * kRows);
+  const auto stride = static_cast<std::ptrdiff_t>(width) * 4;
+  for (int first = 0; first < height; first += kRows) {
+    const int count = std::min(kRows, height - first);
+    layer.ReadRows(first, count, rows.data(), stride);
+    for (int row = 0; row < count; ++row) {
+      BlendRow(rows.data() + row * stride, PictureRow(picture, y + first + row, x), width);
     }
   }
   return true;
@@ -360,8 +395,7 @@ Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& setting
   picture = To24Bits(std::move(picture));
   if (!picture || settings.doFrame != 1) return picture;
   for (const Region& region : FrameRegions(width, height, settings)) {
-    const Bitmap band = FrameLayer(region, width, height, settings);
-    if (band) BlendLayer(picture.get(), band.get(), region.left, region.top);
+    BlendSurface(picture.get(), FrameLayer(region, width, height, settings), region.left, region.top);
   }
   return picture;
 }

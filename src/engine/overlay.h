@@ -33,6 +33,9 @@ Bitmap LayerToBitmap(const Surface& layer);
 // replace it, others mix as (a * layer + (255 - a) * picture) >> 8.
 // False (and nothing drawn) when the layer does not lie wholly inside.
 bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y);
+// The same for a drawn layer, read row by row: what blending its
+// LayerToBitmap would give, without the bitmap.
+bool BlendSurface(FIBITMAP* picture, const Surface& layer, int x, int y);
 
 Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings);
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,

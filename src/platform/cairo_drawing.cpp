@@ -238,16 +238,18 @@ class CairoSurface : public SurfaceBackend {
     cairo_surface_mark_dirty(surface_);
   }
 
-  void ReadPixels(uint8_t* bgra, std::ptrdiff_t stride) const override {
+  void ReadRows(int first, int count, uint8_t* bgra, std::ptrdiff_t stride) const override {
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int sourceStride = cairo_image_surface_get_stride(surface_);
-    for (int y = 0; y < height_; ++y) {
-      const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * sourceStride);
+    for (int y = 0; y < count; ++y) {
+      const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(first + y) * sourceStride);
       uint8_t* out = bgra + y * stride;
       for (int x = 0; x < width_; ++x, out += 4) {
         const uint32_t pixel = in[x], alpha = pixel >> 24;
+        // Opaque and empty pixels need no division; most pixels are one of them.
         const auto straight = [alpha](uint32_t c) {
+          if (alpha == 255) return static_cast<uint8_t>(c);
           return static_cast<uint8_t>(alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
         };
         out[0] = straight(pixel & 0xFF);

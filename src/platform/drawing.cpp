@@ -90,7 +90,13 @@ void Surface::WritePixels(const uint8_t* bgra, size_t stride) {
 }
 
 void Surface::ReadPixels(uint8_t* bgra, std::ptrdiff_t stride) const {
-  if (backend_) backend_->ReadPixels(bgra, stride);
+  ReadRows(0, height_, bgra, stride);
+}
+
+void Surface::ReadRows(int first, int count, uint8_t* bgra, std::ptrdiff_t stride) const {
+  if (backend_ && first >= 0 && count >= 0 && count <= height_ - first) {
+    backend_->ReadRows(first, count, bgra, stride);
+  }
 }
 
 std::vector<uint8_t> Surface::EncodePng() const {

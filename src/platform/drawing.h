@@ -89,6 +89,8 @@ class Surface {
   // premultiplication exactly as Cairo's PNG writer does.
   // A negative stride writes the rows bottom-up.
   void ReadPixels(uint8_t* bgra, std::ptrdiff_t stride) const;
+  // The same for `count` rows from row `first`, which must lie inside.
+  void ReadRows(int first, int count, uint8_t* bgra, std::ptrdiff_t stride) const;
 
   // The surface as a PNG file in memory; empty on failure.
   std::vector<uint8_t> EncodePng() const;

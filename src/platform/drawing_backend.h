@@ -30,7 +30,7 @@ class SurfaceBackend {
   virtual void DrawText(const FontBackend& font, std::string_view text, double x, double y,
                         Rgba colour, TextMode mode) = 0;
   virtual void WritePixels(const uint8_t* bgra, size_t stride) = 0;
-  virtual void ReadPixels(uint8_t* bgra, std::ptrdiff_t stride) const = 0;
+  virtual void ReadRows(int first, int count, uint8_t* bgra, std::ptrdiff_t stride) const = 0;
   virtual std::vector<uint8_t> EncodePng() const = 0;
 };
 

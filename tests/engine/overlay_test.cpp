@@ -107,6 +107,31 @@ TEST_F(Overlay, DirectHandOverGivesThePngPixels) {
   }
 }
 
+TEST_F(Overlay, SurfacesBlendAsTheirBitmaps) {
+  settings.font = "DejaVu Sans";
+  font = LoadWatermarkFont(settings);
+  Surface layer(70, 40);  // more rows than are read at a time
+  layer.Fill({10, 200, 90, 77});
+  layer.FillPath("M 0 0 l 70 0 l -20 10 l -30 0 Z", {250, 0, 0, 255});
+  layer.DrawText(*font, "Quillmark", 2, 8, {255, 255, 255, 180}, TextMode::Vector);
+  Bitmap direct = SolidPicture(100, 60, 24, {0, 0, 0});
+  std::mt19937 random(3);
+  for (int y = 0; y < 60; ++y) {
+    BYTE* p = FreeImage_GetScanLine(direct.get(), y);
+    for (int i = 0; i < 100 * 3; ++i) p[i] = static_cast<BYTE>(random());
+  }
+  const Bitmap throughBitmap(FreeImage_Clone(direct.get()));
+  ASSERT_TRUE(BlendSurface(direct.get(), layer, 20, 15));
+  ASSERT_TRUE(BlendLayer(throughBitmap.get(), LayerToBitmap(layer).get(), 20, 15));
+  EXPECT_TRUE(SamePixels(direct.get(), throughBitmap.get()));
+  EXPECT_FALSE(BlendSurface(direct.get(), layer, 40, 0));
+
+  // A layer laid at full opacity onto a transparent one stays as it is.
+  Surface copy(70, 40);
+  copy.DrawSurface(layer, 0, 0, 255);
+  EXPECT_TRUE(SamePixels(LayerToBitmap(copy).get(), LayerToBitmap(layer).get()));
+}
+
 TEST_F(Overlay, BlendingGivesWhatFreeImageCompositeGives) {
   Bitmap picture = SolidPicture(64, 40, 24, {0, 0, 0});
   Bitmap layer = SolidPicture(64, 40, 32, {0, 0, 0});
