@@ -244,7 +244,7 @@ class Decoder {
   }
 
   bool Allocate(int bpp, unsigned red = 0, unsigned green = 0, unsigned blue = 0) {
-    bitmap_.reset(FreeImage_Allocate(Width(), Height(), bpp, red, green, blue));
+    bitmap_ = AllocatePicture(Width(), Height(), bpp, red, green, blue);
     return bitmap_ != nullptr;
   }
 

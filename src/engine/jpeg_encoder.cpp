@@ -59,7 +59,7 @@ bool CarriesExtras(FIBITMAP* picture) {
 // of memory is noted, not thrown through libjpeg's frames.
 struct MemoryDestination {
   jpeg_destination_mgr manager{};
-  std::vector<char>* bytes = nullptr;
+  EncodedBytes* bytes = nullptr;
   bool failed = false;
   std::array<JOCTET, 64 * 1024> block{};
 
@@ -171,12 +171,12 @@ bool Compress(FIBITMAP* picture, int flags, MemoryDestination& destination) {
 
 }  // namespace
 
-std::optional<std::vector<char>> EncodeJpegDirectly(FIBITMAP* picture, int flags) {
+std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, int flags) {
   if (!picture || FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 24 ||
       !FreeImage_HasPixels(picture) || CarriesExtras(picture)) {
     return std::nullopt;
   }
-  std::vector<char> bytes;
+  EncodedBytes bytes;
   try {
     // A photo at high quality takes about a quarter of its raw size; the
     // reservation spares most of the growing copies.

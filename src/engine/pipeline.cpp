@@ -176,7 +176,7 @@ EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, int flags) 
   EncodedPicture encoded;
   if (!picture) return encoded;
   if (format == FIF_JPEG) {
-    if (std::optional<std::vector<char>> bytes = EncodeJpegDirectly(picture, flags)) {
+    if (std::optional<EncodedBytes> bytes = EncodeJpegDirectly(picture, flags)) {
       encoded.valid_ = !bytes->empty();
       encoded.bytes_ = std::move(*bytes);
       return encoded;

@@ -8,6 +8,7 @@
 #include "engine/bitmap.h"
 #include "engine/format_registry.h"
 #include "engine/job.h"
+#include "engine/jpeg_encoder.h"
 #include "engine/settings.h"
 
 // One picture from input file to output file: load, edit in the fixed
@@ -45,7 +46,7 @@ class EncodedPicture {
 
  private:
   // A vector, not a string: assigning an empty picture must free the bytes.
-  std::vector<char> bytes_;
+  EncodedBytes bytes_;
   bool valid_ = false;
 };
 

@@ -1,6 +1,13 @@
 #include "platform/memory.h"
 
-#include <cstddef>  // defines __GLIBC__ on glibc systems
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -19,6 +26,114 @@ void KeepPictureMemoryForReuse() {
   mallopt(M_MMAP_THRESHOLD, kLimit);
   mallopt(M_TRIM_THRESHOLD, kLimit);
 #endif
+}
+
+namespace {
+
+constexpr size_t kPage = size_t{2} << 20;
+// Free blocks kept for later pictures, in total: a few pictures of some
+// megapixels; the block of a huge picture goes back to the system at once.
+constexpr size_t kKeptBytes = size_t{64} << 20;
+
+struct Block {
+  char* address;
+  size_t size;
+  bool inUse;
+};
+
+// A fresh mapping that starts on a 2 MiB boundary, so that every page of
+// it can be a huge page.
+char* MapAligned(size_t size) {
+  void* mapped = mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  auto* start = static_cast<char*>(mapped);
+  const auto address = reinterpret_cast<uintptr_t>(start);
+  const size_t lead = (kPage - address % kPage) % kPage;
+  if (lead > 0) munmap(start, lead);
+  munmap(start + lead + size, kPage - lead);
+  madvise(start + lead, size, MADV_HUGEPAGE);
+  return start + lead;
+}
+
+// Under AddressSanitizer only the bytes asked for may be touched, as with
+// memory from the heap; a returned block may not be touched at all.
+void Lend(char* address, size_t bytes, size_t size) {
+  ASAN_UNPOISON_MEMORY_REGION(address, bytes);
+  ASAN_POISON_MEMORY_REGION(address + bytes, size - bytes);
+}
+
+class Blocks {
+ public:
+  void* Take(size_t bytes) {
+    const size_t size = (bytes + kPage - 1) / kPage * kPage;
+    {
+      const std::lock_guard guard(mutex_);
+      Block* best = nullptr;
+      for (Block& block : blocks_) {
+        if (!block.inUse && block.size >= size && (!best || block.size < best->size)) best = &block;
+      }
+      if (best) {
+        best->inUse = true;
+        Lend(best->address, bytes, best->size);
+        std::memset(best->address, 0, bytes);
+        return best->address;
+      }
+    }
+    char* address = MapAligned(size);
+    if (!address) return nullptr;
+    Lend(address, bytes, size);
+    const std::lock_guard guard(mutex_);
+    blocks_.push_back({address, size, true});
+    return address;
+  }
+
+  bool Return(const void* address) {
+    const std::lock_guard guard(mutex_);
+    const auto found = std::ranges::find(blocks_, address, &Block::address);
+    if (found == blocks_.end() || !found->inUse) return false;
+    found->inUse = false;
+    ASAN_POISON_MEMORY_REGION(found->address, found->size);
+    KeepWithinLimit();
+    return true;
+  }
+
+ private:
+  // Unmaps the largest free blocks until those kept fit the limit.
+  void KeepWithinLimit() {
+    const auto freeBytes = [this] {
+      size_t total = 0;
+      for (const Block& block : blocks_) total += block.inUse ? 0 : block.size;
+      return total;
+    };
+    while (freeBytes() > kKeptBytes) {
+      auto largest = blocks_.end();
+      for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+        if (!it->inUse && (largest == blocks_.end() || it->size > largest->size)) largest = it;
+      }
+      ASAN_UNPOISON_MEMORY_REGION(largest->address, largest->size);
+      munmap(largest->address, largest->size);
+      blocks_.erase(largest);
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Block> blocks_;
+};
+
+// Never destroyed: a picture may be released while the program ends.
+Blocks& TheBlocks() {
+  static Blocks* const blocks = new Blocks;
+  return *blocks;
+}
+
+}  // namespace
+
+void* PictureMemory::Take(size_t bytes) {
+  return bytes >= kSmallest ? TheBlocks().Take(bytes) : nullptr;
+}
+
+bool PictureMemory::Return(const void* block) {
+  return block && TheBlocks().Return(block);
 }
 
 }  // namespace quillmark

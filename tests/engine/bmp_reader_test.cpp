@@ -145,6 +145,11 @@ TEST(BmpReader, MatchesFreeImageWhereItReadsCorrectly) {
       {"RLE8", Rle(8, kRle8Stream, 6, 4)},
       {"RLE4", Rle(4, kRle4Stream, 8, 3)},
       {"gap before pixels", gap},
+      // Large enough for picture memory; the RLE picture gets the block
+      // the picture before gave back.
+      {"24-bit top-down, large", Direct(24, 700, -600)},
+      {"RLE8, large", Rle(8, kRle8Stream, 1200, 1000)},
+      {"8-bit 17 colours, large", Indexed(8, 1500, 800, 17)},
   };
   for (const ParityCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,10 +64,11 @@ TEST(JpegEncoder, GivesFreeImagesBytesForEveryFlagAndSize) {
     FreeImage_SetDotsPerMeterY(picture.get(), 0);
     for (const int flags : flagSets) {
       SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " flags " << std::hex << flags);
-      const std::optional<std::vector<char>> direct = EncodeJpegDirectly(picture.get(), flags);
+      const std::optional<EncodedBytes> direct = EncodeJpegDirectly(picture.get(), flags);
       ASSERT_TRUE(direct.has_value());
       ASSERT_FALSE(direct->empty());
-      EXPECT_EQ(*direct, FreeImageBytes(picture.get(), flags));
+      const std::vector<char> expected = FreeImageBytes(picture.get(), flags);
+      EXPECT_TRUE(std::ranges::equal(*direct, expected));
     }
   }
 }
@@ -96,7 +98,7 @@ TEST(JpegEncoder, LeavesToFreeImageWhatItWouldWriteOtherwise) {
 
 TEST(JpegEncoder, PicturesTooWideForJpegFailLikeFreeImage) {
   const Bitmap wide = NoisePicture(65536, 1, 3);
-  const std::optional<std::vector<char>> direct = EncodeJpegDirectly(wide.get(), 95);
+  const std::optional<EncodedBytes> direct = EncodeJpegDirectly(wide.get(), 95);
   ASSERT_TRUE(direct.has_value());
   EXPECT_TRUE(direct->empty());
   EXPECT_TRUE(FreeImageBytes(wide.get(), 95).empty());

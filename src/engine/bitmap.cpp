@@ -1,0 +1,31 @@
+#include "engine/bitmap.h"
+
+#include <cstddef>
+
+#include "platform/memory.h"
+
+namespace quillmark {
+
+void BitmapDeleter::operator()(FIBITMAP* bitmap) const {
+  // FreeImage releases only the header of a bitmap around outside pixels.
+  const BYTE* pixels = FreeImage_GetBits(bitmap);
+  FreeImage_Unload(bitmap);
+  PictureMemory::Return(pixels);
+}
+
+Bitmap AllocatePicture(int width, int height, int bpp, unsigned redMask, unsigned greenMask,
+                       unsigned blueMask) {
+  if (width > 0 && height > 0 && bpp > 0) {
+    const size_t pitch = (static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31) / 32 * 4;
+    if (void* pixels = PictureMemory::Take(pitch * static_cast<size_t>(height))) {
+      Bitmap picture(FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(pixels), FIT_BITMAP, width,
+                                                    height, static_cast<int>(pitch), static_cast<unsigned>(bpp),
+                                                    redMask, greenMask, blueMask, FALSE));
+      if (picture) return picture;
+      PictureMemory::Return(pixels);
+    }
+  }
+  return Bitmap(FreeImage_Allocate(width, height, bpp, redMask, greenMask, blueMask));
+}
+
+}  // namespace quillmark
