@@ -14,6 +14,8 @@
 // The job fields: what a conversion job works on besides the settings.
 namespace quillmark {
 
+class WatermarkCache;
+
 // Values fixed for a whole job.
 struct JobSetup {
   std::string outputFolder;
@@ -24,6 +26,7 @@ struct JobSetup {
   bool autoBitDepth = false;  // bit depth chosen per file
   int saveFlags = 0;
   std::shared_ptr<const Font> watermarkFont;  // loaded for text watermarks
+  std::shared_ptr<WatermarkCache> watermarkCache;  // while the job converts
   BmpLimits bmpLimits;                        // largest picture read
 };
 

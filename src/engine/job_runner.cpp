@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/naming.h"
+#include "engine/overlay.h"
 #include "engine/pipeline.h"
 #include "engine/signatures.h"
 #include "platform/console.h"
@@ -258,7 +259,9 @@ int ConversionThreads(const Settings& settings) {
 
 void RunConversionJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                       ConversionProgress& progress) {
+  job.setup.watermarkCache = std::make_shared<WatermarkCache>();
   ParallelJob(settings, job, registry, progress, ConversionThreads(settings)).Run();
+  job.setup.watermarkCache.reset();
 }
 
 }  // namespace quillmark

@@ -163,8 +163,8 @@ void DrawLines(Surface& surface, const Font& font, const std::vector<std::string
   }
 }
 
-Bitmap TextWatermark(const Settings& settings, const Font& font, const TokenValues& values) {
-  const std::vector<std::string> lines = SplitLines(ExpandWatermarkText(settings, values));
+Bitmap TextWatermark(const Settings& settings, const Font& font, const std::string& text) {
+  const std::vector<std::string> lines = SplitLines(text);
   const TextMode mode = settings.textAntialiasing ? TextMode::Vector : TextMode::Raster;
   const TextBlock block = MeasureBlock(font, lines, mode, settings);
   Surface scratch(block.width, block.height);
@@ -224,6 +224,25 @@ Bitmap PictureWatermark(const Settings& settings) {
   FreeImage_FlipVertical(picture.get());  // surfaces start with the top row
   layer.WritePixels(FreeImage_GetBits(picture.get()), FreeImage_GetPitch(picture.get()));
   return LayerToBitmap(layer);
+}
+
+// The watermark turned by the angle of the settings, counter-clockwise.
+Bitmap Rotated(Bitmap mark, int angle) {
+  if (mark && angle >= 1 && angle <= 359) mark.reset(FreeImage_Rotate(mark.get(), angle, nullptr));
+  return mark;
+}
+
+// The turned text watermark of one file; drawn once for all the files
+// whose text comes out the same.
+Bitmap TextMark(const Settings& settings, const Font& font, const TokenValues& values,
+                WatermarkCache* cache) {
+  const std::string text = ExpandWatermarkText(settings, values);
+  if (cache) {
+    if (Bitmap kept = cache->Find(text)) return kept;
+  }
+  Bitmap mark = Rotated(TextWatermark(settings, font, text), settings.textRotation);
+  if (cache && mark) cache->Keep(text, mark.get());
+  return mark;
 }
 
 // FreeImage_Paste with alpha 255 into a transparent layer stores every
@@ -400,18 +419,29 @@ Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& setting
   return picture;
 }
 
+Bitmap WatermarkCache::Find(const std::string& text) const {
+  const std::lock_guard guard(mutex_);
+  if (!mark_ || text != text_) return nullptr;
+  return Bitmap(FreeImage_Clone(mark_.get()));
+}
+
+void WatermarkCache::Keep(const std::string& text, FIBITMAP* mark) {
+  Bitmap copy(FreeImage_Clone(mark));
+  const std::lock_guard guard(mutex_);
+  text_ = text;
+  mark_ = std::move(copy);
+}
+
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
-                      const Font* font, const TokenValues& values) {
+                      const Font* font, const TokenValues& values, WatermarkCache* cache) {
   if (!picture || settings.doWatermark == 0) return picture;
   picture = To24Bits(std::move(picture));
   if (!picture) return picture;
   Bitmap mark;
-  if (settings.doWatermark == 1 && font) mark = TextWatermark(settings, *font, values);
-  if (settings.doWatermark == 2) mark = PictureWatermark(settings);
+  if (settings.doWatermark == 1 && font) mark = TextMark(settings, *font, values, cache);
+  if (settings.doWatermark == 2) mark = Rotated(PictureWatermark(settings), settings.watermarkImageRotation);
   if (!mark) return picture;
 
-  const int angle = settings.doWatermark == 1 ? settings.textRotation : settings.watermarkImageRotation;
-  if (angle >= 1 && angle <= 359) mark.reset(FreeImage_Rotate(mark.get(), angle, nullptr));
   const PlacingArea area = AreaFor(width, height, settings);
   if (mark) mark = FitIntoArea(std::move(mark), area);
   if (!mark) return picture;

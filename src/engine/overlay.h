@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "engine/bitmap.h"
@@ -37,8 +39,23 @@ bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y);
 // LayerToBitmap would give, without the bitmap.
 bool BlendSurface(FIBITMAP* picture, const Surface& layer, int x, int y);
 
+// The text watermark drawn last in a job, turned, for the next file whose
+// text comes out the same: most jobs stamp one text on every picture.
+class WatermarkCache {
+ public:
+  // A copy of the watermark kept for this text; nothing when there is none.
+  Bitmap Find(const std::string& text) const;
+  void Keep(const std::string& text, FIBITMAP* mark);
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+  Bitmap mark_;
+};
+
 Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings);
+// The cache, when there is one, serves every file of one job.
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
-                      const Font* font, const TokenValues& values);
+                      const Font* font, const TokenValues& values, WatermarkCache* cache = nullptr);
 
 }  // namespace quillmark

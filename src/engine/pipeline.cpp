@@ -158,7 +158,7 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   step([&](Bitmap p) { return ApplyFrame(std::move(p), width, height, settings); });
   step([&](Bitmap p) {
     return ApplyWatermark(std::move(p), width, height, settings, setup.watermarkFont.get(),
-                          TokenValuesFor(setup, file, masks));
+                          TokenValuesFor(setup, file, masks), setup.watermarkCache.get());
   });
   // An automatic depth also holds what the edits made of the picture: a
   // rotated palette picture or a coloured frame on a 1-bit picture is

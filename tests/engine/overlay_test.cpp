@@ -132,6 +132,26 @@ TEST_F(Overlay, SurfacesBlendAsTheirBitmaps) {
   EXPECT_TRUE(SamePixels(LayerToBitmap(copy).get(), LayerToBitmap(layer).get()));
 }
 
+TEST_F(Overlay, CachedWatermarksAreTheOnesDrawnAnew) {
+  settings.font = "DejaVu Sans";
+  font = LoadWatermarkFont(settings);
+  settings.doWatermark = 1;
+  settings.text = "Quillmark %n%";
+  settings.textRotation = 30;
+  WatermarkCache cache;
+  // The second file finds its text kept; the third has another number.
+  for (const int counter : {1, 1, 2}) {
+    SCOPED_TRACE(counter);
+    TokenValues values;
+    values.masks.counter = counter;
+    const Bitmap cached =
+        ApplyWatermark(SolidPicture(300, 200, 24, {20, 40, 60}), 300, 200, settings, font.get(), values, &cache);
+    const Bitmap fresh =
+        ApplyWatermark(SolidPicture(300, 200, 24, {20, 40, 60}), 300, 200, settings, font.get(), values);
+    EXPECT_TRUE(SamePixels(cached.get(), fresh.get()));
+  }
+}
+
 TEST_F(Overlay, BlendingGivesWhatFreeImageCompositeGives) {
   Bitmap picture = SolidPicture(64, 40, 24, {0, 0, 0});
   Bitmap layer = SolidPicture(64, 40, 32, {0, 0, 0});
