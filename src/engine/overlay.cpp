@@ -1,6 +1,7 @@
 #include "engine/overlay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -31,33 +32,65 @@ struct Region {
   int left, top, width, height;
 };
 
-// The frame's shapes on a surface that covers `region` of the picture.
+struct Corner {
+  int x, y;
+};
+
+// One shape of the frame: a rectangle given by two opposite corners, or a
+// four-sided polygon.
+struct FrameShape {
+  std::array<Corner, 4> corners;
+  Rgba colour;
+  bool rectangle;
+};
+
+// Whether any pixel of the region may lie inside the shape.
+bool Touches(const FrameShape& shape, const Region& region) {
+  const auto [minX, maxX] = std::minmax({shape.corners[0].x, shape.corners[1].x, shape.corners[2].x, shape.corners[3].x});
+  const auto [minY, maxY] = std::minmax({shape.corners[0].y, shape.corners[1].y, shape.corners[2].y, shape.corners[3].y});
+  return minX < region.left + region.width && maxX > region.left && minY < region.top + region.height &&
+         maxY > region.top;
+}
+
+// "M x y l dx dy ... Z" through the corners, moved by (dx, dy).
+std::string PathThrough(const std::array<Corner, 4>& corners, int dx, int dy) {
+  std::string path = "M " + Number(corners[0].x + dx) + " " + Number(corners[0].y + dy);
+  for (size_t i = 1; i < corners.size(); ++i) {
+    path += " l " + Number(corners[i].x - corners[i - 1].x) + " " + Number(corners[i].y - corners[i - 1].y);
+  }
+  return path + " Z";
+}
+
+// The frame's shapes on a surface that covers `region` of the picture;
+// shapes that miss the region are not drawn.
 void DrawFrameShapes(Surface& surface, const Region& region, int w, int h, const Settings& s) {
   const int l = s.solidLeft, r = s.solidRight, t = s.solidTop, b = s.solidBottom;
-  const int x0 = -region.left, y0 = -region.top;  // the picture's origin on the surface
   const Rgba left = ParseHexColorAlpha(s.solidLeftColor, 255);
   const Rgba right = ParseHexColorAlpha(s.solidRightColor, 255);
   const Rgba top = ParseHexColorAlpha(s.solidTopColor, 255);
   const Rgba bottom = ParseHexColorAlpha(s.solidBottomColor, 255);
-  const auto at = [&](int x, int y) { return "M " + Number(x0 + x) + " " + Number(y0 + y); };
   // The corners lie under the diagonals where neighbouring bands meet, so
   // that no seam shows through.
-  surface.FillRectangle(x0, y0, l, t, top);
-  surface.FillRectangle(x0 + w - r, y0, r, t, right);
-  surface.FillRectangle(x0 + w - r, y0 + h - b, r, b, bottom);
-  surface.FillRectangle(x0, y0 + h - b, l, b, left);
-  surface.FillPath(at(0, 0) + " l " + Number(w) + " 0 l -" + Number(r) + " " + Number(t) + " l -" +
-                       Number(w - l - r) + " 0 Z",
-                   top);
-  surface.FillPath(at(w, 0) + " l 0 " + Number(h) + " l -" + Number(r) + " -" + Number(b) +
-                       " l 0 -" + Number(h - t - b) + " Z",
-                   right);
-  surface.FillPath(at(w, h) + " l -" + Number(w) + " 0 l " + Number(l) + " -" + Number(b) + " l " +
-                       Number(w - l - r) + " 0 Z",
-                   bottom);
-  surface.FillPath(at(0, h) + " l 0 -" + Number(h) + " l " + Number(l) + " " + Number(t) +
-                       " l 0 " + Number(h - t - b) + " Z",
-                   left);
+  const FrameShape shapes[] = {
+      {{{{0, 0}, {l, 0}, {l, t}, {0, t}}}, top, true},
+      {{{{w - r, 0}, {w, 0}, {w, t}, {w - r, t}}}, right, true},
+      {{{{w - r, h - b}, {w, h - b}, {w, h}, {w - r, h}}}, bottom, true},
+      {{{{0, h - b}, {l, h - b}, {l, h}, {0, h}}}, left, true},
+      {{{{0, 0}, {w, 0}, {w - r, t}, {l, t}}}, top, false},
+      {{{{w, 0}, {w, h}, {w - r, h - b}, {w - r, t}}}, right, false},
+      {{{{w, h}, {0, h}, {l, h - b}, {w - r, h - b}}}, bottom, false},
+      {{{{0, h}, {0, 0}, {l, t}, {l, h - b}}}, left, false},
+  };
+  const int x0 = -region.left, y0 = -region.top;  // the picture's origin on the surface
+  for (const FrameShape& shape : shapes) {
+    if (!Touches(shape, region)) continue;
+    const Corner from = shape.corners[0], to = shape.corners[2];
+    if (shape.rectangle) {
+      surface.FillRectangle(x0 + from.x, y0 + from.y, to.x - from.x, to.y - from.y, shape.colour);
+    } else {
+      surface.FillPath(PathThrough(shape.corners, x0, y0), shape.colour);
+    }
+  }
 }
 
 // The frame over `region`, drawn at full opacity and then laid with the
@@ -375,10 +408,19 @@ void BlendRow(const BYTE* in, BYTE* out, int width) {
   }
 }
 
-// The picture's row `row` counted from the top, from column x.
-BYTE* PictureRow(FIBITMAP* picture, int row, int x) {
-  return FreeImage_GetScanLine(picture, static_cast<int>(FreeImage_GetHeight(picture)) - 1 - row) + 3 * x;
-}
+// The rows of a bitmap counted from the top, looked up once: FreeImage's
+// own lookup of a scanline costs a dozen calls.
+class RowsFromTop {
+ public:
+  explicit RowsFromTop(FIBITMAP* bitmap)
+      : top_(FreeImage_GetScanLine(bitmap, static_cast<int>(FreeImage_GetHeight(bitmap)) - 1)),
+        pitch_(static_cast<std::ptrdiff_t>(FreeImage_GetPitch(bitmap))) {}
+  BYTE* operator[](int row) const { return top_ - row * pitch_; }
+
+ private:
+  BYTE* top_;
+  std::ptrdiff_t pitch_;
+};
 
 }  // namespace
 
@@ -386,9 +428,8 @@ bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y) {
   const int width = static_cast<int>(FreeImage_GetWidth(layer));
   const int height = static_cast<int>(FreeImage_GetHeight(layer));
   if (!LiesInside(picture, x, y, width, height)) return false;
-  for (int row = 0; row < height; ++row) {
-    BlendRow(FreeImage_GetScanLine(layer, height - 1 - row), PictureRow(picture, y + row, x), width);
-  }
+  const RowsFromTop in(layer), out(picture);
+  for (int row = 0; row < height; ++row) BlendRow(in[row], out[y + row] + 3 * x, width);
   return true;
 }
 
@@ -399,11 +440,12 @@ bool BlendSurface(FIBITMAP* picture, const Surface& layer, int x, int y) {
   constexpr int kRows = 16;
   std::vector<BYTE> rows(static_cast<size_t>(width) * 4 * kRows);
   const auto stride = static_cast<std::ptrdiff_t>(width) * 4;
+  const RowsFromTop out(picture);
   for (int first = 0; first < height; first += kRows) {
     const int count = std::min(kRows, height - first);
     layer.ReadRows(first, count, rows.data(), stride);
     for (int row = 0; row < count; ++row) {
-      BlendRow(rows.data() + row * stride, PictureRow(picture, y + first + row, x), width);
+      BlendRow(rows.data() + row * stride, out[y + first + row] + 3 * x, width);
     }
   }
   return true;

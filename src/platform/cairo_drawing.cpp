@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -172,6 +173,20 @@ bool TracePath(cairo_t* cr, std::string_view path) {
   return started;
 }
 
+// Stores a premultiplied Cairo pixel as straight B, G, R, A, rounding as
+// Cairo's PNG writer does.
+void StoreStraight(uint32_t pixel, uint8_t* out) {
+  const uint32_t alpha = pixel >> 24;
+  const auto straight = [alpha](uint32_t c) {
+    if (alpha == 255) return static_cast<uint8_t>(c);
+    return static_cast<uint8_t>(alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+  };
+  out[0] = straight(pixel & 0xFF);
+  out[1] = straight((pixel >> 8) & 0xFF);
+  out[2] = straight((pixel >> 16) & 0xFF);
+  out[3] = static_cast<uint8_t>(alpha);
+}
+
 class CairoSurface : public SurfaceBackend {
  public:
   CairoSurface(cairo_surface_t* surface, int width, int height)
@@ -245,17 +260,15 @@ class CairoSurface : public SurfaceBackend {
     for (int y = 0; y < count; ++y) {
       const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(first + y) * sourceStride);
       uint8_t* out = bgra + y * stride;
-      for (int x = 0; x < width_; ++x, out += 4) {
-        const uint32_t pixel = in[x], alpha = pixel >> 24;
-        // Opaque and empty pixels need no division; most pixels are one of them.
-        const auto straight = [alpha](uint32_t c) {
-          if (alpha == 255) return static_cast<uint8_t>(c);
-          return static_cast<uint8_t>(alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
-        };
-        out[0] = straight(pixel & 0xFF);
-        out[1] = straight((pixel >> 8) & 0xFF);
-        out[2] = straight((pixel >> 16) & 0xFF);
-        out[3] = static_cast<uint8_t>(alpha);
+      if constexpr (std::endian::native == std::endian::little) {
+        // The pixels lie as B, G, R, A in memory: copy the row, then redo
+        // the few that are not opaque.
+        std::memcpy(out, in, static_cast<size_t>(width_) * 4);
+        for (int x = 0; x < width_; ++x) {
+          if (in[x] >> 24 != 255) StoreStraight(in[x], out + 4 * x);
+        }
+      } else {
+        for (int x = 0; x < width_; ++x) StoreStraight(in[x], out + 4 * x);
       }
     }
   }
