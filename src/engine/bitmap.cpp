@@ -1,10 +1,23 @@
 #include "engine/bitmap.h"
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/memory.h"
 
 namespace quillmark {
+namespace {
+
+// The bytes of a row as FreeImage lays it out, or 0 when the size is not
+// one a bitmap can have.
+size_t PitchOf(int width, int height, int bpp) {
+  if (width <= 0 || height <= 0 || bpp <= 0) return 0;
+  const size_t pitch = (static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31) / 32 * 4;
+  return pitch <= INT_MAX && pitch <= SIZE_MAX / static_cast<size_t>(height) ? pitch : 0;
+}
+
+}  // namespace
 
 void BitmapDeleter::operator()(FIBITMAP* bitmap) const {
   // FreeImage releases only the header of a bitmap around outside pixels.
@@ -15,15 +28,13 @@ void BitmapDeleter::operator()(FIBITMAP* bitmap) const {
 
 Bitmap AllocatePicture(int width, int height, int bpp, unsigned redMask, unsigned greenMask,
                        unsigned blueMask) {
-  if (width > 0 && height > 0 && bpp > 0) {
-    const size_t pitch = (static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31) / 32 * 4;
-    if (void* pixels = PictureMemory::Take(pitch * static_cast<size_t>(height))) {
-      Bitmap picture(FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(pixels), FIT_BITMAP, width,
-                                                    height, static_cast<int>(pitch), static_cast<unsigned>(bpp),
-                                                    redMask, greenMask, blueMask, FALSE));
-      if (picture) return picture;
-      PictureMemory::Return(pixels);
-    }
+  const size_t pitch = PitchOf(width, height, bpp);
+  if (void* pixels = pitch ? PictureMemory::Take(pitch * static_cast<size_t>(height)) : nullptr) {
+    Bitmap picture(FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(pixels), FIT_BITMAP, width,
+                                                  height, static_cast<int>(pitch), static_cast<unsigned>(bpp),
+                                                  redMask, greenMask, blueMask, FALSE));
+    if (picture) return picture;
+    PictureMemory::Return(pixels);
   }
   return Bitmap(FreeImage_Allocate(width, height, bpp, redMask, greenMask, blueMask));
 }

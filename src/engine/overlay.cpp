@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,8 @@ struct FrameShape {
 
 // Whether any pixel of the region may lie inside the shape.
 bool Touches(const FrameShape& shape, const Region& region) {
-  const auto [minX, maxX] = std::minmax({shape.corners[0].x, shape.corners[1].x, shape.corners[2].x, shape.corners[3].x});
-  const auto [minY, maxY] = std::minmax({shape.corners[0].y, shape.corners[1].y, shape.corners[2].y, shape.corners[3].y});
+  const auto [minX, maxX] = std::ranges::minmax(shape.corners | std::views::transform(&Corner::x));
+  const auto [minY, maxY] = std::ranges::minmax(shape.corners | std::views::transform(&Corner::y));
   return minX < region.left + region.width && maxX > region.left && minY < region.top + region.height &&
          maxY > region.top;
 }

@@ -36,7 +36,7 @@ struct PictureAllocator {
 
   PictureAllocator() = default;
   template <typename U>
-  explicit PictureAllocator(const PictureAllocator<U>&) noexcept {}
+  PictureAllocator(const PictureAllocator<U>&) noexcept {}
 
   T* allocate(size_t count) {
     if (void* block = PictureMemory::Take(count * sizeof(T))) return static_cast<T*>(block);
