@@ -63,6 +63,8 @@ half="--width=50 --width-unit=percent --height=50 --height-unit=percent --keep-a
 
 add "A quillmark 1 thread" "$quillmark -q -i $corpus -o $out/q --threads=1"
 add "A quillmark" "$quillmark -q -i $corpus -o $out/q"
+# C right after A: the machine is in the same state for the two.
+add "C quillmark" "$quillmark -q -i $corpus -o $out/q $frame $mark"
 add "A floor" "$floor $out/floor $corpus/*.bmp"
 # What the two cores give at the moment: two floor programs side by side,
 # on half of the files each (on a shared machine this moves from run to run).
@@ -74,7 +76,6 @@ add "A cjpeg" "for f in $corpus/*.bmp; do cjpeg -quality 95 -sample 1x1 -outfile
 add "B quillmark" "$quillmark -q -i $corpus -o $out/q $half"
 add "B gm mogrify" "cd $corpus && gm mogrify -output-directory $out/gm -format jpg -quality 95 -sampling-factor 1x1 -filter Cubic -resize 50% *.bmp"
 add "B magick mogrify" "mogrify -path $out/im -format jpg -quality 95 -sampling-factor 1x1 -filter Cubic -resize 50% $corpus/*.bmp"
-add "C quillmark" "$quillmark -q -i $corpus -o $out/q $frame $mark"
 
 results=$PWD/$work/times.txt
 : > "$results"
@@ -104,7 +105,7 @@ peak_kb, picture_kb, cores = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 print(f"\nMachine: {platform.machine()}, {cores} cores; medians of {len(next(iter(rows.values())))} rounds")
 print(f"| case | command | median s | x Quillmark | x floor |")
 print(f"|---|---|---|---|---|")
-for name, seconds in median.items():
+for name, seconds in sorted(median.items(), key=lambda row: row[0][0]):
     case = name[0]
     reference = median.get(f"{case} quillmark", seconds)
     print(f"| {case} | {name[2:]} | {seconds:.2f} | {seconds / reference:.2f} | {seconds / median['A floor']:.2f} |")
