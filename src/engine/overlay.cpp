@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -47,8 +46,9 @@ struct FrameShape {
 
 // Whether any pixel of the region may lie inside the shape.
 bool Touches(const FrameShape& shape, const Region& region) {
-  const auto [minX, maxX] = std::ranges::minmax(shape.corners | std::views::transform(&Corner::x));
-  const auto [minY, maxY] = std::ranges::minmax(shape.corners | std::views::transform(&Corner::y));
+  const auto& c = shape.corners;
+  const auto [minX, maxX] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+  const auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y, c[3].y});
   return minX < region.left + region.width && maxX > region.left && minY < region.top + region.height &&
          maxY > region.top;
 }
