@@ -62,17 +62,16 @@ std::string PathThrough(const std::array<Corner, 4>& corners, int dx, int dy) {
   return path + " Z";
 }
 
-// The frame's shapes on a surface that covers `region` of the picture;
-// shapes that miss the region are not drawn.
-void DrawFrameShapes(Surface& surface, const Region& region, int w, int h, const Settings& s) {
+// The frame's shapes on a picture of w x h, in the order they are drawn.
+// The corners lie under the diagonals where neighbouring bands meet, so
+// that no seam shows through.
+std::array<FrameShape, 8> FrameShapes(int w, int h, const Settings& s) {
   const int l = s.solidLeft, r = s.solidRight, t = s.solidTop, b = s.solidBottom;
   const Rgba left = ParseHexColorAlpha(s.solidLeftColor, 255);
   const Rgba right = ParseHexColorAlpha(s.solidRightColor, 255);
   const Rgba top = ParseHexColorAlpha(s.solidTopColor, 255);
   const Rgba bottom = ParseHexColorAlpha(s.solidBottomColor, 255);
-  // The corners lie under the diagonals where neighbouring bands meet, so
-  // that no seam shows through.
-  const FrameShape shapes[] = {
+  return {{
       {{{{0, 0}, {l, 0}, {l, t}, {0, t}}}, top, true},
       {{{{w - r, 0}, {w, 0}, {w, t}, {w - r, t}}}, right, true},
       {{{{w - r, h - b}, {w, h - b}, {w, h}, {w - r, h}}}, bottom, true},
@@ -81,7 +80,12 @@ void DrawFrameShapes(Surface& surface, const Region& region, int w, int h, const
       {{{{w, 0}, {w, h}, {w - r, h - b}, {w - r, t}}}, right, false},
       {{{{w, h}, {0, h}, {l, h - b}, {w - r, h - b}}}, bottom, false},
       {{{{0, h}, {0, 0}, {l, t}, {l, h - b}}}, left, false},
-  };
+  }};
+}
+
+// The shapes on a surface that covers `region` of the picture; shapes
+// that miss the region are not drawn.
+void DrawFrameShapes(Surface& surface, const Region& region, const std::array<FrameShape, 8>& shapes) {
   const int x0 = -region.left, y0 = -region.top;  // the picture's origin on the surface
   for (const FrameShape& shape : shapes) {
     if (!Touches(shape, region)) continue;
@@ -96,9 +100,9 @@ void DrawFrameShapes(Surface& surface, const Region& region, int w, int h, const
 
 // The frame over `region`, drawn at full opacity and then laid with the
 // frame's opacity onto a transparent layer.
-Surface FrameLayer(const Region& region, int width, int height, const Settings& settings) {
+Surface FrameLayer(const Region& region, const std::array<FrameShape, 8>& frame, const Settings& settings) {
   Surface shapes(region.width, region.height);
-  DrawFrameShapes(shapes, region, width, height, settings);
+  DrawFrameShapes(shapes, region, frame);
   const uint8_t opacity = Opacity(settings.solidOpacity);
   // Laid at full opacity onto a transparent layer, the shapes stay as they are.
   if (opacity == 255) return shapes;
@@ -336,6 +340,40 @@ Point Position(const PlacingArea& area, int width, int height) {
   return {point.x + area.left, point.y + area.top};
 }
 
+bool LiesInside(FIBITMAP* picture, int x, int y, int width, int height) {
+  return x >= 0 && y >= 0 && x + width <= static_cast<int>(FreeImage_GetWidth(picture)) &&
+         y + height <= static_cast<int>(FreeImage_GetHeight(picture));
+}
+
+// One row of straight B, G, R, A pixels onto one row of the 24-bit picture;
+// both keep blue, green and red in the same first three bytes.
+void BlendRow(const BYTE* in, BYTE* out, int width) {
+  for (int column = 0; column < width; ++column, in += 4, out += 3) {
+    const unsigned alpha = in[FI_RGBA_ALPHA];
+    if (alpha == 255) {
+      std::memcpy(out, in, 3);
+    } else if (alpha != 0) {
+      for (int channel = 0; channel < 3; ++channel) {
+        out[channel] = static_cast<BYTE>((alpha * in[channel] + (255 - alpha) * out[channel]) >> 8);
+      }
+    }
+  }
+}
+
+// The rows of a bitmap counted from the top, looked up once: FreeImage's
+// own lookup of a scanline costs a dozen calls.
+class RowsFromTop {
+ public:
+  explicit RowsFromTop(FIBITMAP* bitmap)
+      : top_(FreeImage_GetScanLine(bitmap, static_cast<int>(FreeImage_GetHeight(bitmap)) - 1)),
+        pitch_(static_cast<std::ptrdiff_t>(FreeImage_GetPitch(bitmap))) {}
+  BYTE* operator[](int row) const { return top_ - row * pitch_; }
+
+ private:
+  BYTE* top_;
+  std::ptrdiff_t pitch_;
+};
+
 }  // namespace
 
 Rgba ParseHexColorAlpha(std::string_view text, uint8_t alpha) {
@@ -387,43 +425,6 @@ Bitmap LayerToBitmap(const Surface& layer) {
   return bitmap;
 }
 
-namespace {
-
-bool LiesInside(FIBITMAP* picture, int x, int y, int width, int height) {
-  return x >= 0 && y >= 0 && x + width <= static_cast<int>(FreeImage_GetWidth(picture)) &&
-         y + height <= static_cast<int>(FreeImage_GetHeight(picture));
-}
-
-// One row of straight B, G, R, A pixels onto one row of the 24-bit picture;
-// both keep blue, green and red in the same first three bytes.
-void BlendRow(const BYTE* in, BYTE* out, int width) {
-  for (int column = 0; column < width; ++column, in += 4, out += 3) {
-    const unsigned alpha = in[FI_RGBA_ALPHA];
-    if (alpha == 255) {
-      std::memcpy(out, in, 3);
-    } else if (alpha != 0) {
-      for (int channel = 0; channel < 3; ++channel) {
-        out[channel] = static_cast<BYTE>((alpha * in[channel] + (255 - alpha) * out[channel]) >> 8);
-      }
-    }
-  }
-}
-
-// The rows of a bitmap counted from the top, looked up once: FreeImage's
-// own lookup of a scanline costs a dozen calls.
-class RowsFromTop {
- public:
-  explicit RowsFromTop(FIBITMAP* bitmap)
-      : top_(FreeImage_GetScanLine(bitmap, static_cast<int>(FreeImage_GetHeight(bitmap)) - 1)),
-        pitch_(static_cast<std::ptrdiff_t>(FreeImage_GetPitch(bitmap))) {}
-  BYTE* operator[](int row) const { return top_ - row * pitch_; }
-
- private:
-  BYTE* top_;
-  std::ptrdiff_t pitch_;
-};
-
-}  // namespace
 
 bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y) {
   const int width = static_cast<int>(FreeImage_GetWidth(layer));
@@ -456,8 +457,9 @@ Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& setting
   if (!picture || settings.doFrame == 0) return picture;
   picture = To24Bits(std::move(picture));
   if (!picture || settings.doFrame != 1) return picture;
+  const std::array<FrameShape, 8> shapes = FrameShapes(width, height, settings);
   for (const Region& region : FrameRegions(width, height, settings)) {
-    BlendSurface(picture.get(), FrameLayer(region, width, height, settings), region.left, region.top);
+    BlendSurface(picture.get(), FrameLayer(region, shapes, settings), region.left, region.top);
   }
   return picture;
 }
