@@ -1,10 +1,11 @@
-// A whole single-file conversion from memory: the first bytes choose the
-// settings, the rest is the BMP file. The JPEG is written to memory.
+// A whole single-file conversion from memory, on the runner's own path: the
+// first bytes choose the settings, the rest is the BMP file. The JPEG is
+// encoded in memory by the project's encoder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "engine/overlay.h"
+#include "engine/job_preparation.h"
 #include "engine/pipeline.h"
 #include "memory_file.h"
 
@@ -18,14 +19,14 @@ quillmark::Settings SettingsFrom(const uint8_t* b) {
   quillmark::Settings s;
   quillmark::ApplyDefaultSettings(s, true, quillmark::Edition{}, {});
   s.doImageRotation = b[0] & 1;
-  s.imageRotationType = static_cast<int8_t>((b[0] >> 1) % 3);
+  s.imageRotationType = static_cast<quillmark::RotationKind>((b[0] >> 1) % 3);
   s.imageRotation = b[1] * 360 / 256;
   s.doImageResize = (b[0] >> 3) & 1;
   s.imageWidth = 1 + b[2] % 96;
   s.imageHeight = 1 + b[3] % 96;
-  s.imageWidthUnit = static_cast<int8_t>((b[0] >> 4) & 1);
+  s.imageWidthUnit = static_cast<quillmark::SizeUnit>((b[0] >> 4) & 1);
   s.keepAspectRatio = (b[0] >> 5) & 1;
-  s.imageResizeAlgorithm = static_cast<int8_t>(b[4] % 8);
+  s.imageResizeAlgorithm = static_cast<quillmark::ResizeFilter>(b[4] % 8);
   s.doImageFlipHorizontal = b[4] >> 7;
   s.doImageColorCorrection = b[5] & 1;
   s.imageBrightness = b[5] % 201 - 100;
@@ -35,20 +36,42 @@ quillmark::Settings SettingsFrom(const uint8_t* b) {
   s.doImageThreshold = (b[8] & 1);
   s.imageThreshold = b[9];
   s.doImageDither = (b[8] >> 1) & 1;
-  s.imageDitherAlgorithm = static_cast<int8_t>(b[8] >> 5);
-  s.doFrame = static_cast<int8_t>((b[10] >> 6) % 3);
+  s.imageDitherAlgorithm = static_cast<quillmark::DitherAlgorithm>(b[8] >> 5);
+  s.doFrame = static_cast<quillmark::FrameKind>((b[10] >> 6) % 3);
   s.solidLeft = s.solidTop = b[10] % 24;
   s.solidRight = s.solidBottom = b[11] % 24;
   s.solidOpacity = b[12];
-  s.doWatermark = static_cast<int8_t>(b[13] % 3);
+  s.doWatermark = static_cast<quillmark::WatermarkKind>(b[13] % 3);
   s.text = (b[13] & 8) ? "Q%eol%%width%" : "Quillmark %n%";
   s.fontSize = 6 + b[14] % 10;
   s.textAntialiasing = (b[13] >> 4) & 1;
-  s.textPosition = static_cast<int8_t>(b[14] % 10);
+  s.textPosition = static_cast<quillmark::Position>(b[14] % 10);
   s.textRotation = b[15] % 2 ? 90 : 0;
   s.textXOffset = s.textYOffset = b[15] % 40 - 10;
-  s.textBoundary = (b[15] >> 6) & 1;
+  s.textBoundary = static_cast<quillmark::Boundary>((b[15] >> 6) & 1);
   return s;
+}
+
+// One job prepared as the window prepares it, with the watermark font
+// loaded once: fontconfig keeps its caches for the life of the process.
+const quillmark::JobSetup& Setup() {
+  static const quillmark::JobSetup setup = [] {
+    quillmark::Settings settings;
+    quillmark::ApplyDefaultSettings(settings, true, quillmark::Edition{}, {});
+    settings.doWatermark = quillmark::WatermarkKind::Text;
+    quillmark::JobRequest request;
+    request.origin = quillmark::JobOrigin::Window;
+    request.outputFolder = "/";
+    request.listedFiles = 1;
+    quillmark::JobSetup prepared =
+        quillmark::PrepareJob(settings, quillmark::BuildFormatRegistry(), quillmark::Edition{}, request).setup;
+    prepared.bmpLimits.maxDecodedBytes = uint64_t{1} << 22;
+    // Each input has settings of its own: a watermark kept for one job's
+    // settings must not stand in for drawing the next.
+    prepared.watermarkCache.reset();
+    return prepared;
+  }();
+  return setup;
 }
 
 }  // namespace
@@ -56,25 +79,11 @@ quillmark::Settings SettingsFrom(const uint8_t* b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kSettingsBytes) return 0;
   static MemoryFile file;
-  const quillmark::Settings settings = SettingsFrom(data);
   static const quillmark::FormatRegistry registry = quillmark::BuildFormatRegistry();
-  quillmark::JobSetup setup;
-  setup.conversion = "jpg";
-  setup.formatNumber = FIF_JPEG;
-  setup.autoBitDepth = true;
-  setup.saveFlags = quillmark::SaveFlagsFor(settings, "jpg");
-  static const auto font = quillmark::LoadWatermarkFont(settings);
-  setup.watermarkFont = font;
-  setup.bmpLimits.maxDecodedBytes = uint64_t{1} << 22;
+  const quillmark::Settings settings = SettingsFrom(data);
   quillmark::FileValues values;
   values.inputFile = file.Hold(data + kSettingsBytes, size - kSettingsBytes);
   std::string error;
-  const quillmark::Bitmap picture =
-      quillmark::ProcessPicture(settings, setup, registry, {1, 1}, values, error);
-  if (picture) {
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_JPEG, picture.get(), memory, setup.saveFlags);
-    FreeImage_CloseMemory(memory);
-  }
+  quillmark::ConvertToMemory(settings, Setup(), registry, {1, 1}, values, error);
   return 0;
 }

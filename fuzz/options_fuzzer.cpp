@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   quillmark::Settings settings;
   quillmark::ApplyDefaultSettings(settings, true, quillmark::Edition{}, {});
-  quillmark::JobState job;
-  quillmark::ParseOptions(parameters, settings, job);
+  quillmark::JobRequest request;
+  quillmark::ParseOptions(parameters, settings, request);
   return 0;
 }

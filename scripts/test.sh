@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Quillmark and runs every test: the plain build,
 # then the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the conversion worker's tests under ThreadSanitizer.
+# then the tests labelled "threads" (the workers) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -18,6 +18,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=thread >/dev/null
-cmake --build build-tsan -j"$jobs" --target engine_tests >/dev/null
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(JobRunner|Collection)\.'
+cmake --build build-tsan -j"$jobs" --target engine_thread_tests >/dev/null
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads

@@ -46,23 +46,25 @@ bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Se
                         JobState& job, const WindowCommands& window) {
   if (parameters.empty()) return false;
   const FormatRegistry registry = BuildFormatRegistry();
-  ResetJobState(job, registry, edition, ProgramFolder());
+  ResetJobState(job, registry, edition);
   ApplyDefaultSettings(settings, true, edition, DesktopSize{});
   const TextCatalogue catalogue = LoadTextCatalogue();
   if (RunFirstCommand(parameters, edition, window)) return true;
 
-  const ParsedOptions parsed = ParseOptions(parameters, settings, job);
+  JobRequest request;
+  request.programFolder = ProgramFolder();
+  const ParsedOptions parsed = ParseOptions(parameters, settings, request);
   if (!parsed.error.empty() && OpenConsole()) {
     SetConsoleTitle(ProductTitle());
     PrintLine("Error: " + parsed.error);
     if (parsed.flags.pause) WaitForKey();
     return true;
   }
-  if (!job.fromCommandLine || !OpenConsole()) return false;
+  if (!parsed.flags.fromCommandLine || !OpenConsole()) return false;
 
   SetConsoleTitle(ProductTitle());
   if (!parsed.flags.quiet) PrintBanner();
-  RunCommandLineJob(settings, job, registry, edition, catalogue, parsed.flags.quiet);
+  RunCommandLineJob(settings, job, registry, edition, catalogue, request, parsed.flags.quiet);
   if (parsed.flags.pause) {
     PrintLine("Press any key to exit.");
     WaitForKey();

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "engine/ini.h"
+#include "engine/setting_values.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -14,29 +15,33 @@ namespace {
 
 using S = Settings;
 using V = ValueKind;
-namespace kw = keywords;
 
 constexpr OptionEntry Run(std::string_view shortName, std::string_view longName, ValueKind kind,
                           JobTarget job) {
   return {shortName, longName, {}, kind, job};
 }
 
-// An option that sets one setting, and may switch a step on with it.
-OptionEntry Set(std::string_view name, ValueKind kind, FieldMember setting,
-                int8_t S::* enable = nullptr, int8_t enableValue = 1) {
-  return {{}, name, name, kind, JobTarget::None, setting, nullptr, 1, enable, enableValue};
+// An option that sets one setting.
+OptionEntry Set(std::string_view name, ValueKind kind, FieldMember setting) {
+  return {{}, name, name, kind, JobTarget::None, setting};
 }
 
-OptionEntry Word(std::string_view name, FieldMember setting, const KeywordTable& table,
-                 int8_t S::* enable = nullptr) {
-  OptionEntry entry = Set(name, V::Keyword, setting, enable);
-  entry.keywords = &table;
+// An option that also switches a step on: the field `enable` gets `value`.
+template <typename Value>
+OptionEntry Enables(OptionEntry entry, Value S::* enable, Value value) {
+  entry.enable = enable;
+  entry.enableValue = ChoiceIndex(value);
   return entry;
 }
+OptionEntry Enables(OptionEntry entry, int8_t S::* enable) {
+  return Enables(std::move(entry), enable, int8_t{1});
+}
 
-OptionEntry On(std::string_view name, int8_t S::* setting, int32_t value = 1,
-               int8_t S::* enable = nullptr) {
-  OptionEntry entry = Set(name, V::Switch, setting, enable);
+// A keyword option: its words are the value list of its setting.
+OptionEntry Word(std::string_view name, FieldMember setting) { return Set(name, V::Keyword, setting); }
+
+OptionEntry On(std::string_view name, int8_t S::* setting, int32_t value = 1) {
+  OptionEntry entry = Set(name, V::Switch, setting);
   entry.switchValue = value;
   return entry;
 }
@@ -55,16 +60,16 @@ const OptionEntry kOptions[] = {
     Run("-q", "--quiet", V::Switch, JobTarget::Quiet),
     Run("-p", "--pause", V::Switch, JobTarget::Pause),
     // Load options
-    Word("--dds-load-as", &S::ddsLoadAs, kw::kDdsLoadMode),
-    Word("--gif-frame-loading", &S::gifFrameLoading, kw::kFrameLoading),
-    Word("--ico-frame-loading", &S::icoFrameLoading, kw::kFrameLoading),
-    Word("--tiff-frame-loading", &S::tiffFrameLoading, kw::kFrameLoading),
-    Word("--psd-color-mode", &S::psdColorMode, kw::kColorMode),
-    Word("--raw-load-as", &S::rawLoadAs, kw::kRawLoadMode),
+    Word("--dds-load-as", &S::ddsLoadAs),
+    Word("--gif-frame-loading", &S::gifFrameLoading),
+    Word("--ico-frame-loading", &S::icoFrameLoading),
+    Word("--tiff-frame-loading", &S::tiffFrameLoading),
+    Word("--psd-color-mode", &S::psdColorMode),
+    Word("--raw-load-as", &S::rawLoadAs),
     Set("--raw-header-size", V::Integer, &S::rawHeaderSize),
     Set("--raw-width", V::Integer, &S::rawImageWidth),
     Set("--raw-height", V::Integer, &S::rawImageHeight),
-    Word("--raw-tone-mapping", &S::rawToneMapping, kw::kToneMapping),
+    Word("--raw-tone-mapping", &S::rawToneMapping),
     // Save options
     Set("--bmp-bpp", V::Integer, &S::bmpBpp),
     Set("--dds-bpp", V::Integer, &S::ddsBpp),
@@ -89,43 +94,43 @@ const OptionEntry kOptions[] = {
     Set("--wbmp-bpp", V::Integer, &S::wbmpBpp),
     Set("--webp-bpp", V::Integer, &S::webpBpp),
     Set("--xpm-bpp", V::Integer, &S::xpmBpp),
-    Word("--bmp-compression", &S::bmpCompression, kw::kCompression),
-    Word("--bmp-color-table", &S::bmpColorTable, kw::kColorTable),
-    Word("--exr-compression", &S::exrCompression, kw::kCompression),
+    Word("--bmp-compression", &S::bmpCompression),
+    Word("--bmp-color-table", &S::bmpColorTable),
+    Word("--exr-compression", &S::exrCompression),
     Set("--jpg-quality", V::Integer, &S::jpgQuality),
-    Word("--jpg-chroma", &S::jpgChroma, kw::kChromaSubsampling),
-    Word("--jpg-save-as", &S::jpgSaveAs, kw::kJpegEncoding),
-    Word("--png-compression", &S::pngCompression, kw::kCompression),
+    Word("--jpg-chroma", &S::jpgChroma),
+    Word("--jpg-save-as", &S::jpgSaveAs),
+    Word("--png-compression", &S::pngCompression),
     On("--png-interlaced", &S::pngInterlaced),
-    Word("--tga-compression", &S::tgaCompression, kw::kCompression),
-    Word("--tiff-compression", &S::tiffCompression, kw::kCompression),
-    Word("--tiff-color-mode", &S::tiffColorMode, kw::kColorMode),
+    Word("--tga-compression", &S::tgaCompression),
+    Word("--tiff-compression", &S::tiffCompression),
+    Word("--tiff-color-mode", &S::tiffColorMode),
     Set("--webp-quality", V::Integer, &S::webpQuality),
     // Transform and adjustment
-    Word("--rotation-type", &S::imageRotationType, kw::kRotationType),
-    Set("--rotation", V::Integer, &S::imageRotation, &S::doImageRotation),
+    Word("--rotation-type", &S::imageRotationType),
+    Enables(Set("--rotation", V::Integer, &S::imageRotation), &S::doImageRotation),
     Set("--rotation-back-color", V::Text, &S::imageRotationBackColor),
-    Set("--width", V::Integer, &S::imageWidth, &S::doImageResize),
-    Word("--width-unit", &S::imageWidthUnit, kw::kSizeUnit),
-    Set("--height", V::Integer, &S::imageHeight, &S::doImageResize),
-    Word("--height-unit", &S::imageHeightUnit, kw::kSizeUnit),
+    Enables(Set("--width", V::Integer, &S::imageWidth), &S::doImageResize),
+    Word("--width-unit", &S::imageWidthUnit),
+    Enables(Set("--height", V::Integer, &S::imageHeight), &S::doImageResize),
+    Word("--height-unit", &S::imageHeightUnit),
     On("--keep-aspect-ratio", &S::keepAspectRatio),
-    Word("--resize-type", &S::imageResizeType, kw::kResizeType),
-    Word("--resize-algorithm", &S::imageResizeAlgorithm, kw::kResizeAlgorithm),
+    Word("--resize-type", &S::imageResizeType),
+    Word("--resize-algorithm", &S::imageResizeAlgorithm),
     On("--flip-horizontal", &S::doImageFlipHorizontal),
     On("--flip-vertical", &S::doImageFlipVertical),
-    Set("--brightness", V::Integer, &S::imageBrightness, &S::doImageColorCorrection),
-    Set("--contrast", V::Integer, &S::imageContrast, &S::doImageColorCorrection),
-    Set("--gamma", V::Fraction, &S::imageGamma, &S::doImageColorCorrection),
-    On("--invert", &S::imageInvert, 1, &S::doImageColorCorrection),
+    Enables(Set("--brightness", V::Integer, &S::imageBrightness), &S::doImageColorCorrection),
+    Enables(Set("--contrast", V::Integer, &S::imageContrast), &S::doImageColorCorrection),
+    Enables(Set("--gamma", V::Fraction, &S::imageGamma), &S::doImageColorCorrection),
+    Enables(On("--invert", &S::imageInvert), &S::doImageColorCorrection),
     On("--greyscale", &S::doImageGreyscale),
-    Set("--threshold", V::Integer, &S::imageThreshold, &S::doImageThreshold),
-    Word("--dither", &S::imageDitherAlgorithm, kw::kDitherAlgorithm, &S::doImageDither),
+    Enables(Set("--threshold", V::Integer, &S::imageThreshold), &S::doImageThreshold),
+    Enables(Word("--dither", &S::imageDitherAlgorithm), &S::doImageDither),
     // Frame
-    Set("--fr-solid-left", V::Integer, &S::solidLeft, &S::doFrame),
-    Set("--fr-solid-right", V::Integer, &S::solidRight, &S::doFrame),
-    Set("--fr-solid-top", V::Integer, &S::solidTop, &S::doFrame),
-    Set("--fr-solid-bottom", V::Integer, &S::solidBottom, &S::doFrame),
+    Enables(Set("--fr-solid-left", V::Integer, &S::solidLeft), &S::doFrame, FrameKind::Solid),
+    Enables(Set("--fr-solid-right", V::Integer, &S::solidRight), &S::doFrame, FrameKind::Solid),
+    Enables(Set("--fr-solid-top", V::Integer, &S::solidTop), &S::doFrame, FrameKind::Solid),
+    Enables(Set("--fr-solid-bottom", V::Integer, &S::solidBottom), &S::doFrame, FrameKind::Solid),
     Set("--fr-solid-left-color", V::Text, &S::solidLeftColor),
     Set("--fr-solid-right-color", V::Text, &S::solidRightColor),
     Set("--fr-solid-top-color", V::Text, &S::solidTopColor),
@@ -133,107 +138,95 @@ const OptionEntry kOptions[] = {
     // Profiles know the frame opacity under another name.
     Named(Set("--fr-solid-opacity", V::Integer, &S::solidOpacity), "--wm-solid-opacity"),
     // Watermark
-    Set("--wm-text", V::Text, &S::text, &S::doWatermark, 1),
+    Enables(Set("--wm-text", V::Text, &S::text), &S::doWatermark, WatermarkKind::Text),
     Set("--wm-font", V::Text, &S::font),
     Set("--wm-font-size", V::Integer, &S::fontSize),
     Set("--wm-font-leading", V::Integer, &S::fontLeading),
     Set("--wm-font-color", V::Text, &S::fontColor),
-    Word("--wm-font-style", &S::fontStyle, kw::kFontStyle),
-    Word("--wm-font-effect", &S::fontEffect, kw::kFontEffect),
+    Word("--wm-font-style", &S::fontStyle),
+    Word("--wm-font-effect", &S::fontEffect),
     On("--wm-text-antialiasing", &S::textAntialiasing),
-    Word("--wm-text-alignment", &S::textAlignment, kw::kTextAlignment),
+    Word("--wm-text-alignment", &S::textAlignment),
     Set("--wm-text-padding", V::Integer, &S::textPadding),
     Set("--wm-text-opacity", V::Integer, &S::textOpacity),
     Set("--wm-back-color", V::Text, &S::backColor),
     Set("--wm-back-opacity", V::Integer, &S::backOpacity),
-    Word("--wm-text-boundary", &S::textBoundary, kw::kBoundary),
-    Word("--wm-text-position", &S::textPosition, kw::kPosition),
+    Word("--wm-text-boundary", &S::textBoundary),
+    Word("--wm-text-position", &S::textPosition),
     Set("--wm-text-x-offset", V::Integer, &S::textXOffset),
     Set("--wm-text-y-offset", V::Integer, &S::textYOffset),
     Set("--wm-text-rotation", V::Integer, &S::textRotation),
-    Word("--wm-text-size", &S::textSize, kw::kSizeMode),
-    Set("--wm-image", V::Text, &S::image, &S::doWatermark, 2),
+    Word("--wm-text-size", &S::textSize),
+    Enables(Set("--wm-image", V::Text, &S::image), &S::doWatermark, WatermarkKind::Image),
     On("--wm-image-greyscale", &S::imageGreyscale),
     Set("--wm-image-opacity", V::Integer, &S::imageOpacity),
-    Word("--wm-image-boundary", &S::imageBoundary, kw::kBoundary),
-    Word("--wm-image-position", &S::imagePosition, kw::kPosition),
+    Word("--wm-image-boundary", &S::imageBoundary),
+    Word("--wm-image-position", &S::imagePosition),
     Set("--wm-image-x-offset", V::Integer, &S::imageXOffset),
     Set("--wm-image-y-offset", V::Integer, &S::imageYOffset),
     Set("--wm-image-rotation", V::Integer, &S::watermarkImageRotation),
-    Word("--wm-image-size", &S::imageSize, kw::kSizeMode),
+    Word("--wm-image-size", &S::imageSize),
     // Output naming
     Set("--filename-mask", V::Text, &S::filenameMask),
-    Word("--file-timestamp", &S::fileTimestamp, kw::kTimestamp),
+    Word("--file-timestamp", &S::fileTimestamp),
     Set("--file-timestamp-custom", V::Integer, &S::customTimestamp),
     On("--no-subfolders", &S::keepSubfolders, 0),
     // Conversion
     Set("--threads", V::Integer, &S::threads),
 };
 
-using Value = std::variant<int32_t, double, std::string>;
-
-void Assign(Settings& settings, const FieldMember& member, const Value& value) {
-  std::visit(
-      [&](auto field, const auto& given) {
-        auto& target = settings.*field;
-        using Target = std::decay_t<decltype(target)>;
-        using Given = std::decay_t<decltype(given)>;
-        constexpr bool targetIsText = std::is_same_v<Target, std::string>;
-        constexpr bool givenIsText = std::is_same_v<Given, std::string>;
-        if constexpr (targetIsText && givenIsText) {
-          target = given;
-        } else if constexpr (!targetIsText && !givenIsText) {
-          // A one-byte setting keeps the low 8 bits.
-          target = static_cast<Target>(given);
-        }
-      },
-      member, value);
-}
-
+// Decimal reading with a point; text that is no number gives 0.
 double ReadFraction(std::string_view text) {
   const std::string trimmed(Trim(text, " \t"));
   return std::strtod(trimmed.c_str(), nullptr);
 }
 
+// The words of a keyword option: the value list of its setting.
+KeywordTable WordsOf(const FieldMember& setting) {
+  const auto* words = std::get_if<KeywordTable>(&DescribedField(setting).values);
+  return words ? *words : KeywordTable();
+}
+
 void ApplySetting(const OptionEntry& entry, std::string_view text, Settings& settings) {
+  const FieldMember& setting = *entry.setting;
   switch (entry.kind) {
     case ValueKind::Switch:
-      Assign(settings, entry.setting, entry.switchValue);
+      SetFieldNumber(settings, setting, entry.switchValue);
       break;
     case ValueKind::Integer:
-      Assign(settings, entry.setting, ReadOptionInteger(text));
+      SetFieldNumber(settings, setting, ReadOptionInteger(text));
       break;
     case ValueKind::Fraction:
-      Assign(settings, entry.setting, ReadFraction(text));
+      SetFieldReal(settings, setting, ReadFraction(text));
       break;
     case ValueKind::Keyword:
-      Assign(settings, entry.setting, int32_t{KeywordToValue(*entry.keywords, Trim(text))});
+      SetFieldNumber(settings, setting, KeywordToValue(WordsOf(setting), Trim(text)));
       break;
     case ValueKind::Text:
     case ValueKind::JobPath:
-      Assign(settings, entry.setting, std::string(text));
+      SetFieldString(settings, setting, std::string(text));
       break;
   }
-  if (entry.enable) settings.*entry.enable = entry.enableValue;
+  if (entry.enable) SetFieldNumber(settings, *entry.enable, entry.enableValue);
 }
 
 ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings& settings,
-                           JobState& job, RunFlags& flags) {
+                           JobRequest& request, RunFlags& flags) {
   switch (target) {
     case JobTarget::Input:
-      job.inputPath = value;
+      request.input = value;
       break;
     case JobTarget::Output:
-      job.setup.outputFolder = value;
+      request.outputFolder = value;
       break;
     case JobTarget::Conversion:
-      job.setup.conversion = value;
+      request.conversion = value;
       break;
     case JobTarget::Profile:
       if (!LoadCliProfile(value, settings)) return {std::string(kInvalidProfile)};
       break;
     case JobTarget::Debug:
-      job.runMode = "DEBUG";
+      request.debug = true;
       break;
     case JobTarget::Quiet:
       flags.quiet = true;
@@ -277,15 +270,15 @@ int32_t ReadOptionInteger(std::string_view text) { return ReadInteger(text, " \t
 
 ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
                         const Parameters& parameters, size_t position, Settings& settings,
-                        JobState& job, RunFlags& flags) {
+                        JobRequest& request, RunFlags& flags) {
   const bool shortForm = !entry.shortName.empty() && name == ToUpper(entry.shortName);
-  if (entry.job == JobTarget::Input) job.fromCommandLine = true;
+  if (entry.job == JobTarget::Input) flags.fromCommandLine = true;
   const std::optional<std::string> value = ReadValue(entry, shortForm, parameters, position);
   if (!value) return {std::string(kIncorrectParameters)};
 
   ParseResult result;
   if (entry.job != JobTarget::None) {
-    result = ApplyJobOption(entry.job, *value, settings, job, flags);
+    result = ApplyJobOption(entry.job, *value, settings, request, flags);
   } else {
     ApplySetting(entry, *value, settings);
   }
@@ -293,14 +286,14 @@ ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
   return result;
 }
 
-ParsedOptions ParseOptions(const Parameters& parameters, Settings& settings, JobState& job) {
+ParsedOptions ParseOptions(const Parameters& parameters, Settings& settings, JobRequest& request) {
   ParsedOptions parsed;
   const size_t count = std::min(parameters.size(), kAddressableParameters);
   for (size_t i = 0; i < count; ++i) {
     const std::string name = OptionName(parameters, i);
     const OptionEntry* entry = FindOption(name);
     if (!entry) continue;
-    const ParseResult result = ApplyOption(*entry, name, parameters, i, settings, job, parsed.flags);
+    const ParseResult result = ApplyOption(*entry, name, parameters, i, settings, request, parsed.flags);
     if (!result.error.empty()) {
       parsed.error = result.error;
       break;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "cli/keywords.h"
 #include "cli/parameters.h"
-#include "engine/job.h"
+#include "engine/job_preparation.h"
 #include "engine/settings.h"
 
 // The option table: every command-line option, where its value comes from
@@ -19,7 +19,7 @@ enum class ValueKind {
   Switch,    // no value
   Integer,   // after "="; "$" hexadecimal, "%" binary
   Fraction,  // after "="; decimal with a point
-  Keyword,   // after "="; a word of the entry's keyword table
+  Keyword,   // after "="; a word of the setting's value list
   Text,      // after "="; used unchanged
 };
 
@@ -32,15 +32,15 @@ struct OptionEntry {
   std::string_view profileName;  // key in a profile's [CLI] group; empty: not allowed there
   ValueKind kind;
   JobTarget job = JobTarget::None;
-  FieldMember setting = static_cast<int8_t Settings::*>(nullptr);
-  const KeywordTable* keywords = nullptr;
+  std::optional<FieldMember> setting = std::nullopt;
   int32_t switchValue = 1;                   // what a switch stores
-  int8_t Settings::* enable = nullptr;       // a step the option switches on
-  int8_t enableValue = 1;
+  std::optional<FieldMember> enable = std::nullopt;  // a step the option switches on
+  int32_t enableValue = 1;                   // and the value it gives it
 };
 
 // The run's own flags, local to the parse.
 struct RunFlags {
+  bool fromCommandLine = false;  // -i was given: the console runs the job
   bool quiet = false;
   bool pause = false;
 };
@@ -65,7 +65,7 @@ int32_t ReadOptionInteger(std::string_view text);
 // Applies the option found at `position` under the upper-case `name`.
 ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
                         const Parameters& parameters, size_t position, Settings& settings,
-                        JobState& job, RunFlags& flags);
+                        JobRequest& request, RunFlags& flags);
 
 // The parse loop: applies the options in order and stops at the first that
 // fails. Names that are no option, or not in the table, are skipped.
@@ -73,7 +73,7 @@ struct ParsedOptions {
   std::string error;  // empty when every option was applied
   RunFlags flags;
 };
-ParsedOptions ParseOptions(const Parameters& parameters, Settings& settings, JobState& job);
+ParsedOptions ParseOptions(const Parameters& parameters, Settings& settings, JobRequest& request);
 
 // Applies the [CLI] group of a profile file. False when the file cannot be
 // opened; a file without the group changes nothing.

@@ -28,6 +28,7 @@ int HexPair(std::string_view pair) {
   return value;
 }
 
+// By ResizeFilter and DitherAlgorithm.
 constexpr FREE_IMAGE_FILTER kResizeFilters[] = {FILTER_BOX,     FILTER_BILINEAR,
                                                 FILTER_BSPLINE, FILTER_BICUBIC,
                                                 FILTER_CATMULLROM, FILTER_LANCZOS3};
@@ -48,8 +49,9 @@ bool RotatedFits(double width, double height, int angle, uint64_t maxBytes) {
   return Fits(std::ceil(width * c + height * s) + 2, std::ceil(width * s + height * c) + 2, maxBytes);
 }
 
-template <typename Table, typename Value>
-Value FromTable(const Table& table, int index, Value fallback) {
+template <typename Table, typename Value, typename Choice>
+Value FromTable(const Table& table, Choice choice, Value fallback) {
+  const int index = ChoiceIndex(choice);
   const int size = static_cast<int>(std::size(table));
   return index >= 0 && index < size ? table[index] : fallback;
 }
@@ -65,9 +67,9 @@ RgbColour ParseHexColor(std::string_view text) {
 
 int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
 
-int ResolveDimension(int value, int unit, int current) {
-  if (unit == 0) return value;
-  if (unit != 1) return 0;
+int ResolveDimension(int value, SizeUnit unit, int current) {
+  if (unit == SizeUnit::Pixels) return value;
+  if (unit != SizeUnit::Percent) return 0;
   return static_cast<int>(std::nearbyint(static_cast<double>(value) / 100.0 * current));
 }
 
@@ -83,13 +85,13 @@ Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes
   const double height = FreeImage_GetHeight(picture.get());
   picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d <= 16 || d > 32; });
   if (!picture) return picture;
-  if (settings.imageRotationType == 0) {
+  if (settings.imageRotationType == RotationKind::Simple) {
     if (!RotatedFits(width, height, angle, maxBytes)) return nullptr;
     const RgbColour back = ParseHexColor(settings.imageRotationBackColor);
     const RGBQUAD background{back.blue, back.green, back.red, 0};
     return Bitmap(FreeImage_Rotate(picture.get(), angle, &background));
   }
-  if (settings.imageRotationType == 1) {
+  if (settings.imageRotationType == RotationKind::Advanced) {
     return Bitmap(FreeImage_RotateEx(picture.get(), angle, 0.0, 0.0, width / 2.0, height / 2.0, FALSE));
   }
   return picture;
@@ -103,7 +105,7 @@ Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settin
   if (targetWidth <= 0 || targetHeight <= 0) return picture;
   if (targetWidth == width && targetHeight == height) return picture;
   const bool smaller = width < targetWidth && height < targetHeight;
-  if (settings.imageResizeType == 1 && smaller) return picture;
+  if (settings.imageResizeType == ResizeKind::LargeImages && smaller) return picture;
   if (settings.keepAspectRatio) {
     if (width >= height) {
       const float ratio = static_cast<float>(width) / static_cast<float>(height);

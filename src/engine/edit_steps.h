@@ -24,9 +24,9 @@ RgbColour ParseHexColor(std::string_view text);
 // Rounds the 32-bit float value to the nearest integer, halves away from zero.
 int RoundHalfAway(float value);
 
-// Pixels (unit 0) unchanged; percent (unit 1) of `current`, rounded half to
-// even; any other unit 0.
-int ResolveDimension(int value, int unit, int current);
+// Pixels unchanged; percent of `current`, rounded half to even; a unit of
+// no name gives 0.
+int ResolveDimension(int value, SizeUnit unit, int current);
 
 // Brings the picture to 24 bits when `convert` says its depth needs it.
 Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert);

@@ -37,24 +37,34 @@ bool FirstVisit(const std::string& folder, FolderIds& seen) {
          seen.emplace(info.st_dev, info.st_ino).second;
 }
 
-int ScanFolderOnce(JobState& job, const std::string& folder, FolderIds& seen);
+// Where an import puts what it finds.
+struct Import {
+  InputList& list;
+  JobEvents& events;
+  FolderIds seen;
+};
+
+int ScanFolderOnce(Import& import, const std::string& folder);
 
 // Adds a file, or the files of a folder and its sub-folders.
-int AddEntry(JobState& job, const std::string& path, FolderIds& seen) {
-  if (IsFolder(path)) return ScanFolderOnce(job, path + "/", seen);
-  return AddInputFile(job, path) ? 1 : 0;
+int AddEntry(Import& import, const std::string& path) {
+  if (IsFolder(path)) return ScanFolderOnce(import, path + "/");
+  return AddInputFile(import.list, path, import.events) ? 1 : 0;
 }
 
-int ScanFolderOnce(JobState& job, const std::string& folder, FolderIds& seen) {
-  if (!FirstVisit(folder, seen)) return 0;
+int ScanFolderOnce(Import& import, const std::string& folder) {
+  if (!FirstVisit(folder, import.seen)) return 0;
   int added = 0;
-  for (const std::string& name : FolderEntries(folder)) added += AddEntry(job, folder + name, seen);
+  for (const std::string& name : FolderEntries(folder)) added += AddEntry(import, folder + name);
   return added;
 }
 
-void AddToResult(ConversionProgress& progress, int added) {
-  const std::lock_guard guard(progress.lock);
-  progress.converted += added;
+void EndImport(ConversionProgress& progress, int added) {
+  {
+    const std::lock_guard guard(progress.lock);
+    progress.added += added;
+  }
+  progress.End();
 }
 
 void CountProcessed(ConversionProgress& progress) {
@@ -89,21 +99,21 @@ std::string RelativeSubfolder(std::string_view path, std::string_view base) {
   return relative;
 }
 
-bool AddInputFile(JobState& job, const std::string& path) {
+bool AddInputFile(InputList& list, const std::string& path, JobEvents& events) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || info.st_size == 0) return false;
   const std::string extension = ToLower(PathExtension(path));
-  if (std::ranges::find(job.acceptedExtensions, extension) == job.acceptedExtensions.end()) {
+  if (std::ranges::find(list.acceptedExtensions, extension) == list.acceptedExtensions.end()) {
     return false;
   }
-  if (!job.inputFiles.Insert(path, RelativeSubfolder(path, job.inputPath))) return false;
-  if (!job.fromCommandLine && job.showAddedInputFile) job.showAddedInputFile(path);
+  if (!list.files.Insert(path, RelativeSubfolder(path, list.importBase))) return false;
+  events.FileAdded(path);
   return true;
 }
 
-int ScanFolder(JobState& job, const std::string& folder) {
-  FolderIds seen;
-  return ScanFolderOnce(job, folder, seen);
+int ScanFolder(InputList& list, const std::string& folder, JobEvents& events) {
+  Import import{list, events, {}};
+  return ScanFolderOnce(import, folder);
 }
 
 std::vector<std::string> ReadListLines(std::string_view bytes) {
@@ -122,31 +132,33 @@ std::vector<std::string> ReadListLines(std::string_view bytes) {
   return lines;
 }
 
-void ScanFolderWorker(JobState& job, ConversionProgress& progress) {
-  const std::string base = job.inputPath;
-  FolderIds seen;
-  FirstVisit(base, seen);
+void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
+                      JobEvents& events) {
+  list.importBase = folder;
+  Import import{list, events, {}};
+  FirstVisit(folder, import.seen);
   int added = 0;
-  for (const std::string& name : FolderEntries(base)) {
+  for (const std::string& name : FolderEntries(folder)) {
     if (!progress.Running()) break;
     CountProcessed(progress);
-    added += AddEntry(job, base + name, seen);
+    added += AddEntry(import, folder + name);
   }
-  AddToResult(progress, added);
+  EndImport(progress, added);
 }
 
-void ImportListWorker(JobState& job, ConversionProgress& progress) {
-  const std::optional<std::string> bytes = ReadWholeFile(job.inputFile);
+void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
+                      JobEvents& events) {
+  const std::optional<std::string> bytes = ReadWholeFile(listFile);
   int added = 0;
   for (const std::string& line : bytes ? ReadListLines(*bytes) : std::vector<std::string>{}) {
     if (!progress.Running()) break;
     if (!PathExists(line)) continue;
     CountProcessed(progress);
-    FolderIds seen;
+    Import import{list, events, {}};
     const bool slash = line.size() > 1 && line.ends_with('/');
-    added += AddEntry(job, slash ? line.substr(0, line.size() - 1) : line, seen);
+    added += AddEntry(import, slash ? line.substr(0, line.size() - 1) : line);
   }
-  AddToResult(progress, added);
+  EndImport(progress, added);
 }
 
 }  // namespace quillmark

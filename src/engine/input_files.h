@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "engine/job.h"
+#include "engine/job_events.h"
 #include "engine/job_runner.h"
 
 // Collecting the files of a job: one file, a folder tree or a list file.
+// The calls run on whichever thread imports (the import workers on theirs);
+// one import at a time fills a list, and each added file is told to the
+// events of that import.
 namespace quillmark {
 
 // The text after the last "." of the path's file part, or empty: a space or
@@ -21,22 +25,26 @@ std::string_view FolderPart(std::string_view path);
 // it holds `base`; otherwise empty.
 std::string RelativeSubfolder(std::string_view path, std::string_view base);
 
-// Adds a non-empty file with an accepted extension that the map does not
-// hold yet, with its sub-folder below the job's input path.
-bool AddInputFile(JobState& job, const std::string& path);
+// Adds a non-empty file with an accepted extension that the list does not
+// hold yet, with its sub-folder below the list's import base.
+bool AddInputFile(InputList& list, const std::string& path, JobEvents& events);
 
 // Adds the files of the folder (ending in "/") and of all its sub-folders;
 // returns how many were added. Folders reached twice through links are
 // read once.
-int ScanFolder(JobState& job, const std::string& folder);
+int ScanFolder(InputList& list, const std::string& folder, JobEvents& events);
 
 // The lines of a list file: any byte-order mark skipped, CR LF or LF line
 // ends, spaces trimmed, empty lines dropped.
 std::vector<std::string> ReadListLines(std::string_view bytes);
 
-// Worker bodies: the folder of the job's input path, or the list file of
-// its input file. Each adds the number of files added to `converted`.
-void ScanFolderWorker(JobState& job, ConversionProgress& progress);
-void ImportListWorker(JobState& job, ConversionProgress& progress);
+// Worker bodies. The folder import makes the folder (ending in "/") the
+// list's import base; a list import leaves the base as it is. Each counts
+// the entries it reads in `currentIndex`, adds the number of files added
+// to `added` and ends the progress.
+void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
+                      JobEvents& events);
+void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
+                      JobEvents& events);
 
 }  // namespace quillmark

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,33 +10,38 @@
 #include "engine/format_registry.h"
 #include "platform/drawing.h"
 
-// The job fields: what a conversion job works on besides the settings.
+// The state of a conversion job, split by owner and lifetime. What the user
+// asks for is a JobRequest (job_preparation.h); the preparation turns it
+// into a JobSetup that no one changes while the job runs; the input list
+// is filled by the imports and read by the runner; the mask numbers belong
+// to the runner while it runs and carry over to the next job.
 namespace quillmark {
 
 class WatermarkCache;
 
-// Values fixed for a whole job.
+// Values fixed for a whole job, made by PrepareJob. Read by every worker
+// thread of the job at once; nothing writes it while the job runs.
 struct JobSetup {
-  std::string outputFolder;
-  std::string conversion;              // output extension
-  std::string commandLineInputFormat;  // named in the debug lines
-  int formatNumber = 0;                // FreeImage format of the conversion
+  std::string outputFolder;  // absolute, ends with "/"
+  std::string conversion;    // output extension
+  int formatNumber = 0;      // FreeImage format of the conversion
   int bitDepth = 0;
   bool autoBitDepth = false;  // bit depth chosen per file
   int saveFlags = 0;
-  std::shared_ptr<const Font> watermarkFont;  // loaded for text watermarks
-  std::shared_ptr<WatermarkCache> watermarkCache;  // while the job converts
-  BmpLimits bmpLimits;                        // largest picture read
+  std::shared_ptr<const Font> watermarkFont;       // loaded for text watermarks
+  std::shared_ptr<WatermarkCache> watermarkCache;  // shared by the files of a text watermark
+  BmpLimits bmpLimits;                             // largest picture read
 };
 
 // The numbers %rnd% and %n% of the filename mask; both change after every
-// converted file.
+// converted file. The runner alone changes them, in input-list order.
 struct MaskNumbers {
   int random = 1;
   int counter = 1;
 };
 
-// Values of the file being converted.
+// Values of one file being converted; the worker that converts the file
+// owns them.
 struct FileValues {
   std::string inputFile;
   std::string relativeFolder;  // below the folder it was added from; empty or ending in "/"
@@ -48,23 +52,23 @@ struct FileValues {
   std::string outputPath;
 };
 
-struct JobState {
-  std::string programFolder;  // ends with "/"
-  std::string inputFile;      // file or list file named by -i
-  std::string inputPath;      // what -i gave; later the import base folder
-  JobSetup setup;
-  MaskNumbers masks;
-  bool fromCommandLine = false;
-  std::string runMode;                // "", "DEBUG" or "T"; kept by a reset
-  BucketMap<std::string> inputFiles;  // full path -> relative sub-folder
+// The files of a job, in the order the runner converts them. Filled by the
+// imports (one thread at a time), read by the runner; a conversion leaves
+// it as it is, so the same files can be converted again.
+struct InputList {
+  BucketMap<std::string> files;  // full path -> relative sub-folder
+  std::string importBase;        // folder of the last folder import, ending in "/"
   std::vector<std::string> acceptedExtensions;
-  // Shows each added file in the window; the window mode sets it.
-  std::function<void(const std::string&)> showAddedInputFile;
 };
 
-// Sets the job fields to their start values (a new random mask number)
-// and rebuilds the accepted input extensions.
-void ResetJobState(JobState& job, const FormatRegistry& registry, const Edition& edition,
-                   const std::string& programFolder);
+// What carries over from one job to the next until the user starts anew.
+struct JobState {
+  InputList inputs;
+  MaskNumbers masks;
+};
+
+// Empties the input list, draws a new random mask number and rebuilds the
+// accepted input extensions.
+void ResetJobState(JobState& job, const FormatRegistry& registry, const Edition& edition);
 
 }  // namespace quillmark

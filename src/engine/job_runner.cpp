@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "engine/naming.h"
-#include "engine/overlay.h"
 #include "engine/pipeline.h"
-#include "engine/signatures.h"
-#include "platform/console.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -51,18 +48,34 @@ void ConversionProgress::Reset() {
   currentIndex = 0;
   currentFile.clear();
   lastDuration = 0;
+  added = 0;
   converted = 0;
   running = true;
+  ended = false;
 }
 
 void ConversionProgress::Stop() {
-  const std::lock_guard guard(lock);
-  running = false;
+  {
+    const std::lock_guard guard(lock);
+    running = false;
+  }
+  pause.Release();
 }
 
 bool ConversionProgress::Running() {
   const std::lock_guard guard(lock);
   return running;
+}
+
+void ConversionProgress::End() {
+  const std::lock_guard guard(lock);
+  running = false;
+  ended = true;
+}
+
+bool ConversionProgress::Ended() {
+  const std::lock_guard guard(lock);
+  return ended;
 }
 
 namespace {
@@ -80,7 +93,7 @@ struct Slot {
 // %n% and %rnd% in a watermark depend on the files before: such a job is
 // converted on one thread so that it draws exactly what one thread draws.
 bool NeedsFileOrder(const Settings& settings) {
-  if (settings.doWatermark != 1) return false;
+  if (settings.doWatermark != WatermarkKind::Text) return false;
   const std::string text = ToLower(settings.text);
   return text.find("%n%") != std::string::npos || text.find("%rnd%") != std::string::npos;
 }
@@ -90,11 +103,12 @@ bool NeedsFileOrder(const Settings& settings) {
 // result is the one a single thread gives.
 class ParallelJob {
  public:
-  ParallelJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
-              ConversionProgress& progress, int threads)
-      : settings_(settings), job_(job), registry_(registry), progress_(progress),
-        debug_(job.fromCommandLine && job.runMode == "DEBUG") {
-    for (const auto& [path, relativeFolder] : job.inputFiles) {
+  ParallelJob(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+              const FormatRegistry& registry, MaskNumbers masks, ConversionProgress& progress,
+              JobEvents& events, int threads)
+      : settings_(settings), setup_(setup), registry_(registry), progress_(progress),
+        events_(events), masks_(masks) {
+    for (const auto& [path, relativeFolder] : inputs.files) {
       Slot& slot = slots_.emplace_back();
       slot.file.inputFile = path;
       slot.file.relativeFolder = relativeFolder;
@@ -102,13 +116,18 @@ class ParallelJob {
     threads_ = std::clamp<size_t>(static_cast<size_t>(threads), 1, std::max<size_t>(slots_.size(), 1));
   }
 
-  void Run() {
+  // Returns the mask numbers the last file leaves.
+  MaskNumbers Run() {
     std::vector<std::thread> workers;
     for (size_t i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
     const int32_t done = Commit();
     for (std::thread& worker : workers) worker.join();
-    const std::lock_guard guard(progress_.lock);
-    progress_.converted = done;
+    {
+      const std::lock_guard guard(progress_.lock);
+      progress_.converted = done;
+    }
+    progress_.End();
+    return masks_;
   }
 
  private:
@@ -134,7 +153,7 @@ class ParallelJob {
       inFlightBytes_ += slot.cost;
       // The mask numbers as the files before have left them; with one
       // thread this file starts only after the one before is committed.
-      const MaskNumbers masks = job_.masks;
+      const MaskNumbers masks = masks_;
       Publish(static_cast<int32_t>(next_), slot.file.inputFile, lastDuration_);
       lock.unlock();
       progress_.pause.Pass();
@@ -165,7 +184,7 @@ class ParallelJob {
   void Convert(Slot& slot, MaskNumbers masks) {
     const int64_t start = NowMilliseconds();
     const auto checkpoint = [this] { progress_.pause.Pass(); };
-    slot.encoded = ConvertToMemory(settings_, job_.setup, registry_, masks, slot.file, slot.error, checkpoint);
+    slot.encoded = ConvertToMemory(settings_, setup_, registry_, masks, slot.file, slot.error, checkpoint);
     slot.elapsed = NowMilliseconds() - start;
   }
 
@@ -180,10 +199,9 @@ class ParallelJob {
     int32_t done = 0;
     for (size_t index = 0; index < slots_.size() && WaitFor(index); ++index) {
       Slot& slot = slots_[index];
-      job_.inputFile = slot.file.inputFile;
       progress_.pause.Pass();
       const int64_t start = NowMilliseconds();
-      const bool written = CommitFile(slot);
+      const bool written = CommitFile(static_cast<int32_t>(index + 1), slot);
       const int64_t duration =
           written ? std::max<int64_t>(slot.elapsed + NowMilliseconds() - start, 1000) : 0;
       done += written ? 1 : 0;
@@ -205,42 +223,35 @@ class ParallelJob {
     progress_.lastDuration = duration;
   }
 
-  bool CommitFile(Slot& slot) {
-    if (settings_.keepSubfolders) EnsureOutputSubfolders(job_.setup.outputFolder, slot.file.relativeFolder);
-    if (debug_) {
-      PrintLine("Processing: " + slot.file.inputFile);
-      PrintLine("File Format: " + IdentifyFileType(slot.file.inputFile));
-    }
+  bool CommitFile(int32_t index, Slot& slot) {
+    if (settings_.keepSubfolders) EnsureOutputSubfolders(setup_.outputFolder, slot.file.relativeFolder);
+    events_.FileStarted(index, slot.file.inputFile);
     const bool saved = slot.encoded.Valid() &&
-                       SaveConverted(settings_, job_.setup, job_.masks, slot.file, slot.encoded, slot.error);
-    if (!saved) {
-      if (debug_) {
-        PrintLine("[ERROR] Unable to convert the file!");
-        PrintLine("Reason: " + slot.error);
+                       SaveConverted(settings_, setup_, masks_, slot.file, slot.encoded, slot.error);
+    if (saved) {
+      {
+        const std::lock_guard guard(mutex_);
+        masks_ = {RandomMaskNumber(), masks_.counter + 1};
       }
-      return false;
+      ApplyOutputTimestamp(settings_, slot.file.inputFile, slot.file.outputPath);
     }
-    if (debug_) PrintLine("[OK] Saving As: " + slot.file.outputPath);
-    {
-      const std::lock_guard guard(mutex_);
-      job_.masks = {RandomMaskNumber(), job_.masks.counter + 1};
-    }
-    ApplyOutputTimestamp(settings_, slot.file.inputFile, slot.file.outputPath);
-    return true;
+    events_.FileDone({index, slot.file, saved, saved ? std::string() : slot.error});
+    return saved;
   }
 
   const Settings& settings_;
-  JobState& job_;
+  const JobSetup& setup_;
   const FormatRegistry& registry_;
   ConversionProgress& progress_;
-  const bool debug_;
+  JobEvents& events_;
   size_t threads_ = 1;
   std::vector<Slot> slots_;
 
-  // Guards what follows, the slots' ready flags and, while
-  // workers run, the job's mask numbers.
+  // Guards what follows and the slots' ready flags; the commits change the
+  // mask numbers under it, the workers read them under it.
   std::mutex mutex_;
   std::condition_variable changed_;
+  MaskNumbers masks_;
   size_t next_ = 0;
   size_t committed_ = 0;
   size_t inFlight_ = 0;
@@ -257,11 +268,12 @@ int ConversionThreads(const Settings& settings) {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void RunConversionJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
-                      ConversionProgress& progress) {
-  job.setup.watermarkCache = std::make_shared<WatermarkCache>();
-  ParallelJob(settings, job, registry, progress, ConversionThreads(settings)).Run();
-  job.setup.watermarkCache.reset();
+void RunConversionJob(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                      const FormatRegistry& registry, MaskNumbers& masks,
+                      ConversionProgress& progress, JobEvents& events) {
+  masks = ParallelJob(settings, setup, inputs, registry, masks, progress, events,
+                      ConversionThreads(settings))
+              .Run();
 }
 
 }  // namespace quillmark

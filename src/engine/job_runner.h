@@ -7,10 +7,13 @@
 
 #include "engine/format_registry.h"
 #include "engine/job.h"
+#include "engine/job_events.h"
 #include "engine/settings.h"
 
 // The conversion worker and the progress record that it shares with the
-// thread that started it.
+// thread that started it. The starter resets the progress, runs a job on a
+// thread of its own and reads the progress, stops or holds the job from
+// its thread; the job ends the progress when it returns.
 namespace quillmark {
 
 // Holds a worker still at its next checkpoint (between files and between
@@ -33,28 +36,36 @@ class PauseGate {
 // read or write the fields.
 struct ConversionProgress {
   std::mutex lock;
-  int32_t currentIndex = 0;
+  int32_t currentIndex = 0;  // the file taken last, from 1; an import's entries read
   std::string currentFile;
   int64_t lastDuration = 0;  // ms of the previous file, at least 1000; 0 after a failure
-  int32_t converted = 0;     // files written, or files added by an import
+  int32_t added = 0;         // files an import added
+  int32_t converted = 0;     // files a conversion wrote
   bool running = false;      // the worker takes further files while set
+  bool ended = false;        // the worker has returned
   PauseGate pause;
 
-  // Ready for a new worker: counts at 0, running set.
+  // Ready for a new worker: counts at 0, running set, not ended.
   void Reset();
-  // Asks the worker to stop after the file in progress.
+  // Asks the worker to stop after the file in progress, and lets a held
+  // worker go on so that it can.
   void Stop();
   bool Running();
+  // Called by the worker as it returns: not running, ended.
+  void End();
+  bool Ended();
 };
 
 // Threads a job converts on: `threads` of the settings, 0 meaning one per
 // core; 1 when the watermark text holds %n% or %rnd%.
 int ConversionThreads(const Settings& settings);
 
-// Converts every file of the job's input map. Several files are worked on
-// at once, but names, writes, mask numbers, progress and the debug lines of
-// command-line debug mode follow the map's order exactly as one thread would.
-void RunConversionJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
-                      ConversionProgress& progress);
+// Converts every file of the input list. Several files are worked on at
+// once, but names, writes, mask numbers, progress and the events follow the
+// list's order exactly as one thread would. The events are called on the
+// calling thread. The mask numbers are those the last file leaves.
+void RunConversionJob(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                      const FormatRegistry& registry, MaskNumbers& masks,
+                      ConversionProgress& progress, JobEvents& events);
 
 }  // namespace quillmark

@@ -143,11 +143,11 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
 void ApplyOutputTimestamp(const Settings& settings, const std::string& inputFile,
                           const std::string& outputFile) {
   timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-  if (settings.fileTimestamp == 1) {
+  if (settings.fileTimestamp == TimestampKind::Original) {
     struct stat input {};
     if (stat(inputFile.c_str(), &input) != 0) return;
     times[1] = input.st_mtim;
-  } else if (settings.fileTimestamp == 2) {
+  } else if (settings.fileTimestamp == TimestampKind::Custom) {
     times[1] = {LocalDateToInstant(settings.customTimestamp), 0};
   } else {
     return;

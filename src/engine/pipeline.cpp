@@ -8,15 +8,19 @@
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
 #include "engine/jpeg_encoder.h"
+#include "engine/frame.h"
 #include "engine/naming.h"
-#include "engine/overlay.h"
+#include "engine/watermark.h"
 #include "platform/paths.h"
 
 namespace quillmark {
 namespace {
 
-template <size_t N>
-int Pick(const int (&table)[N], int index) {
+// The flag of the choice, from a table by the choice's number; 0 for a
+// number of no name.
+template <size_t N, typename Choice>
+int Pick(const int (&table)[N], Choice choice) {
+  const int index = ChoiceIndex(choice);
   return index >= 0 && index < static_cast<int>(N) ? table[index] : 0;
 }
 
@@ -26,7 +30,7 @@ struct FormatFlags {
 };
 
 const FormatFlags kSaveFlags[] = {
-    {"bmp", [](const Settings& s) { return s.bmpCompression == 1 ? BMP_SAVE_RLE : 0; }},
+    {"bmp", [](const Settings& s) { return s.bmpCompression == BmpCompression::Rle ? BMP_SAVE_RLE : 0; }},
     {"exr",
      [](const Settings& s) {
        return Pick({EXR_NONE, EXR_ZIP, EXR_PIZ, EXR_PXR24, EXR_B44}, s.exrCompression);
@@ -47,14 +51,14 @@ const FormatFlags kSaveFlags[] = {
                               s.pngCompression);
        return level | (s.pngInterlaced ? PNG_INTERLACED : 0);
      }},
-    {"tga", [](const Settings& s) { return s.tgaCompression == 1 ? TARGA_SAVE_RLE : 0; }},
+    {"tga", [](const Settings& s) { return s.tgaCompression == TgaCompression::Rle ? TARGA_SAVE_RLE : 0; }},
     {"tiff",
      [](const Settings& s) {
        const int compression =
            Pick({TIFF_NONE, TIFF_CCITTFAX3, TIFF_CCITTFAX4, TIFF_PACKBITS, TIFF_DEFLATE,
                  TIFF_ADOBE_DEFLATE, TIFF_LZW, TIFF_JPEG, TIFF_LOGLUV},
                 s.tiffCompression);
-       return compression | (s.tiffColorMode == 1 ? TIFF_CMYK : 0);
+       return compression | (s.tiffColorMode == ColorMode::Cmyk ? TIFF_CMYK : 0);
      }},
     {"webp", [](const Settings& s) { return s.webpQuality == 100 ? WEBP_LOSSLESS : s.webpQuality; }},
 };

@@ -12,7 +12,9 @@
 #include "engine/settings.h"
 
 // One picture from input file to output file: load, edit in the fixed
-// order, frame and watermark, output bit depth, name and save.
+// order, frame and watermark, output bit depth, name and save. The workers
+// of a job convert several files at once: the conversion reads only its
+// arguments and writes only its own file's values.
 namespace quillmark {
 
 // FreeImage save flags of an output format from the settings.

@@ -28,6 +28,7 @@ void ReadFields(Settings& settings, const IniFile& file) {
   // Missing keys keep the value the record has, which the caller set to
   // the loader's defaults.
   for (const FieldDescriptor& field : SettingsFields()) {
+    if (field.persist == Persist::Never) continue;
     const std::string current = FieldText(settings, field);
     SetFieldText(settings, field, file.Read(field.section, field.key, current));
   }
@@ -44,17 +45,18 @@ void Migrate(Settings& settings, const std::string& path) {
   if (settings.cfg < 11 && settings.filenameMask.find("%ext%") == std::string::npos) {
     settings.filenameMask += ".%ext%";
   }
-  if (settings.cfg < 14 && settings.rawLoadAs != 0) {
+  if (settings.cfg < 14 && settings.rawLoadAs != RawLoadMode::Auto) {
     // Saturates: a garbage value must not overflow.
-    settings.rawLoadAs = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{settings.rawLoadAs} + 2, std::numeric_limits<int32_t>::max()));
+    const int64_t moved = FieldNumber(settings, &Settings::rawLoadAs) + 2;
+    SetFieldNumber(settings, &Settings::rawLoadAs,
+                   std::min<int64_t>(moved, std::numeric_limits<int32_t>::max()));
   }
   if (settings.cfg < kLayoutVersion) {
     if (const std::optional<IniFile> file = IniFile::Open(path)) {
       const int32_t psd = ReadDecimal(file->Read("Input", "PSD Color Model", "0"));
       const int32_t tiff = ReadDecimal(file->Read("Output", "TIFF Color Model", "0"));
-      if (psd != 0) settings.psdColorMode = psd;
-      if (tiff != 0) settings.tiffColorMode = tiff;
+      if (psd != 0) settings.psdColorMode = static_cast<ColorMode>(psd);
+      if (tiff != 0) settings.tiffColorMode = static_cast<ColorMode>(tiff);
     }
   }
 }
@@ -67,6 +69,7 @@ bool IsWritten(const FieldDescriptor& field, const Settings& settings, const std
     case Persist::WindowPosition:
       return settings.saveWindowPosition != 0;
     case Persist::ReadOnly:
+    case Persist::Never:
       return false;
   }
   return false;

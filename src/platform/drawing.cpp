@@ -1,39 +1,41 @@
 #include "platform/drawing.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
+#include <atomic>
+#include <string>
 #include <utility>
 
 #include "platform/drawing_backend.h"
-#include "platform/paths.h"
+#include "platform/module.h"
 
 namespace quillmark {
 namespace {
 
 constexpr int kLargestSide = 32767;
 
-const DrawingBackend* Unavailable() {
-  std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", dlerror());
-  return nullptr;
+// The module once it is loaded, or why it could not be.
+struct DrawingModule {
+  const DrawingBackend* backend = nullptr;
+  std::string failure;
+};
+
+DrawingModule OpenDrawingModule() {
+  DrawingModule module;
+  if (void* entry = LoadModuleEntry(kDrawingModule, kDrawingEntry, module.failure)) {
+    using Entry = const DrawingBackend* (*)();
+    module.backend = reinterpret_cast<Entry>(entry)();
+  }
+  return module;
 }
 
-const DrawingBackend* OpenDrawingModule() {
-  // By its full path: the program's run path is not searched when a
-  // sanitizer's interceptor makes the call.
-  const std::string path = ProgramFolder() + kDrawingModule;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) return Unavailable();
-  using Entry = const DrawingBackend* (*)();
-  const auto entry = reinterpret_cast<Entry>(dlsym(module, kDrawingEntry));
-  return entry ? entry() : Unavailable();
-}
+std::atomic<bool> moduleTried{false};
 
 // Loaded once, on first use, by whichever thread draws first.
-const DrawingBackend* Drawing() {
-  static const DrawingBackend* const backend = OpenDrawingModule();
-  return backend;
+const DrawingModule& LoadedModule() {
+  static const DrawingModule module = (moduleTried = true, OpenDrawingModule());
+  return module;
 }
+
+const DrawingBackend* Drawing() { return LoadedModule().backend; }
 
 }  // namespace
 
@@ -102,6 +104,8 @@ void Surface::ReadRows(int first, int count, uint8_t* bgra, std::ptrdiff_t strid
 std::vector<uint8_t> Surface::EncodePng() const {
   return backend_ ? backend_->EncodePng() : std::vector<uint8_t>();
 }
+
+std::string DrawingUnavailableReason() { return moduleTried ? LoadedModule().failure : std::string(); }
 
 TextExtent MeasureText(const Font& font, std::string_view text, TextMode mode) {
   // A font exists only when the backend loaded it.

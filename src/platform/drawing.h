@@ -103,4 +103,8 @@ class Surface {
 
 TextExtent MeasureText(const Font& font, std::string_view text, TextMode mode);
 
+// Why nothing could be drawn (the drawing module could not be loaded), or
+// empty when it could or nothing has tried to draw yet.
+std::string DrawingUnavailableReason();
+
 }  // namespace quillmark

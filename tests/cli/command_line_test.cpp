@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/bmp_builder.h"
 #include "support/run_program.h"
 
 namespace quillmark {
@@ -97,6 +98,22 @@ TEST_F(CommandLine, SecondInstanceEndsSilently) {
   EXPECT_EQ(second.exitCode, 0);
   close(lock);
   EXPECT_EQ(Run({"-v"}).out, "2.9\r\n");
+}
+
+TEST_F(CommandLine, WithoutTheDrawingModuleFramesAreSkippedAndTheReasonIsGiven) {
+  // The program alone, without the module it loads from its own folder.
+  const std::string program = home / "alone/quillmark";
+  std::filesystem::create_directories(home / "alone");
+  std::filesystem::copy_file(QUILLMARK_EXE, program);
+  const std::string picture = home.Write("a.bmp", test::RandomBmp(8, 8, 2));
+  const ProgramResult framed = test::RunProgram(program, {"-q", "-i", picture, "--fr-solid-left=2"}, home);
+  EXPECT_EQ(framed.out, "");
+  EXPECT_TRUE(std::filesystem::exists(home / "a.jpg"));
+  EXPECT_NE(framed.err.find("frames and watermarks cannot be drawn: "), std::string::npos);
+  const ProgramResult text = test::RunProgram(program, {"-q", "-i", picture, "--wm-text=Hi"}, home);
+  EXPECT_EQ(text.out, "Error: Invalid watermark font\r\n");
+  EXPECT_NE(text.err.find("cannot be drawn"), std::string::npos);
+  EXPECT_EQ(test::RunProgram(program, {"-q", "-i", picture}, home).err, "");
 }
 
 TEST_F(CommandLine, ParametersBeyondTheAddressableOnesAreNotRead) {

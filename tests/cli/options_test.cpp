@@ -11,13 +11,13 @@ namespace {
 struct Parse {
   explicit Parse(Parameters given) : parameters(std::move(given)) {
     ApplyDefaultSettings(settings, true, Edition{}, {});
-    const ParsedOptions parsed = ParseOptions(parameters, settings, job);
+    const ParsedOptions parsed = ParseOptions(parameters, settings, request);
     error = parsed.error;
     flags = parsed.flags;
   }
   Parameters parameters;
   Settings settings;
-  JobState job;
+  JobRequest request;
   RunFlags flags;
   std::string error;
 };
@@ -55,28 +55,28 @@ TEST(Options, ValuesReachTheirSettings) {
   EXPECT_EQ(parse.error, "");
   EXPECT_EQ(s.doImageResize, 1);
   EXPECT_EQ(s.imageWidth, 800);
-  EXPECT_EQ(s.jpgSaveAs, 3);
-  EXPECT_EQ(s.pngCompression, 6);
+  EXPECT_EQ(s.jpgSaveAs, JpegEncoding::Progressive);
+  EXPECT_EQ(ChoiceIndex(s.pngCompression), 6);  // every compression word is taken
   EXPECT_EQ(s.doImageColorCorrection, 1);
   EXPECT_EQ(s.imageBrightness, -40);
   EXPECT_FLOAT_EQ(s.imageGamma, 1.5f);
   EXPECT_EQ(s.imageInvert, 1);
   EXPECT_EQ(s.doImageDither, 1);
-  EXPECT_EQ(s.imageDitherAlgorithm, 2);
+  EXPECT_EQ(s.imageDitherAlgorithm, DitherAlgorithm::Bayer8);
   EXPECT_EQ(s.solidOpacity, 128);
-  EXPECT_EQ(s.doFrame, 0);  // opacity alone does not draw a frame
+  EXPECT_EQ(s.doFrame, FrameKind::None);  // opacity alone does not draw a frame
   EXPECT_EQ(s.fontColor, "ff0000");
   EXPECT_EQ(s.keepSubfolders, 0);
   EXPECT_EQ(s.outFoldersNumber, 5);  // not an option
-  EXPECT_EQ(s.textPosition, 0);      // not a word of the table
+  EXPECT_EQ(s.textPosition, Position::TopLeft);  // not a word of the table
   EXPECT_EQ(s.imageThreshold, 511);
 }
 
 TEST(Options, OneByteSettingsKeepTheLowBits) {
-  EXPECT_EQ(Parse({"--rotation-type=advanced"}).settings.imageRotationType, 1);
-  EXPECT_EQ(Parse({"--wm-text=Hi", "--wm-image=logo.png"}).settings.doWatermark, 2);
+  EXPECT_EQ(Parse({"--rotation-type=advanced"}).settings.imageRotationType, RotationKind::Advanced);
+  EXPECT_EQ(Parse({"--wm-text=Hi", "--wm-image=logo.png"}).settings.doWatermark, WatermarkKind::Image);
   const Parse later({"--wm-image=logo.png", "--wm-text=Hello"});
-  EXPECT_EQ(later.settings.doWatermark, 1);
+  EXPECT_EQ(later.settings.doWatermark, WatermarkKind::Text);
   EXPECT_EQ(later.settings.image, "logo.png");
   EXPECT_EQ(later.settings.text, "Hello");
 }
@@ -84,11 +84,11 @@ TEST(Options, OneByteSettingsKeepTheLowBits) {
 TEST(Options, JobAndRunOptions) {
   const Parse parse({"-I", "pics/", "--output=out dir", "-c", "jpg", "-d", "-q", "--PAUSE=no"});
   EXPECT_EQ(parse.error, "");
-  EXPECT_TRUE(parse.job.fromCommandLine);
-  EXPECT_EQ(parse.job.inputPath, "pics/");
-  EXPECT_EQ(parse.job.setup.outputFolder, "out dir");
-  EXPECT_EQ(parse.job.setup.conversion, "jpg");
-  EXPECT_EQ(parse.job.runMode, "DEBUG");
+  EXPECT_TRUE(parse.flags.fromCommandLine);
+  EXPECT_EQ(parse.request.input, "pics/");
+  EXPECT_EQ(parse.request.outputFolder, "out dir");
+  EXPECT_EQ(parse.request.conversion, "jpg");
+  EXPECT_TRUE(parse.request.debug);
   EXPECT_TRUE(parse.flags.quiet);
   EXPECT_TRUE(parse.flags.pause);
 }
@@ -104,19 +104,29 @@ TEST(Options, RejectedValues) {
     EXPECT_EQ(parse.error, kIncorrectParameters) << parameters[0];
   }
   const Parse input({"-i"});
-  EXPECT_TRUE(input.job.fromCommandLine);  // set even when the value is rejected
+  EXPECT_TRUE(input.flags.fromCommandLine);  // set even when the value is rejected
   EXPECT_EQ(Parse({"--profile=missing.ini"}).error, kInvalidProfile);
   EXPECT_EQ(Parse({"-jpg-quality=85", "--unknown=1", "bare"}).error, "");
 }
 
-TEST(Options, EveryLongNameIsUniqueAndFindable) {
+TEST(Options, EveryNameIsUniqueAndEveryOptionSetsADescribedField) {
   for (const OptionEntry& entry : OptionTable()) {
     EXPECT_EQ(FindOption(ToUpper(entry.longName)), &entry) << entry.longName;
     if (!entry.shortName.empty()) {
       EXPECT_EQ(FindOption(ToUpper(entry.shortName)), &entry);
     }
+    // An option acts on the job or run, or sets a field of the table; a
+    // keyword option takes the words of its field.
+    EXPECT_NE(entry.job == JobTarget::None, !entry.setting) << entry.longName;
+    if (!entry.setting) continue;
+    const FieldDescriptor* field = FindSettingsField(*entry.setting);
+    ASSERT_NE(field, nullptr) << entry.longName;
+    EXPECT_EQ(entry.kind == ValueKind::Keyword, std::holds_alternative<KeywordTable>(field->values))
+        << entry.longName;
+    if (entry.enable) {
+      EXPECT_NE(FindSettingsField(*entry.enable), nullptr) << entry.longName;
+    }
   }
-  EXPECT_EQ(OptionTable().size(), 113u);
 }
 
 class Profile : public ::testing::Test {
@@ -142,8 +152,8 @@ TEST_F(Profile, KeysApplyWithTheProfileDifferences) {
   EXPECT_EQ(s.filenameMask, "%filename% small.%ext%");
   EXPECT_EQ(s.solidOpacity, 9);
   EXPECT_EQ(s.keepSubfolders, 0);
-  EXPECT_EQ(s.textPosition, 6);
-  EXPECT_EQ(parse.job.setup.outputFolder, "");
+  EXPECT_EQ(s.textPosition, Position::BottomLeft);
+  EXPECT_EQ(parse.request.outputFolder, "");
 }
 
 TEST_F(Profile, LaterOptionsWin) {

@@ -40,11 +40,12 @@ TEST(EditSteps, ParseHexColor) {
 }
 
 TEST(EditSteps, ResolveDimension) {
-  EXPECT_EQ(ResolveDimension(800, 0, 1000), 800);
-  EXPECT_EQ(ResolveDimension(50, 1, 1001), 500);  // 500.5 to even
-  EXPECT_EQ(ResolveDimension(50, 1, 1003), 502);  // 501.5 to even
-  EXPECT_EQ(ResolveDimension(50, 1, 500), 250);
-  EXPECT_EQ(ResolveDimension(50, 2, 500), 0);
+  constexpr SizeUnit kPixels = SizeUnit::Pixels, kPercent = SizeUnit::Percent;
+  EXPECT_EQ(ResolveDimension(800, kPixels, 1000), 800);
+  EXPECT_EQ(ResolveDimension(50, kPercent, 1001), 500);  // 500.5 to even
+  EXPECT_EQ(ResolveDimension(50, kPercent, 1003), 502);  // 501.5 to even
+  EXPECT_EQ(ResolveDimension(50, kPercent, 500), 250);
+  EXPECT_EQ(ResolveDimension(50, static_cast<SizeUnit>(2), 500), 0);
 }
 
 TEST(EditSteps, RotationSizesAndDepths) {
@@ -53,10 +54,10 @@ TEST(EditSteps, RotationSizesAndDepths) {
   settings.imageRotation = 90;
   EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings, kLimit)),
             std::make_pair(480u, 640u));
-  settings.imageRotationType = 1;
+  settings.imageRotationType = RotationKind::Advanced;
   EXPECT_EQ(SizeOf(ApplyRotation(SolidPicture(640, 480, 24, {9, 9, 9}), settings, kLimit)),
             std::make_pair(640u, 480u));
-  settings.imageRotationType = 7;  // no rotation, but the picture was brought to 24 bits
+  settings.imageRotationType = static_cast<RotationKind>(7);  // no rotation, but the picture was brought to 24 bits
   const Bitmap unknown = ApplyRotation(SolidPicture(64, 48, 8, {9, 9, 9}), settings, kLimit);
   EXPECT_EQ(SizeOf(unknown), std::make_pair(64u, 48u));
   EXPECT_EQ(FreeImage_GetBPP(unknown.get()), 24u);
@@ -79,31 +80,39 @@ TEST(EditSteps, SimpleRotationFillsCornersWithTheBackColour) {
 }
 
 TEST(EditSteps, ResizeTargets) {
+  constexpr SizeUnit kPixels = SizeUnit::Pixels, kPercent = SizeUnit::Percent;
+  constexpr ResizeKind kAll = ResizeKind::AllImages, kLarge = ResizeKind::LargeImages;
+  constexpr ResizeFilter kBicubic = ResizeFilter::Bicubic;
   struct Case {
     const char* name;
-    int width, height;            // picture
-    int targetW, unitW, targetH, unitH;
-    int keep, type, algorithm;
+    int width, height;  // picture
+    int targetW;
+    SizeUnit unitW;
+    int targetH;
+    SizeUnit unitH;
+    int keep;
+    ResizeKind type;
+    ResizeFilter algorithm;
     unsigned expectedW, expectedH;
   };
   const Case cases[] = {
-      {"percent", 1001, 500, 50, 1, 50, 1, 0, 0, 3, 500, 250},
-      {"percent kept", 1001, 500, 50, 1, 50, 1, 1, 0, 3, 500, 250},
-      {"one side only", 1000, 500, 800, 0, 0, 0, 1, 0, 3, 1000, 500},
-      {"portrait kept", 600, 900, 800, 0, 600, 0, 1, 0, 3, 400, 600},
-      {"large images, taller", 640, 700, 800, 0, 600, 0, 0, 1, 3, 800, 600},
-      {"large images, smaller", 640, 480, 800, 0, 600, 0, 0, 1, 3, 640, 480},
-      {"unknown algorithm", 100, 50, 10, 0, 5, 0, 0, 0, 9, 10, 5},
-      {"same size", 100, 50, 100, 0, 50, 0, 0, 0, 3, 100, 50},
+      {"percent", 1001, 500, 50, kPercent, 50, kPercent, 0, kAll, kBicubic, 500, 250},
+      {"percent kept", 1001, 500, 50, kPercent, 50, kPercent, 1, kAll, kBicubic, 500, 250},
+      {"one side only", 1000, 500, 800, kPixels, 0, kPixels, 1, kAll, kBicubic, 1000, 500},
+      {"portrait kept", 600, 900, 800, kPixels, 600, kPixels, 1, kAll, kBicubic, 400, 600},
+      {"large images, taller", 640, 700, 800, kPixels, 600, kPixels, 0, kLarge, kBicubic, 800, 600},
+      {"large images, smaller", 640, 480, 800, kPixels, 600, kPixels, 0, kLarge, kBicubic, 640, 480},
+      {"unknown algorithm", 100, 50, 10, kPixels, 5, kPixels, 0, kAll, static_cast<ResizeFilter>(9), 10, 5},
+      {"same size", 100, 50, 100, kPixels, 50, kPixels, 0, kAll, kBicubic, 100, 50},
   };
   for (const Case& c : cases) {
     Settings settings = CommandLineDefaults();
     settings.doImageResize = 1;
-    settings.imageWidth = c.targetW, settings.imageWidthUnit = static_cast<int8_t>(c.unitW);
-    settings.imageHeight = c.targetH, settings.imageHeightUnit = static_cast<int8_t>(c.unitH);
+    settings.imageWidth = c.targetW, settings.imageWidthUnit = c.unitW;
+    settings.imageHeight = c.targetH, settings.imageHeightUnit = c.unitH;
     settings.keepAspectRatio = static_cast<int8_t>(c.keep);
-    settings.imageResizeType = static_cast<int8_t>(c.type);
-    settings.imageResizeAlgorithm = static_cast<int8_t>(c.algorithm);
+    settings.imageResizeType = c.type;
+    settings.imageResizeAlgorithm = c.algorithm;
     const Bitmap resized =
         ApplyResize(SolidPicture(c.width, c.height, 24, {1, 2, 3}), c.width, c.height, settings,
                     kLimit);
@@ -152,7 +161,7 @@ TEST(EditSteps, ColourStepsConvertDepthsAsNeeded) {
 
   settings.doImageThreshold = settings.doImageDither = 1;
   settings.imageThreshold = 128;
-  settings.imageDitherAlgorithm = 99;  // falls back to Floyd and Steinberg
+  settings.imageDitherAlgorithm = static_cast<DitherAlgorithm>(99);  // falls back to Floyd and Steinberg
   Bitmap picture = ApplyThreshold(SolidPicture(8, 8, 24, {200, 200, 200}), settings);
   EXPECT_EQ(FreeImage_GetBPP(picture.get()), 1u);
   picture = ApplyDither(std::move(picture), settings);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/jobs.h"
 #include "support/temp_folder.h"
 
 namespace quillmark {
@@ -35,15 +36,12 @@ TEST(InputFiles, RelativeSubfolder) {
 
 class Collection : public ::testing::Test {
  protected:
-  Collection() {
-    ResetJobState(job, BuildFormatRegistry(), Edition{}, "/program/");
-    job.fromCommandLine = true;
-  }
+  Collection() { ResetJobState(job, BuildFormatRegistry(), Edition{}); }
   std::string File(const std::string& name, std::string_view content = "BM data") {
     return folder.Write(name, content);
   }
   std::vector<std::pair<std::string, std::string>> Entries() const {
-    std::vector<std::pair<std::string, std::string>> entries(job.inputFiles.begin(), job.inputFiles.end());
+    std::vector<std::pair<std::string, std::string>> entries(list.files.begin(), list.files.end());
     std::ranges::sort(entries);
     return entries;
   }
@@ -51,29 +49,25 @@ class Collection : public ::testing::Test {
 
   test::TempFolder folder;
   JobState job;
+  InputList& list = job.inputs;
   ConversionProgress progress;
+  test::RecordedEvents events;
 };
 
 TEST_F(Collection, AddInputFileFilters) {
-  EXPECT_TRUE(AddInputFile(job, File("photo.BMP")));
-  EXPECT_FALSE(AddInputFile(job, Under("photo.BMP")));  // already there
-  EXPECT_TRUE(AddInputFile(job, File("PHOTO.bmp")));     // another spelling is another file
-  EXPECT_TRUE(AddInputFile(job, File("a.rle")));
-  EXPECT_TRUE(AddInputFile(job, File("a.dib")));
-  EXPECT_FALSE(AddInputFile(job, File("empty.bmp", "")));
-  EXPECT_FALSE(AddInputFile(job, File("photo.png")));
-  EXPECT_FALSE(AddInputFile(job, File("noext")));
-  EXPECT_FALSE(AddInputFile(job, Under("missing.bmp")));
-  EXPECT_EQ(job.inputFiles.Size(), 4u);
-}
-
-TEST_F(Collection, WindowIsToldOfAddedFilesOnlyWithoutCommandLine) {
-  std::vector<std::string> shown;
-  job.showAddedInputFile = [&](const std::string& path) { shown.push_back(path); };
-  AddInputFile(job, File("a.bmp"));
-  job.fromCommandLine = false;
-  AddInputFile(job, File("b.bmp"));
-  EXPECT_EQ(shown, std::vector<std::string>{Under("b.bmp")});
+  EXPECT_TRUE(AddInputFile(list, File("photo.BMP"), events));
+  EXPECT_FALSE(AddInputFile(list, Under("photo.BMP"), events));  // already there
+  EXPECT_TRUE(AddInputFile(list, File("PHOTO.bmp"), events));     // another spelling is another file
+  EXPECT_TRUE(AddInputFile(list, File("a.rle"), events));
+  EXPECT_TRUE(AddInputFile(list, File("a.dib"), events));
+  EXPECT_FALSE(AddInputFile(list, File("empty.bmp", ""), events));
+  EXPECT_FALSE(AddInputFile(list, File("photo.png"), events));
+  EXPECT_FALSE(AddInputFile(list, File("noext"), events));
+  EXPECT_FALSE(AddInputFile(list, Under("missing.bmp"), events));
+  EXPECT_EQ(list.files.Size(), 4u);
+  // Only what was added is told.
+  EXPECT_EQ(events.lines, (std::vector<std::string>{"added " + Under("photo.BMP"), "added " + Under("PHOTO.bmp"),
+                                                    "added " + Under("a.rle"), "added " + Under("a.dib")}));
 }
 
 TEST_F(Collection, FolderImportKeepsSubfoldersAndSurvivesLinkLoops) {
@@ -83,10 +77,12 @@ TEST_F(Collection, FolderImportKeepsSubfoldersAndSurvivesLinkLoops) {
   File("in/2020/notes.txt");
   File("in/zero.bmp", "");
   std::filesystem::create_directory_symlink(Under("in"), Under("in/2020/loop"));
-  job.inputPath = Under("in/");
   progress.Reset();
-  ScanFolderWorker(job, progress);
-  EXPECT_EQ(progress.converted, 3);
+  ScanFolderWorker(list, Under("in/"), progress, events);
+  EXPECT_EQ(progress.added, 3);
+  EXPECT_EQ(progress.converted, 0);  // an import converts nothing
+  EXPECT_TRUE(progress.ended);
+  EXPECT_EQ(list.importBase, Under("in/"));
   EXPECT_EQ(Entries(), (std::vector<std::pair<std::string, std::string>>{
                            {Under("in/2020/b.bmp"), "2020/"},
                            {Under("in/2020/summer/c.Dib"), "2020/summer/"},
@@ -95,9 +91,9 @@ TEST_F(Collection, FolderImportKeepsSubfoldersAndSurvivesLinkLoops) {
 
   progress.Reset();
   progress.Stop();  // a stopped import takes nothing
-  job.inputFiles.Clear();
-  ScanFolderWorker(job, progress);
-  EXPECT_EQ(job.inputFiles.Size(), 0u);
+  list.files.Clear();
+  ScanFolderWorker(list, Under("in/"), progress, events);
+  EXPECT_EQ(list.files.Size(), 0u);
 }
 
 TEST_F(Collection, ListLines) {
@@ -113,19 +109,20 @@ TEST_F(Collection, ListImportMixesFilesAndFolders) {
   File("pics/x.bmp");
   File("pics/deep/y.bmp");
   const std::string single = File("single.rle");
-  job.inputFile = File("list.lst", "\xEF\xBB\xBF" + Under("pics") + "\r\n" + single + "\r\n" +
-                                       Under("missing.bmp") + "\r\n\r\n" + single + "\r\n" +
-                                       Under("list.lst") + "\n" + Under("pics/x.bmp"));
+  const std::string listFile =
+      File("list.lst", "\xEF\xBB\xBF" + Under("pics") + "\r\n" + single + "\r\n" + Under("missing.bmp") +
+                           "\r\n\r\n" + single + "\r\n" + Under("list.lst") + "\n" + Under("pics/x.bmp"));
   progress.Reset();
-  ImportListWorker(job, progress);
-  EXPECT_EQ(progress.converted, 3);
-  EXPECT_EQ(job.inputFiles.Size(), 3u);
-  EXPECT_TRUE(job.inputFiles.Contains(Under("pics/deep/y.bmp")));
+  ImportListWorker(list, listFile, progress, events);
+  EXPECT_EQ(progress.added, 3);
+  EXPECT_EQ(list.files.Size(), 3u);
+  EXPECT_TRUE(list.files.Contains(Under("pics/deep/y.bmp")));
+  EXPECT_EQ(list.importBase, "");  // a list import leaves the base alone
 
-  job.inputFile = Under("missing.txt");  // an unreadable list adds nothing
-  progress.Reset();
-  ImportListWorker(job, progress);
-  EXPECT_EQ(progress.converted, 0);
+  progress.Reset();  // an unreadable list adds nothing
+  ImportListWorker(list, Under("missing.txt"), progress, events);
+  EXPECT_EQ(progress.added, 0);
+  EXPECT_TRUE(progress.ended);
 }
 
 }  // namespace

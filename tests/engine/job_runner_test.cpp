@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/input_files.h"
-#include "engine/pipeline.h"
 #include "support/bmp_builder.h"
+#include "support/jobs.h"
 #include "support/temp_folder.h"
 
 namespace quillmark {
@@ -20,27 +20,26 @@ class JobRunner : public ::testing::Test {
   JobRunner() {
     ApplyDefaultSettings(settings, true, Edition{}, {});
     settings.threads = 1;  // the held-worker scenarios count files one by one
-    ResetJobState(job, registry, Edition{}, "/program/");
-    job.fromCommandLine = true;
-    job.setup.outputFolder = folder.Path() + "/out/";
-    job.setup.conversion = "jpg";
-    job.setup.formatNumber = FIF_JPEG;
-    job.setup.autoBitDepth = true;
-    job.setup.saveFlags = SaveFlagsFor(settings, "jpg");
-    std::filesystem::create_directories(job.setup.outputFolder);
+    ResetJobState(job, registry, Edition{});
+    std::filesystem::create_directories(outputFolder);
+    setup = test::PreparedSetup(settings, outputFolder);
   }
   // Cuts the file that the worker takes at `position` (from 0).
-  void BreakFileAt(int position) {
-    auto entry = job.inputFiles.begin();
+  void BreakFileAt(int position) { std::filesystem::resize_file(InputAt(position), 60); }
+  std::string InputAt(int position) const {
+    auto entry = job.inputs.files.begin();
     std::advance(entry, position);
-    std::filesystem::resize_file(entry->first, 60);
+    return entry->first;
   }
   void AddPictures(int count) {
     const std::string picture = test::RandomBmp(8, 8, 1);
     for (int i = 0; i < count; ++i) {
-      ASSERT_TRUE(AddInputFile(job, folder.Write("in" + std::to_string(i) + ".bmp", picture)));
+      const std::string path = folder.Write("in" + std::to_string(i) + ".bmp", picture);
+      ASSERT_TRUE(AddInputFile(job.inputs, path, events));
     }
+    events.lines.clear();
   }
+  void Run() { RunConversionJob(settings, setup, job.inputs, registry, job.masks, progress, events); }
   // Waits until the worker has published file `index`.
   void WaitForFile(int index) {
     for (int i = 0; i < 2000; ++i) {
@@ -53,15 +52,18 @@ class JobRunner : public ::testing::Test {
     FAIL() << "the worker never reached file " << index;
   }
   size_t OutputCount() const {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(job.setup.outputFolder),
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(outputFolder),
                                              std::filesystem::directory_iterator()));
   }
 
   test::TempFolder folder;
+  const std::string outputFolder = folder.Path() + "/out/";
   Settings settings;
   FormatRegistry registry = BuildFormatRegistry();
   JobState job;
+  JobSetup setup;
   ConversionProgress progress;
+  test::RecordedEvents events;
 };
 
 TEST_F(JobRunner, FailedFilesAreCountedAndLeaveTheMaskAlone) {
@@ -69,99 +71,105 @@ TEST_F(JobRunner, FailedFilesAreCountedAndLeaveTheMaskAlone) {
   BreakFileAt(1);
   job.masks = {5, 1};
   progress.Reset();
-  RunConversionJob(settings, job, registry, progress);
+  Run();
   EXPECT_EQ(progress.converted, 2);
+  EXPECT_EQ(progress.added, 0);  // a conversion adds nothing
   EXPECT_EQ(progress.currentIndex, 3);
   EXPECT_EQ(job.masks.counter, 3);
   EXPECT_EQ(progress.lastDuration, 0);  // the file before the last one failed
+  EXPECT_TRUE(progress.ended);
+  EXPECT_FALSE(progress.running);
   EXPECT_EQ(OutputCount(), 2u);
 }
 
-TEST_F(JobRunner, ParallelWorkersCommitInTheMapOrder) {
+TEST_F(JobRunner, ParallelWorkersCommitAndReportInTheListOrder) {
   AddPictures(8);
   BreakFileAt(3);
   settings.filenameMask = "%n%.%ext%";
-  const auto names = [&](int threads) {
+  const auto run = [&](int threads) {
     settings.threads = threads;
-    std::filesystem::remove_all(job.setup.outputFolder);
-    std::filesystem::create_directories(job.setup.outputFolder);
+    std::filesystem::remove_all(outputFolder);
+    std::filesystem::create_directories(outputFolder);
     job.masks = {1, 1};
+    events = {};
     progress.Reset();
-    RunConversionJob(settings, job, registry, progress);
+    Run();
     EXPECT_EQ(progress.converted, 7);
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(job.setup.outputFolder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
       files[entry.path().filename().string()] = test::ReadFile(entry.path().string());
     }
-    return files;
+    return std::make_pair(files, events.lines);
   };
-  const auto one = names(1);
-  EXPECT_EQ(one.size(), 7u);
-  EXPECT_TRUE(one.contains("00007.jpg"));
-  EXPECT_TRUE(names(4) == one);
+  const auto one = run(1);
+  EXPECT_EQ(one.first.size(), 7u);
+  EXPECT_TRUE(one.first.contains("00007.jpg"));
+  ASSERT_EQ(one.second.size(), 16u);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(one.second[2 * i], "started " + std::to_string(i + 1) + " " + InputAt(i));
+    EXPECT_EQ(one.second[2 * i + 1], (i == 3 ? "failed " : "written ") + std::to_string(i + 1) + " " + InputAt(i));
+  }
+  EXPECT_EQ(events.reasons, std::vector<std::string>{"truncated pixel data"});
+  EXPECT_TRUE(run(4) == one);
   EXPECT_EQ(job.masks.counter, 8);
 }
 
-TEST_F(JobRunner, EmptyMapPublishesZero) {
+TEST_F(JobRunner, EmptyListPublishesZeroAndEnds) {
   progress.Reset();
-  RunConversionJob(settings, job, registry, progress);
+  Run();
   EXPECT_EQ(progress.converted, 0);
+  EXPECT_TRUE(progress.Ended());
+  progress.Reset();
+  EXPECT_FALSE(progress.Ended());
 }
 
 TEST_F(JobRunner, DurationsAreAtLeastOneSecond) {
   AddPictures(2);
   progress.Reset();
-  RunConversionJob(settings, job, registry, progress);
+  Run();
   EXPECT_EQ(progress.lastDuration, 1000);  // published with the second file; the first took less
 }
 
-TEST_F(JobRunner, HeldWorkerWaitsAndAStopEndsAfterTheFileInProgress) {
+TEST_F(JobRunner, StopLetsAHeldWorkerGoOnAndEndAfterTheFileInProgress) {
   AddPictures(4);
   progress.Reset();
   progress.pause.Hold();
-  std::thread worker([&] { RunConversionJob(settings, job, registry, progress); });
+  std::thread worker([&] { Run(); });
   WaitForFile(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(OutputCount(), 0u);  // held inside the first file
-  progress.Stop();
-  progress.pause.Release();
+  progress.Stop();  // releases the hold by itself
   worker.join();
   EXPECT_EQ(progress.converted, 1);
   EXPECT_EQ(OutputCount(), 1u);
 }
 
-// Runs the worker held after it has published file `held`, does `fault`,
-// lets it go on and waits for the end.
+// Runs the worker held after it has published file 1, does `fault`, lets
+// it go on and waits for the end.
 template <typename Fault>
 void RunWithFault(JobRunner& test, Fault fault) {
   test.progress.Reset();
   test.progress.pause.Hold();
-  std::thread worker([&] { RunConversionJob(test.settings, test.job, test.registry, test.progress); });
+  std::thread worker([&] { test.Run(); });
   test.WaitForFile(1);
   fault();
   test.progress.pause.Release();
   worker.join();
 }
 
-std::string InputAt(const JobState& job, int position) {
-  auto entry = job.inputFiles.begin();
-  std::advance(entry, position);
-  return entry->first;
-}
-
 TEST_F(JobRunner, OutputFolderRemovedDuringTheRun) {
   AddPictures(3);
-  RunWithFault(*this, [&] { std::filesystem::remove_all(job.setup.outputFolder); });
+  RunWithFault(*this, [&] { std::filesystem::remove_all(outputFolder); });
   EXPECT_EQ(progress.converted, 0);
   EXPECT_EQ(progress.currentIndex, 3);
-  EXPECT_FALSE(std::filesystem::exists(job.setup.outputFolder));
+  EXPECT_FALSE(std::filesystem::exists(outputFolder));
 }
 
 TEST_F(JobRunner, InputsDeletedOrTruncatedDuringTheRun) {
   AddPictures(3);
   RunWithFault(*this, [&] {
-    std::filesystem::resize_file(InputAt(job, 0), 100);
-    std::filesystem::remove(InputAt(job, 2));
+    std::filesystem::resize_file(InputAt(0), 100);
+    std::filesystem::remove(InputAt(2));
   });
   EXPECT_EQ(progress.converted, 1);
   EXPECT_EQ(OutputCount(), 1u);  // nothing half-written for the cut file
@@ -172,7 +180,7 @@ TEST_F(JobRunner, StopDuringAConversionSavesThatFileWhole) {
   RunWithFault(*this, [&] { progress.Stop(); });
   EXPECT_EQ(progress.converted, 1);
   ASSERT_EQ(OutputCount(), 1u);
-  const auto output = std::filesystem::directory_iterator(job.setup.outputFolder)->path();
+  const auto output = std::filesystem::directory_iterator(outputFolder)->path();
   const Bitmap saved(FreeImage_Load(FIF_JPEG, output.c_str(), 0));
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(FreeImage_GetWidth(saved.get()), 8u);

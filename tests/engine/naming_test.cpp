@@ -101,15 +101,15 @@ TEST_F(Naming, TimestampsChangeOnlyTheModificationTime) {
     return std::make_pair(info.st_atim.tv_sec, info.st_mtim.tv_sec);
   };
 
-  settings.fileTimestamp = 0;
+  settings.fileTimestamp = TimestampKind::Current;
   ApplyOutputTimestamp(settings, input, output);
   EXPECT_EQ(times(), std::make_pair(time_t{1200000000}, time_t{1300000000}));
-  settings.fileTimestamp = 1;
+  settings.fileTimestamp = TimestampKind::Original;
   ApplyOutputTimestamp(settings, input, output);
   EXPECT_EQ(times(), std::make_pair(time_t{1200000000}, time_t{1100000000}));
 
   // A custom date is local wall-clock time counted as if it were UTC.
-  settings.fileTimestamp = 2;
+  settings.fileTimestamp = TimestampKind::Custom;
   std::tm wallClock{};
   wallClock.tm_year = 124, wallClock.tm_mon = 2, wallClock.tm_mday = 5, wallClock.tm_hour = 12;
   wallClock.tm_isdst = -1;

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/overlay.h"
 #include "support/bmp_builder.h"
+#include "support/jobs.h"
 #include "support/pictures.h"
 #include "support/temp_folder.h"
 
@@ -42,17 +42,17 @@ class Pipeline : public ::testing::Test {
  protected:
   Pipeline() {
     ApplyDefaultSettings(settings, true, Edition{}, {});
-    setup.outputFolder = folder.Path() + "/out/";
-    std::filesystem::create_directories(setup.outputFolder);
-    setup.conversion = "jpg";
-    setup.formatNumber = FIF_JPEG;
-    setup.autoBitDepth = true;
+    std::filesystem::create_directories(outputFolder);
   }
   std::string Input(const char* name, const Bytes& bytes) {
     return folder.Write(name, std::string(bytes.begin(), bytes.end()));
   }
+  // Prepares the job for the settings of this moment and converts the file.
   bool Convert(const std::string& input) {
-    setup.saveFlags = SaveFlagsFor(settings, "jpg");
+    setup = test::PreparedSetup(settings, outputFolder);
+    return ConvertPrepared(input);
+  }
+  bool ConvertPrepared(const std::string& input) {
     file = FileValues{};
     file.inputFile = input;
     error.clear();
@@ -60,13 +60,14 @@ class Pipeline : public ::testing::Test {
   }
   std::vector<std::string> OutputFiles() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(setup.outputFolder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
       names.push_back(entry.path().filename().string());
     }
     return names;
   }
 
   test::TempFolder folder;
+  const std::string outputFolder = folder.Path() + "/out/";
   Settings settings;
   JobSetup setup;
   FileValues file;
@@ -78,18 +79,18 @@ TEST(SaveFlags, ByFormatAndSettings) {
   Settings s;
   ApplyDefaultSettings(s, true, Edition{}, {});
   EXPECT_EQ(SaveFlagsFor(s, "jpg"), 95 | 0x10000);
-  s.jpgQuality = 100, s.jpgChroma = 2, s.jpgSaveAs = 3;
+  s.jpgQuality = 100, s.jpgChroma = ChromaSubsampling::Medium, s.jpgSaveAs = JpegEncoding::Progressive;
   EXPECT_EQ(SaveFlagsFor(s, "jpg"), 100 | 0x4000 | 0x2000);
-  s.jpgChroma = 9, s.jpgSaveAs = 9;
+  s.jpgChroma = static_cast<ChromaSubsampling>(9), s.jpgSaveAs = static_cast<JpegEncoding>(9);
   EXPECT_EQ(SaveFlagsFor(s, "jpg"), 100);
   EXPECT_EQ(SaveFlagsFor(s, "webp"), 0x100);
   s.webpQuality = 99;
   EXPECT_EQ(SaveFlagsFor(s, "webp"), 99);
-  s.pngCompression = 3, s.pngInterlaced = 1;
+  s.pngCompression = PngCompression::ZLib9, s.pngInterlaced = 1;
   EXPECT_EQ(SaveFlagsFor(s, "png"), 9 | 0x200);
-  s.tiffCompression = 6, s.tiffColorMode = 1;
+  s.tiffCompression = TiffCompression::Lzw, s.tiffColorMode = ColorMode::Cmyk;
   EXPECT_EQ(SaveFlagsFor(s, "tiff"), 0x4000 | 1);
-  s.bmpCompression = 1;
+  s.bmpCompression = BmpCompression::Rle;
   EXPECT_EQ(SaveFlagsFor(s, "bmp"), 1);
   EXPECT_EQ(SaveFlagsFor(s, "gif"), 0);
 }
@@ -164,7 +165,7 @@ TEST_F(Pipeline, BmpVariantsBecomeJpegs) {
     SCOPED_TRACE(c.name);
     const std::string input = Input("picture.bmp", test::BuildBmp(c.spec));
     ASSERT_TRUE(Convert(input)) << error;
-    EXPECT_EQ(file.outputPath, setup.outputFolder + "picture.jpg");
+    EXPECT_EQ(file.outputPath, outputFolder + "picture.jpg");
     const JpegFrame frame = ReadJpegFrame(test::ReadFile(file.outputPath));
     EXPECT_EQ(frame.marker, 0xC0);
     EXPECT_EQ(frame.width, c.spec.width);
@@ -188,16 +189,16 @@ TEST_F(Pipeline, DefaultOutputIsWhatFreeImageSavesAtQuality95) {
 
 TEST_F(Pipeline, ChromaAndEncodingShowInTheFile) {
   const std::string input = Input("a.bmp", test::BuildBmp(Spec(40, 24, 64, 48)));
-  settings.jpgChroma = 2;
+  settings.jpgChroma = ChromaSubsampling::Medium;
   ASSERT_TRUE(Convert(input));
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).lumaSampling, 0x22);
-  settings.jpgSaveAs = 3;
+  settings.jpgSaveAs = JpegEncoding::Progressive;
   ASSERT_TRUE(Convert(input));
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).marker, 0xC2);
-  settings.jpgSaveAs = 0;
+  settings.jpgSaveAs = JpegEncoding::BaselineStandard;
   ASSERT_TRUE(Convert(input));
   const size_t standard = test::ReadFile(file.outputPath).size();
-  settings.jpgSaveAs = 2;
+  settings.jpgSaveAs = JpegEncoding::BaselineOptimized;
   ASSERT_TRUE(Convert(input));
   EXPECT_LT(test::ReadFile(file.outputPath).size(), standard);  // optimised Huffman tables
 }
@@ -205,11 +206,10 @@ TEST_F(Pipeline, ChromaAndEncodingShowInTheFile) {
 TEST_F(Pipeline, EditsFrameAndWatermarkTogether) {
   settings.doImageRotation = 1, settings.imageRotation = 90;
   settings.doImageResize = 1, settings.imageWidth = settings.imageHeight = 50;
-  settings.imageWidthUnit = settings.imageHeightUnit = 1;
+  settings.imageWidthUnit = settings.imageHeightUnit = SizeUnit::Percent;
   settings.doImageThreshold = 1, settings.imageThreshold = 128;
-  settings.doFrame = 1, settings.solidTop = 4;
-  settings.doWatermark = 1, settings.text = "%width%x%height%";
-  setup.watermarkFont = LoadWatermarkFont(settings);
+  settings.doFrame = FrameKind::Solid, settings.solidTop = 4;
+  settings.doWatermark = WatermarkKind::Text, settings.text = "%width%x%height%";
   settings.filenameMask = "%filename%_%width%x%height%_%bpp%.%ext%";
   ASSERT_TRUE(Convert(Input("wide.bmp", test::BuildBmp(Spec(40, 8, 640, 480)))));
   EXPECT_EQ(file.outputWidth, 240);
@@ -223,14 +223,14 @@ TEST_F(Pipeline, EditsFrameAndWatermarkTogether) {
 }
 
 TEST_F(Pipeline, ColourEditsOfPalettePicturesStayInColour) {
-  settings.doFrame = 1, settings.solidTop = 3, settings.solidTopColor = "FF0000";
+  settings.doFrame = FrameKind::Solid, settings.solidTop = 3, settings.solidTopColor = "FF0000";
   ASSERT_TRUE(Convert(Input("mono.bmp", test::BuildBmp(GreyPalette(Spec(40, 1, 16, 16))))));
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).components, 3);
-  settings.doFrame = 0;
+  settings.doFrame = FrameKind::None;
   ASSERT_TRUE(Convert(Input("mono.bmp", test::BuildBmp(GreyPalette(Spec(40, 1, 16, 16))))));
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).components, 1);
-  setup.autoBitDepth = false, setup.bitDepth = 8;  // an 8-bit JPEG chosen by the user is grey
-  settings.doFrame = 1;
+  settings.jpgBpp = 8;  // an 8-bit JPEG chosen by the user is grey
+  settings.doFrame = FrameKind::Solid;
   ASSERT_TRUE(Convert(Input("mono.bmp", test::BuildBmp(GreyPalette(Spec(40, 1, 16, 16))))));
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).components, 1);
 }
@@ -258,14 +258,15 @@ TEST_F(Pipeline, ExistingOutputIsReplacedOnlyBySuccessfulSaves) {
   EXPECT_NE(test::ReadFile(file.outputPath), "old");
 
   folder.Write("out/a.jpg", "old");
-  setup.autoBitDepth = false, setup.bitDepth = 32;  // FreeImage cannot save a 32-bit JPEG
-  EXPECT_FALSE(Convert(input));
-  EXPECT_EQ(test::ReadFile(setup.outputFolder + "a.jpg"), "old");
+  // A bit depth no check lets through: a 32-bit JPEG cannot be saved.
+  setup.autoBitDepth = false, setup.bitDepth = 32;
+  EXPECT_FALSE(ConvertPrepared(input));
+  EXPECT_EQ(test::ReadFile(outputFolder + "a.jpg"), "old");
   EXPECT_EQ(OutputFiles(), std::vector<std::string>{"a.jpg"});  // no temporary file left
 
   setup.autoBitDepth = true;
-  setup.outputFolder = folder / "no-such-folder/";
-  EXPECT_FALSE(Convert(input));
+  setup.outputFolder = folder / "no-such-folder/";  // gone since the job was prepared
+  EXPECT_FALSE(ConvertPrepared(input));
 }
 
 }  // namespace

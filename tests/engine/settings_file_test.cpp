@@ -143,9 +143,9 @@ TEST_F(SettingsFile, OldFilesAreMigrated) {
   for (const Case& c : cases) {
     const Settings settings = Load(c.content);
     EXPECT_EQ(settings.filenameMask, c.mask) << c.content;
-    EXPECT_EQ(settings.rawLoadAs, c.rawLoadAs) << c.content;
-    EXPECT_EQ(settings.psdColorMode, c.psd) << c.content;
-    EXPECT_EQ(settings.tiffColorMode, c.tiff) << c.content;
+    EXPECT_EQ(ChoiceIndex(settings.rawLoadAs), c.rawLoadAs) << c.content;
+    EXPECT_EQ(ChoiceIndex(settings.psdColorMode), c.psd) << c.content;
+    EXPECT_EQ(ChoiceIndex(settings.tiffColorMode), c.tiff) << c.content;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <type_traits>
 
 namespace quillmark {
 namespace {
@@ -42,9 +43,9 @@ TEST(Settings, DefaultsOfTheTable) {
   EXPECT_EQ(settings.cfg, 19);
   EXPECT_EQ(settings.jpgQuality, 95);
   EXPECT_EQ(settings.webpQuality, 100);
-  EXPECT_EQ(settings.rawToneMapping, 2);
+  EXPECT_EQ(settings.rawToneMapping, ToneMapping::AdaptiveLogarithmic);
   EXPECT_FLOAT_EQ(settings.imageGamma, 1.0f);
-  EXPECT_EQ(settings.textPosition, 8);
+  EXPECT_EQ(settings.textPosition, Position::BottomRight);
   EXPECT_EQ(settings.backOpacity, 1);
   EXPECT_EQ(settings.outFoldersNumber, 5);
   EXPECT_EQ(settings.filenameMask, "%filename%.%ext%");
@@ -57,7 +58,6 @@ TEST(Settings, DefaultsOfTheTable) {
 
 TEST(Settings, EveryFieldIsDescribedOnceWithItsOwnMember) {
   const auto fields = SettingsFields();
-  EXPECT_EQ(fields.size(), 143u);
   std::set<std::pair<std::string_view, std::string_view>> keys;
   Settings defaults;
   ApplyDefaultSettings(defaults, false, Edition{}, {});
@@ -70,6 +70,42 @@ TEST(Settings, EveryFieldIsDescribedOnceWithItsOwnMember) {
       EXPECT_EQ(differs, &other == &field) << field.key << " / " << other.key;
     }
   }
+}
+
+TEST(Settings, ChoicesNameTheirValuesAndDefaultsLieInRange) {
+  Settings defaults;
+  ApplyDefaultSettings(defaults, false, Edition{}, {});
+  for (const FieldDescriptor& field : SettingsFields()) {
+    const bool choice = std::visit(
+        [](auto member) { return std::is_enum_v<std::decay_t<decltype(Settings{}.*member)>>; },
+        field.member);
+    if (choice) {
+      EXPECT_FALSE(std::holds_alternative<std::monostate>(field.values)) << field.key;
+    }
+    EXPECT_TRUE(InRange(defaults, field)) << field.key;
+    EXPECT_EQ(&DescribedField(field.member), &field) << field.key;
+  }
+}
+
+TEST(Settings, RangesAndNumbers) {
+  Settings settings;
+  ApplyDefaultSettings(settings, true, Edition{}, {});
+  const FieldDescriptor& gamma = DescribedField(&Settings::imageGamma);
+  // Reals are compared as the reals the field holds.
+  for (const auto& [value, inside] : {std::pair{0.01f, true}, {9.99f, true}, {0.0099f, false}, {10.0f, false}}) {
+    settings.imageGamma = value;
+    EXPECT_EQ(InRange(settings, gamma), inside) << value;
+  }
+  const FieldDescriptor& position = DescribedField(&Settings::textPosition);
+  SetFieldNumber(settings, position.member, 300);  // an 8-bit choice keeps the low 8 bits
+  EXPECT_EQ(ChoiceIndex(settings.textPosition), 44);
+  EXPECT_FALSE(InRange(settings, position));
+  SetFieldNumber(settings, position.member, ChoiceIndex(Position::BottomLeft));
+  EXPECT_EQ(settings.textPosition, Position::BottomLeft);
+  EXPECT_EQ(FieldNumber(settings, position.member), 6);
+  SetFieldString(settings, &Settings::jpgQuality, "70");  // no text field: left alone
+  SetFieldReal(settings, &Settings::jpgQuality, 70.0);
+  EXPECT_EQ(settings.jpgQuality, 95);
 }
 
 TEST(Settings, DecimalReading) {

@@ -1,5 +1,7 @@
 #include "support/pictures.h"
 
+#include <cstring>
+
 namespace quillmark::test {
 
 Bitmap SolidPicture(int width, int height, int bpp, std::array<int, 3> rgb, int alpha) {
@@ -49,6 +51,20 @@ std::array<int, 4> PixelAt(FIBITMAP* picture, int x, int y) {
 
 bool SavePicture(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const std::string& path, int flags) {
   return FreeImage_Save(format, picture, path.c_str(), flags) != FALSE;
+}
+
+bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
+  if (FreeImage_GetBPP(a) != FreeImage_GetBPP(b) || FreeImage_GetWidth(a) != FreeImage_GetWidth(b) ||
+      FreeImage_GetHeight(a) != FreeImage_GetHeight(b)) {
+    return false;
+  }
+  for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
+    if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
+                    FreeImage_GetLine(a)) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace quillmark::test

@@ -14,6 +14,9 @@ Bitmap SolidPicture(int width, int height, int bpp, std::array<int, 3> rgb, int 
 // Red, green, blue (and alpha for 32 bits) at (x, y), y counted from the top.
 std::array<int, 4> PixelAt(FIBITMAP* picture, int x, int y);
 
+// Same depth, size and bytes in every row.
+bool SamePixels(FIBITMAP* a, FIBITMAP* b);
+
 // Saves with FreeImage; true on success.
 bool SavePicture(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const std::string& path, int flags = 0);
 

@@ -1,0 +1,20 @@
+#include "app/window_mode.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/module.h"
+
+namespace quillmark {
+
+void RunWindowMode(WindowModeCall& call) {
+  std::string failure;
+  void* entry = LoadModuleEntry(kWindowModule, kWindowEntry, failure);
+  if (!entry) {
+    std::fputs("quillmark: the window mode is not in this build; see quillmark --help\n", stderr);
+    return;
+  }
+  reinterpret_cast<WindowModeEntry>(entry)(call);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/bitmap.h"
+#include "engine/settings.h"
+
+// The solid frame: four bands of their own colours that meet on the
+// diagonals, drawn band by band and blended with the frame's opacity.
+namespace quillmark {
+
+// The picture framed by the settings, 24-bit; `width` and `height` are the
+// picture's size after resize and rotation.
+Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings);
+
+}  // namespace quillmark

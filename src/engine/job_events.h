@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/job.h"
+
+// What a job tells its front end, file by file. The engine never prints and
+// never shows anything: the command line prints these as lines, the window
+// posts them to its own thread.
+namespace quillmark {
+
+// How one file of a conversion ended.
+struct FileOutcome {
+  int32_t index = 0;  // from 1, in input-list order
+  const FileValues& file;
+  bool written = false;
+  std::string reason;  // why it was not written
+};
+
+// Every call comes from the thread that runs the import or the conversion,
+// one call at a time: files added in the order the import finds them, files
+// started and done in input-list order. A call must return quickly; it may
+// not start another job.
+class JobEvents {
+ public:
+  virtual ~JobEvents() = default;
+  // A file went into the input list.
+  virtual void FileAdded(const std::string& /*path*/) {}
+  // The file at `index` is the next in input-list order; its FileDone
+  // comes before any event of another file.
+  virtual void FileStarted(int32_t /*index*/, const std::string& /*path*/) {}
+  virtual void FileDone(const FileOutcome& /*outcome*/) {}
+};
+
+}  // namespace quillmark

@@ -1,0 +1,22 @@
+#include "platform/module.h"
+
+#include <dlfcn.h>
+
+#include "platform/paths.h"
+
+namespace quillmark {
+
+void* LoadModuleEntry(std::string_view name, const char* entry, std::string& failure) {
+  // By its full path: the program's run path is not searched when a
+  // sanitizer's interceptor makes the call.
+  const std::string path = ProgramFolder() + std::string(name);
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* address = module ? dlsym(module, entry) : nullptr;
+  if (!address) {
+    const char* reason = dlerror();
+    failure = reason ? reason : path + " has no " + entry;
+  }
+  return address;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "engine/edition.h"
+#include "engine/job.h"
+#include "engine/settings.h"
+
+// What the program and its window module agree on. The window mode lives
+// in a module of its own, libquillmark-ui.so beside the program, which the
+// program loads only when a window is to open, so that a console run never
+// loads the window toolkit.
+namespace quillmark {
+
+inline constexpr char kWindowModule[] = "libquillmark-ui.so";
+inline constexpr char kWindowEntry[] = "QuillmarkWindowMode";
+
+// What the window mode is asked to do.
+enum class WindowCommand { MainWindow, Uninstall, Screenshots };
+
+// The records the program owns, lent to the window mode for the call.
+struct WindowModeCall {
+  WindowCommand command = WindowCommand::MainWindow;
+  std::string folder;  // where the screenshots go
+  Settings& settings;
+  JobState& job;
+  const Edition& edition;
+};
+
+// The module's one exported function: carries out the command to its end.
+using WindowModeEntry = void (*)(WindowModeCall& call);
+
+}  // namespace quillmark

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/job.h"
+#include "engine/job_events.h"
+#include "engine/settings.h"
+
+namespace quillmark::test {
+
+// The setup of a job prepared as the window prepares one, for the settings
+// and an existing output folder; a test fails when a check refuses it.
+JobSetup PreparedSetup(const Settings& settings, const std::string& outputFolder);
+
+// Every event of a job as one line: "added PATH", "started N PATH",
+// "written N PATH" or "failed N PATH".
+class RecordedEvents : public JobEvents {
+ public:
+  void FileAdded(const std::string& path) override;
+  void FileStarted(int32_t index, const std::string& path) override;
+  void FileDone(const FileOutcome& outcome) override;
+
+  std::vector<std::string> lines;
+  std::vector<std::string> reasons;  // of the failed files
+};
+
+}  // namespace quillmark::test
