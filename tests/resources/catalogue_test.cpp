@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "platform/text.h"
 #include "support/temp_folder.h"
@@ -10,21 +12,34 @@
 namespace quillmark {
 namespace {
 
-TEST(Catalogue, EveryBuiltInTextIsFound) {
+// Line breaks in the fixture are written "\r\n".
+std::string FixtureText(std::string text) {
+  for (size_t at; (at = text.find("\\r\\n")) != std::string::npos;) text.replace(at, 4, "\r\n");
+  return text;
+}
+
+TEST(Catalogue, EveryTextOfTheTableAndNoOther) {
   const TextCatalogue catalogue = LoadTextCatalogue();
+  std::set<std::tuple<std::string, std::string, std::string>> expected;
+  for (const auto& row : test::FixtureRows("catalogue.tsv")) {
+    ASSERT_EQ(row.size(), 3u);
+    const std::string text = FixtureText(row[2]);
+    EXPECT_EQ(LookupText(catalogue, row[0], row[1]), text) << row[0] << "/" << row[1];
+    expected.emplace(row[0], row[1], text);
+  }
+  EXPECT_EQ(expected.size(), 330u);  // 331 entries, one of them twice
   std::string group;
-  int groups = 0, entries = 0;
+  int entries = 0;
   for (const CataloguePair& pair : BuiltInTexts()) {
     if (pair.first == "_END_") break;
     if (pair.first == "_GROUP_") {
       group = pair.second;
-      ++groups;
       continue;
     }
     ++entries;
-    EXPECT_EQ(LookupText(catalogue, group, pair.first), pair.second) << group << "/" << pair.first;
+    const auto entry = std::make_tuple(group, std::string(pair.first), std::string(pair.second));
+    EXPECT_TRUE(expected.contains(entry)) << group << "/" << pair.first;
   }
-  EXPECT_EQ(groups, 8);
   EXPECT_EQ(entries, 331);
 }
 

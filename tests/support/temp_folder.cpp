@@ -37,4 +37,15 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
+std::vector<std::vector<std::string>> FixtureRows(const std::string& name) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(ReadFile(std::string(QUILLMARK_FIXTURES) + "/" + name));
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string>& row = rows.emplace_back();
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) row.push_back(field);
+  }
+  return rows;
+}
+
 }  // namespace quillmark::test

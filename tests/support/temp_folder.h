@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark::test {
 
@@ -25,5 +26,9 @@ class TempFolder {
 };
 
 std::string ReadFile(const std::string& path);
+
+// The rows of a fixture file of tests/fixtures/: one row a line, its
+// fields separated by tabs.
+std::vector<std::vector<std::string>> FixtureRows(const std::string& name);
 
 }  // namespace quillmark::test
