@@ -7,11 +7,13 @@
 #include "app/window_mode.h"
 #include "cli/entry.h"
 #include "engine/product.h"
+#include "platform/console.h"
 #include "platform/instance_lock.h"
 #include "platform/memory.h"
 
 int main(int argc, char** argv) {
   using namespace quillmark;
+  PrepareStandardDescriptors();
   KeepPictureMemoryForReuse();
   const Edition edition;
   // A second instance of either mode ends at once, silently.

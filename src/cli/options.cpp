@@ -175,12 +175,6 @@ const OptionEntry kOptions[] = {
     Set("--threads", V::Integer, &S::threads),
 };
 
-// Decimal reading with a point; text that is no number gives 0.
-double ReadFraction(std::string_view text) {
-  const std::string trimmed(Trim(text, " \t"));
-  return std::strtod(trimmed.c_str(), nullptr);
-}
-
 // The words of a keyword option: the value list of its setting.
 KeywordTable WordsOf(const FieldMember& setting) {
   const auto* words = std::get_if<KeywordTable>(&DescribedField(setting).values);
@@ -197,7 +191,7 @@ void ApplySetting(const OptionEntry& entry, std::string_view text, Settings& set
       SetFieldNumber(settings, setting, ReadOptionInteger(text));
       break;
     case ValueKind::Fraction:
-      SetFieldReal(settings, setting, ReadFraction(text));
+      SetFieldReal(settings, setting, ReadOptionFraction(text));
       break;
     case ValueKind::Keyword:
       SetFieldNumber(settings, setting, KeywordToValue(WordsOf(setting), Trim(text)));
@@ -268,6 +262,19 @@ const OptionEntry* FindOption(std::string_view name) {
 
 int32_t ReadOptionInteger(std::string_view text) { return ReadInteger(text, " \t", true); }
 
+double ReadOptionFraction(std::string_view text) {
+  const std::string_view number = Trim(text, " \t");
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t end = number.starts_with('+') || number.starts_with('-') ? 1 : 0;
+  size_t digits = 0;
+  for (; end < number.size() && isDigit(number[end]); ++end) ++digits;
+  if (end < number.size() && number[end] == '.') {
+    for (++end; end < number.size() && isDigit(number[end]); ++end) ++digits;
+  }
+  if (digits == 0) return 0;
+  return std::strtod(std::string(number.substr(0, end)).c_str(), nullptr);
+}
+
 ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
                         const Parameters& parameters, size_t position, Settings& settings,
                         JobRequest& request, RunFlags& flags) {
@@ -315,9 +322,12 @@ bool LoadCliProfile(const std::string& path, Settings& settings) {
       return !option.profileName.empty() && ToUpper(option.profileName) == name;
     });
     if (entry == std::end(kOptions)) continue;
+    // A key given twice takes, both times, the value the file reader
+    // returns for it: the first.
+    const std::string value = file->Read("CLI", key.key, key.value);
     // Profiles may quote the mask, which may hold spaces.
     const bool quoted = entry->setting == FieldMember(&S::filenameMask);
-    ApplySetting(*entry, quoted ? Trim(key.value, "\"") : std::string_view(key.value), settings);
+    ApplySetting(*entry, quoted ? Trim(value, "\"") : std::string_view(value), settings);
   }
   return true;
 }

@@ -62,6 +62,11 @@ const OptionEntry* FindOption(std::string_view name);
 // "$" hexadecimal, "%" binary or decimal digits; no digits give 0.
 int32_t ReadOptionInteger(std::string_view text);
 
+// Fraction reading of option values: leading blanks, then the leading
+// decimal number only (an optional sign, digits, a point, digits), so that
+// hexadecimal, exponents, "inf" and "nan" end it; no digits give 0.
+double ReadOptionFraction(std::string_view text);
+
 // Applies the option found at `position` under the upper-case `name`.
 ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
                         const Parameters& parameters, size_t position, Settings& settings,

@@ -51,6 +51,9 @@ std::string ErrorLine(const PreparedJob& job) {
 // The per-file lines of debug mode.
 class DebugLines : public JobEvents {
  public:
+  void EntryLimitReached(size_t limit) override {
+    PrintLine("Import limit reached: no more than " + std::to_string(limit) + " files and folders are read");
+  }
   void FileStarted(int32_t /*index*/, const std::string& path) override {
     PrintLine("Processing: " + path);
     PrintLine("File Format: " + IdentifyFileType(path));

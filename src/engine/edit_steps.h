@@ -17,8 +17,8 @@ struct RgbColour {
   uint8_t blue = 0;
 };
 
-// "RRGGBB"; any other length is black. Each pair is read up to its first
-// character that is not a hexadecimal digit.
+// "RRGGBB"; any other length (in characters) is black. Each pair is read up
+// to its first character that is not a hexadecimal digit.
 RgbColour ParseHexColor(std::string_view text);
 
 // Rounds the 32-bit float value to the nearest integer, halves away from zero.

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <set>
+#include <optional>
 #include <utility>
 
 #include "platform/paths.h"
@@ -13,9 +13,7 @@
 namespace quillmark {
 namespace {
 
-using FolderIds = std::set<std::pair<dev_t, ino_t>>;
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+using FolderId = std::pair<dev_t, ino_t>;
 
 // The names in a folder, in the order the file system gives them.
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -30,34 +28,70 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-// Remembers a folder; false when it was seen before (a link loop).
-bool FirstVisit(const std::string& folder, FolderIds& seen) {
+std::optional<FolderId> FolderIdOf(const std::string& folder) {
   struct stat info {};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         seen.emplace(info.st_dev, info.st_ino).second;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return FolderId{info.st_dev, info.st_ino};
 }
 
-// Where an import puts what it finds.
-struct Import {
-  InputList& list;
-  JobEvents& events;
-  FolderIds seen;
+// Where an import puts what it finds, and how much of the bound on the
+// entries it reads is left.
+class Import {
+ public:
+  Import(InputList& list, JobEvents& events, size_t maxEntries)
+      : list_(list), events_(events), maxEntries_(maxEntries) {}
+
+  // Adds a file, or the files of a folder and its sub-folders.
+  int AddEntry(const std::string& path) {
+    if (IsFolder(path)) return ScanFolder(path + "/");
+    return AddInputFile(list_, path, events_) ? 1 : 0;
+  }
+
+  // Reads a folder to its end. A folder reached again inside itself
+  // through a link is a loop and is not read again; a folder reached
+  // through two links that are no loop is read under both names.
+  int ScanFolder(const std::string& folder) {
+    if (!Enter(folder)) return 0;
+    int added = 0;
+    for (const std::string& name : FolderEntries(folder)) {
+      if (!TakeEntry()) break;
+      added += AddEntry(folder + name);
+    }
+    Leave();
+    return added;
+  }
+
+  // Makes the folder the innermost one being read; false when it is no
+  // folder or is being read further out already.
+  bool Enter(const std::string& folder) {
+    const std::optional<FolderId> id = FolderIdOf(folder);
+    if (!id || std::ranges::find(path_, *id) != path_.end()) return false;
+    path_.push_back(*id);
+    return true;
+  }
+  void Leave() { path_.pop_back(); }
+
+  // Counts one entry read from a folder; false once the bound is reached,
+  // which the events hear of once. Links that fan out can make a tree of
+  // folders grow without end even without loops.
+  bool TakeEntry() {
+    if (read_ < maxEntries_) {
+      ++read_;
+      return true;
+    }
+    if (!cut_) events_.EntryLimitReached(maxEntries_);
+    cut_ = true;
+    return false;
+  }
+
+ private:
+  InputList& list_;
+  JobEvents& events_;
+  const size_t maxEntries_;
+  size_t read_ = 0;
+  bool cut_ = false;
+  std::vector<FolderId> path_;  // the folders being read, outermost first
 };
-
-int ScanFolderOnce(Import& import, const std::string& folder);
-
-// Adds a file, or the files of a folder and its sub-folders.
-int AddEntry(Import& import, const std::string& path) {
-  if (IsFolder(path)) return ScanFolderOnce(import, path + "/");
-  return AddInputFile(import.list, path, import.events) ? 1 : 0;
-}
-
-int ScanFolderOnce(Import& import, const std::string& folder) {
-  if (!FirstVisit(folder, import.seen)) return 0;
-  int added = 0;
-  for (const std::string& name : FolderEntries(folder)) added += AddEntry(import, folder + name);
-  return added;
-}
 
 void EndImport(ConversionProgress& progress, int added) {
   {
@@ -74,12 +108,14 @@ void CountProcessed(ConversionProgress& progress) {
 
 }  // namespace
 
+// Only "/" separates the parts of a path: "\\" is an ordinary character of
+// a file name here.
 std::string PathExtension(std::string_view path) {
   for (size_t i = path.size(); i-- > 0;) {
     const char c = path[i];
-    if (c == ' ' || IsSeparator(c)) return {};
+    if (c == ' ' || c == '/') return {};
     if (c != '.') continue;
-    if (i == 0 || IsSeparator(path[i - 1])) return {};
+    if (i == 0 || path[i - 1] == '/') return {};
     std::string_view extension = path.substr(i + 1);
     return std::string(extension.substr(0, extension.find('"')));
   }
@@ -87,16 +123,14 @@ std::string PathExtension(std::string_view path) {
 }
 
 std::string_view FolderPart(std::string_view path) {
-  const size_t last = path.find_last_of("/\\");
+  const size_t last = path.rfind('/');
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
 std::string RelativeSubfolder(std::string_view path, std::string_view base) {
   const std::string_view folder = FolderPart(path);
-  if (path.empty() || base.empty() || folder.find(base) == std::string_view::npos) return {};
-  std::string relative(folder);
-  for (size_t at; (at = relative.find(base)) != std::string::npos;) relative.erase(at, base.size());
-  return relative;
+  if (base.empty() || !folder.starts_with(base)) return {};
+  return std::string(folder.substr(base.size()));
 }
 
 bool AddInputFile(InputList& list, const std::string& path, JobEvents& events) {
@@ -109,11 +143,6 @@ bool AddInputFile(InputList& list, const std::string& path, JobEvents& events) {
   if (!list.files.Insert(path, RelativeSubfolder(path, list.importBase))) return false;
   events.FileAdded(path);
   return true;
-}
-
-int ScanFolder(InputList& list, const std::string& folder, JobEvents& events) {
-  Import import{list, events, {}};
-  return ScanFolderOnce(import, folder);
 }
 
 std::vector<std::string> ReadListLines(std::string_view bytes) {
@@ -133,30 +162,32 @@ std::vector<std::string> ReadListLines(std::string_view bytes) {
 }
 
 void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
-                      JobEvents& events) {
+                      JobEvents& events, size_t maxEntries) {
   list.importBase = folder;
-  Import import{list, events, {}};
-  FirstVisit(folder, import.seen);
+  Import import(list, events, maxEntries);
   int added = 0;
-  for (const std::string& name : FolderEntries(folder)) {
-    if (!progress.Running()) break;
-    CountProcessed(progress);
-    added += AddEntry(import, folder + name);
+  if (import.Enter(folder)) {
+    for (const std::string& name : FolderEntries(folder)) {
+      if (!progress.Running() || !import.TakeEntry()) break;
+      CountProcessed(progress);
+      added += import.AddEntry(folder + name);
+    }
+    import.Leave();
   }
   EndImport(progress, added);
 }
 
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
-                      JobEvents& events) {
+                      JobEvents& events, size_t maxEntries) {
   const std::optional<std::string> bytes = ReadWholeFile(listFile);
+  Import import(list, events, maxEntries);
   int added = 0;
   for (const std::string& line : bytes ? ReadListLines(*bytes) : std::vector<std::string>{}) {
     if (!progress.Running()) break;
     if (!PathExists(line)) continue;
     CountProcessed(progress);
-    Import import{list, events, {}};
     const bool slash = line.size() > 1 && line.ends_with('/');
-    added += AddEntry(import, slash ? line.substr(0, line.size() - 1) : line);
+    added += import.AddEntry(slash ? line.substr(0, line.size() - 1) : line);
   }
   EndImport(progress, added);
 }

@@ -14,37 +14,38 @@
 // events of that import.
 namespace quillmark {
 
+// Entries (files and folders) one import reads from folders at the most.
+inline constexpr size_t kMaxImportEntries = 10'000'000;
+
 // The text after the last "." of the path's file part, or empty: a space or
-// a separator met first, or a dot that starts the file part, means none.
+// a "/" met first, or a dot that starts the file part, means none.
 std::string PathExtension(std::string_view path);
 
-// The path up to and including its last "/" or "\\"; empty without one.
+// The path up to and including its last "/"; empty without one.
 std::string_view FolderPart(std::string_view path);
 
-// The folder part of the path with every occurrence of `base` removed, when
-// it holds `base`; otherwise empty.
+// The folder part of the path without `base`, when it begins with `base`;
+// otherwise empty.
 std::string RelativeSubfolder(std::string_view path, std::string_view base);
 
 // Adds a non-empty file with an accepted extension that the list does not
 // hold yet, with its sub-folder below the list's import base.
 bool AddInputFile(InputList& list, const std::string& path, JobEvents& events);
 
-// Adds the files of the folder (ending in "/") and of all its sub-folders;
-// returns how many were added. Folders reached twice through links are
-// read once.
-int ScanFolder(InputList& list, const std::string& folder, JobEvents& events);
-
 // The lines of a list file: any byte-order mark skipped, CR LF or LF line
 // ends, spaces trimmed, empty lines dropped.
 std::vector<std::string> ReadListLines(std::string_view bytes);
 
-// Worker bodies. The folder import makes the folder (ending in "/") the
-// list's import base; a list import leaves the base as it is. Each counts
-// the entries it reads in `currentIndex`, adds the number of files added
-// to `added` and ends the progress.
+// Worker bodies. The folder import adds the files of the folder (ending in
+// "/") and of all its sub-folders, and makes the folder the list's import
+// base; a list import adds the files and folder trees its lines name and
+// leaves the base as it is. A link that leads back into a folder being read
+// is not followed; at most `maxEntries` entries are read from folders. Each
+// counts the entries it takes in `currentIndex`, adds the number of files
+// added to `added` and ends the progress.
 void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
-                      JobEvents& events);
+                      JobEvents& events, size_t maxEntries = kMaxImportEntries);
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
-                      JobEvents& events);
+                      JobEvents& events, size_t maxEntries = kMaxImportEntries);
 
 }  // namespace quillmark

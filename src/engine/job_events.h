@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,9 @@ class JobEvents {
   virtual ~JobEvents() = default;
   // A file went into the input list.
   virtual void FileAdded(const std::string& /*path*/) {}
+  // The import stopped reading folders: it has read `limit` entries, the
+  // most one import reads.
+  virtual void EntryLimitReached(size_t /*limit*/) {}
   // The file at `index` is the next in input-list order; its FileDone
   // comes before any event of another file.
   virtual void FileStarted(int32_t /*index*/, const std::string& /*path*/) {}

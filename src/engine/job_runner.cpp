@@ -80,6 +80,70 @@ bool ConversionProgress::Ended() {
 
 namespace {
 
+// %n% and %rnd% in a watermark depend on the files before: such a job is
+// converted on one thread so that it draws exactly what one thread draws.
+bool NeedsFileOrder(const Settings& settings) {
+  if (settings.doWatermark != WatermarkKind::Text) return false;
+  const std::string text = ToLower(settings.text);
+  return text.find("%n%") != std::string::npos || text.find("%rnd%") != std::string::npos;
+}
+
+// What a progress display shows: the file taken last and how long the
+// file done last took.
+void Publish(ConversionProgress& progress, int32_t index, const std::string& path, int64_t duration) {
+  const std::lock_guard guard(progress.lock);
+  progress.currentIndex = index;
+  progress.currentFile = path;
+  progress.lastDuration = duration;
+}
+
+// How long a file counts for the estimate of the time left: at least a
+// second when it was written, nothing when it failed.
+int64_t CountedDuration(bool written, int64_t elapsed) {
+  return written ? std::max<int64_t>(elapsed, 1000) : 0;
+}
+
+// Writes a converted file under the name the mask numbers of this moment
+// give it, with its sub-folders and time stamp; true when it was written.
+bool WriteConverted(const Settings& settings, const JobSetup& setup, MaskNumbers masks,
+                    FileValues& file, const EncodedPicture& encoded, std::string& error) {
+  if (settings.keepSubfolders) EnsureOutputSubfolders(setup.outputFolder, file.relativeFolder);
+  if (!encoded.Valid() || !SaveConverted(settings, setup, masks, file, encoded, error)) return false;
+  ApplyOutputTimestamp(settings, file.inputFile, file.outputPath);
+  return true;
+}
+
+MaskNumbers NextMasks(MaskNumbers masks) { return {RandomMaskNumber(), masks.counter + 1}; }
+
+// One thread converts and writes each file in turn: nothing is handed
+// between threads. Returns the number of files written.
+int32_t ConvertInTurn(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                      const FormatRegistry& registry, MaskNumbers& masks,
+                      ConversionProgress& progress, JobEvents& events) {
+  const auto checkpoint = [&] { progress.pause.Pass(); };
+  int32_t index = 0, done = 0;
+  int64_t duration = 0;
+  for (const auto& [path, relativeFolder] : inputs.files) {
+    if (!progress.Running()) break;
+    Publish(progress, ++index, path, duration);
+    events.FileStarted(index, path);
+    checkpoint();
+    const int64_t start = NowMilliseconds();
+    FileValues file;
+    file.inputFile = path;
+    file.relativeFolder = relativeFolder;
+    std::string error;
+    const EncodedPicture encoded = ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
+    checkpoint();
+    const bool written = WriteConverted(settings, setup, masks, file, encoded, error);
+    if (written) masks = NextMasks(masks);
+    duration = CountedDuration(written, NowMilliseconds() - start);
+    done += written ? 1 : 0;
+    events.FileDone({index, file, written, written ? std::string() : error});
+  }
+  return done;
+}
+
 // One file of the job, from its conversion on a worker to its commit.
 struct Slot {
   bool ready = false;
@@ -90,16 +154,8 @@ struct Slot {
   int64_t elapsed = 0;
 };
 
-// %n% and %rnd% in a watermark depend on the files before: such a job is
-// converted on one thread so that it draws exactly what one thread draws.
-bool NeedsFileOrder(const Settings& settings) {
-  if (settings.doWatermark != WatermarkKind::Text) return false;
-  const std::string text = ToLower(settings.text);
-  return text.find("%n%") != std::string::npos || text.find("%rnd%") != std::string::npos;
-}
-
 // Converts the files on a pool of workers and commits them (names, writes,
-// mask numbers, debug lines, progress) strictly in the map's order, so the
+// mask numbers, events, progress) strictly in the list's order, so the
 // result is the one a single thread gives.
 class ParallelJob {
  public:
@@ -116,18 +172,15 @@ class ParallelJob {
     threads_ = std::clamp<size_t>(static_cast<size_t>(threads), 1, std::max<size_t>(slots_.size(), 1));
   }
 
-  // Returns the mask numbers the last file leaves.
-  MaskNumbers Run() {
+  // Returns the number of files written; `masks` become those the last
+  // file leaves.
+  int32_t Run(MaskNumbers& masks) {
     std::vector<std::thread> workers;
     for (size_t i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
     const int32_t done = Commit();
     for (std::thread& worker : workers) worker.join();
-    {
-      const std::lock_guard guard(progress_.lock);
-      progress_.converted = done;
-    }
-    progress_.End();
-    return masks_;
+    masks = masks_;
+    return done;
   }
 
  private:
@@ -151,10 +204,10 @@ class ParallelJob {
       Slot& slot = slots_[next_++];
       ++inFlight_;
       inFlightBytes_ += slot.cost;
-      // The mask numbers as the files before have left them; with one
-      // thread this file starts only after the one before is committed.
+      // The mask numbers as the files committed so far have left them.
       const MaskNumbers masks = masks_;
-      Publish(static_cast<int32_t>(next_), slot.file.inputFile, lastDuration_);
+      Publish(progress_, static_cast<int32_t>(next_), slot.file.inputFile, lastDuration_);
+      changed_.notify_all();  // the committer may wait for this file to start
       lock.unlock();
       progress_.pause.Pass();
       Convert(slot, masks);
@@ -170,9 +223,8 @@ class ParallelJob {
   }
 
   // Files a worker may run ahead of the commits. Finished files wait as
-  // encoded bytes, so a wider window costs little memory; one thread keeps
-  // a window of one so that each file sees the mask numbers of the last.
-  size_t Window() const { return threads_ == 1 ? 1 : 4 * threads_; }
+  // encoded bytes, so a wider window costs little memory.
+  size_t Window() const { return 4 * threads_; }
 
   uint64_t Cost(size_t index) {
     Slot& slot = slots_[index];
@@ -188,55 +240,39 @@ class ParallelJob {
     slot.elapsed = NowMilliseconds() - start;
   }
 
-  // Waits for the slot; false when it will never be converted (stopped).
-  bool WaitFor(size_t index) {
+  // Waits until the condition holds for the slot or no worker is left;
+  // false when it will never hold (the job was stopped).
+  template <typename Condition>
+  bool WaitFor(Condition condition) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return slots_[index].ready || finished_ == threads_; });
-    return slots_[index].ready;
+    changed_.wait(lock, [&] { return condition() || finished_ == threads_; });
+    return condition();
   }
 
   int32_t Commit() {
     int32_t done = 0;
-    for (size_t index = 0; index < slots_.size() && WaitFor(index); ++index) {
+    for (size_t index = 0; index < slots_.size(); ++index) {
       Slot& slot = slots_[index];
+      if (!WaitFor([&] { return next_ > index; })) break;
+      const auto number = static_cast<int32_t>(index + 1);
+      events_.FileStarted(number, slot.file.inputFile);
+      if (!WaitFor([&] { return slot.ready; })) break;
       progress_.pause.Pass();
       const int64_t start = NowMilliseconds();
-      const bool written = CommitFile(static_cast<int32_t>(index + 1), slot);
-      const int64_t duration =
-          written ? std::max<int64_t>(slot.elapsed + NowMilliseconds() - start, 1000) : 0;
+      const bool written = WriteConverted(settings_, setup_, masks_, slot.file, slot.encoded, slot.error);
+      const int64_t duration = CountedDuration(written, slot.elapsed + NowMilliseconds() - start);
       done += written ? 1 : 0;
       slot.encoded = EncodedPicture();
-      const std::lock_guard guard(mutex_);
-      lastDuration_ = duration;
-      committed_ = index + 1;
-      changed_.notify_all();
-    }
-    return done;
-  }
-
-  // What a progress display shows: the file taken last and how long the
-  // file committed last took.
-  void Publish(int32_t index, const std::string& path, int64_t duration) {
-    const std::lock_guard guard(progress_.lock);
-    progress_.currentIndex = index;
-    progress_.currentFile = path;
-    progress_.lastDuration = duration;
-  }
-
-  bool CommitFile(int32_t index, Slot& slot) {
-    if (settings_.keepSubfolders) EnsureOutputSubfolders(setup_.outputFolder, slot.file.relativeFolder);
-    events_.FileStarted(index, slot.file.inputFile);
-    const bool saved = slot.encoded.Valid() &&
-                       SaveConverted(settings_, setup_, masks_, slot.file, slot.encoded, slot.error);
-    if (saved) {
       {
         const std::lock_guard guard(mutex_);
-        masks_ = {RandomMaskNumber(), masks_.counter + 1};
+        if (written) masks_ = NextMasks(masks_);
+        lastDuration_ = duration;
+        committed_ = index + 1;
+        changed_.notify_all();
       }
-      ApplyOutputTimestamp(settings_, slot.file.inputFile, slot.file.outputPath);
+      events_.FileDone({number, slot.file, written, written ? std::string() : slot.error});
     }
-    events_.FileDone({index, slot.file, saved, saved ? std::string() : slot.error});
-    return saved;
+    return done;
   }
 
   const Settings& settings_;
@@ -271,9 +307,16 @@ int ConversionThreads(const Settings& settings) {
 void RunConversionJob(const Settings& settings, const JobSetup& setup, const InputList& inputs,
                       const FormatRegistry& registry, MaskNumbers& masks,
                       ConversionProgress& progress, JobEvents& events) {
-  masks = ParallelJob(settings, setup, inputs, registry, masks, progress, events,
-                      ConversionThreads(settings))
-              .Run();
+  const int threads = ConversionThreads(settings);
+  const bool inTurn = threads == 1 || inputs.files.Size() < 2;
+  const int32_t done =
+      inTurn ? ConvertInTurn(settings, setup, inputs, registry, masks, progress, events)
+             : ParallelJob(settings, setup, inputs, registry, masks, progress, events, threads).Run(masks);
+  {
+    const std::lock_guard guard(progress.lock);
+    progress.converted = done;
+  }
+  progress.End();
 }
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/blending.h"
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
 #include "engine/jpeg_encoder.h"
@@ -160,10 +161,9 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   step([&](Bitmap p) { return ApplyThreshold(std::move(p), settings); });
   step([&](Bitmap p) { return ApplyDither(std::move(p), settings); });
   step([&](Bitmap p) { return ApplyFrame(std::move(p), width, height, settings); });
-  step([&](Bitmap p) {
-    return ApplyWatermark(std::move(p), width, height, settings, setup.watermarkFont.get(),
-                          TokenValuesFor(setup, file, masks), setup.watermarkCache.get());
-  });
+  // A watermark is blended into a 24-bit picture: bringing the picture
+  // there first lets its %bpp% name the depth the file gets.
+  if (settings.doWatermark != WatermarkKind::None) step([](Bitmap p) { return To24Bits(std::move(p)); });
   // An automatic depth also holds what the edits made of the picture: a
   // rotated palette picture or a coloured frame on a 1-bit picture is
   // 24-bit by now and would otherwise come out grey.
@@ -171,6 +171,10 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
     const int edited = static_cast<int>(FreeImage_GetBPP(picture.get()));
     file.bitDepth = AutoBitDepth(registry, setup.conversion, std::max(file.sourceBitDepth, edited));
   }
+  step([&](Bitmap p) {
+    return ApplyWatermark(std::move(p), width, height, settings, setup.watermarkFont.get(),
+                          TokenValuesFor(setup, file, masks), setup.watermarkCache.get());
+  });
   step([&](Bitmap p) { return ApplyBitDepth(std::move(p), file.bitDepth, setup.conversion); });
   if (!picture) error = "the picture could not be edited or converted";
   return picture;

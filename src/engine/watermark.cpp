@@ -254,8 +254,9 @@ Bitmap LoadWatermarkPicture(const std::string& path) {
   if (path.empty()) return nullptr;
   char signature[2] = {};
   std::ifstream(path, std::ios::binary).read(signature, 2);
+  const bool bmp = signature[0] == 'B' && signature[1] == 'M';
   Bitmap picture;
-  if (signature[0] == 'B' && signature[1] == 'M') {
+  if (bmp) {
     picture = ReadBmpFile(path).bitmap;
   } else {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
@@ -263,7 +264,8 @@ Bitmap LoadWatermarkPicture(const std::string& path) {
   }
   if (!picture) return nullptr;
   if (FreeImage_GetBPP(picture.get()) == 32) {
-    MakeOpaqueWithoutAlpha(picture.get());
+    // Only a BMP keeps a reserved byte where others keep alpha.
+    if (bmp) MakeOpaqueWithoutAlpha(picture.get());
     return picture;
   }
   return Bitmap(FreeImage_ConvertTo32Bits(picture.get()));

@@ -9,7 +9,31 @@
 
 namespace quillmark {
 
-bool OpenConsole() { return fcntl(STDOUT_FILENO, F_GETFD) != -1; }
+namespace {
+
+bool IsOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1; }
+
+// Whether standard output was open at start: -1 until that was looked at.
+int outputWasOpen = -1;
+
+}  // namespace
+
+void PrepareStandardDescriptors() {
+  outputWasOpen = IsOpen(STDOUT_FILENO) ? 1 : 0;
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (IsOpen(descriptor)) continue;
+    const int placeholder = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (placeholder >= 0 && placeholder != descriptor) {
+      dup2(placeholder, descriptor);
+      close(placeholder);
+    }
+  }
+}
+
+bool OpenConsole() {
+  if (outputWasOpen < 0) return IsOpen(STDOUT_FILENO);
+  return outputWasOpen == 1;
+}
 
 void SetConsoleTitle(std::string_view title) {
   if (!isatty(STDOUT_FILENO)) return;

@@ -5,7 +5,13 @@
 // The console of the command-line mode: the process's standard output.
 namespace quillmark {
 
-// True when standard output is open, so lines can be printed.
+// Puts /dev/null on each of descriptors 0 to 2 that is closed, so that no
+// file the program opens later takes its place, and remembers whether
+// standard output was open. The program's first call, before it opens
+// anything.
+void PrepareStandardDescriptors();
+// True when standard output was open when the program started, so lines
+// can be printed.
 bool OpenConsole();
 // Sets the terminal title when standard output is a terminal.
 void SetConsoleTitle(std::string_view title);

@@ -87,6 +87,18 @@ TEST_F(CommandLine, WithoutInputTheWindowModeIsAsked) {
   }
 }
 
+TEST_F(CommandLine, WithoutStandardOutputNoJobRuns) {
+  const std::string picture = home.Write("in/a.bmp", test::RandomBmp(8, 8, 2));
+  std::filesystem::create_directories(home / "out");
+  // The shell closes standard output before the program starts.
+  const ProgramResult closed = test::RunProgram(
+      "/bin/sh", {"-c", "exec \"$0\" \"$@\" >&-", QUILLMARK_EXE, "-i", picture, "-o", home / "out"}, home);
+  EXPECT_EQ(closed.exitCode, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(home / "out"));
+  EXPECT_EQ(test::ReadFile(home / "runtime/Quillmark-2.9"), "");  // nothing printed into the lock file
+  EXPECT_NE(closed.err.find("window mode"), std::string::npos);
+}
+
 TEST_F(CommandLine, SecondInstanceEndsSilently) {
   std::filesystem::create_directories(home / "runtime");
   const int lock = open((home / "runtime/Quillmark-2.9").c_str(), O_RDWR | O_CREAT, 0600);

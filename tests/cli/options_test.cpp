@@ -46,6 +46,17 @@ TEST(Options, IntegerReading) {
   for (const Case& c : cases) EXPECT_EQ(ReadOptionInteger(c.text), c.value) << c.text;
 }
 
+TEST(Options, FractionReading) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {{"1.5", 1.5},  {" \t-0.25x", -0.25}, {"+3", 3},  {".5", 0.5},  {"2.", 2},
+                        {"0x2", 0},    {"inf", 0},           {"nan", 0}, {"1e1", 1},   {"abc", 0},
+                        {"-", 0},      {"", 0},              {"1,5", 1}, {"9.99", 9.99}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReadOptionFraction(c.text), c.value) << c.text;
+}
+
 TEST(Options, ValuesReachTheirSettings) {
   const Parse parse({"--width=$320", "--jpg-save-as= PROGRESSIVE", "--png-compression=LZW",
                      "--brightness=-40", "--gamma=1.5", "--invert=0", "--dither=bayer8",
@@ -154,6 +165,15 @@ TEST_F(Profile, KeysApplyWithTheProfileDifferences) {
   EXPECT_EQ(s.keepSubfolders, 0);
   EXPECT_EQ(s.textPosition, Position::BottomLeft);
   EXPECT_EQ(parse.request.outputFolder, "");
+}
+
+TEST_F(Profile, AKeyGivenTwiceTakesItsFirstValueBothTimes) {
+  const std::string path = Write("[CLI]\n--JPG-QUALITY = 70\n--wm-text = A\n--wm-image = logo.png\n"
+                                 "--jpg-quality = 80\n--WM-TEXT = B\n");
+  const Settings s = Parse({"--profile=" + path}).settings;
+  EXPECT_EQ(s.jpgQuality, 70);
+  EXPECT_EQ(s.text, "A");
+  EXPECT_EQ(s.doWatermark, WatermarkKind::Text);  // the later key still decides the kind
 }
 
 TEST_F(Profile, LaterOptionsWin) {

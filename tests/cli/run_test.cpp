@@ -66,6 +66,17 @@ TEST_F(CommandLineRun, FolderTreeConvertsIntoTheSameSubfolders) {
   EXPECT_TRUE(fs::exists(home / "out/c.jpg"));
 }
 
+TEST_F(CommandLineRun, BackslashesAndRepeatedFolderNamesAreOrdinaryNames) {
+  Picture("data/x\\y.bmp");
+  Picture("data/backup/data/z.bmp");
+  EXPECT_EQ(Run({"-q", "-i", home / "data", "-o", Out()}).out, "");
+  EXPECT_EQ(Outputs("out"), (std::vector<std::string>{"backup/data/z.jpg", "x\\y.jpg"}));
+  EXPECT_FALSE(fs::exists(home / "out/x\\"));
+  // Without -o the output goes beside the input.
+  EXPECT_EQ(Run({"-q", "-i", home / "data/x\\y.bmp"}).out, "");
+  EXPECT_TRUE(fs::exists(home / "data/x\\y.jpg"));
+}
+
 TEST_F(CommandLineRun, DamagedFileIsReportedAndSkipped) {
   Picture("in/a.bmp");
   Picture("in/b.bmp", true);

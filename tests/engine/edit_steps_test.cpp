@@ -30,7 +30,9 @@ TEST(EditSteps, ParseHexColor) {
   };
   const Case cases[] = {{"FF8000", 255, 128, 0}, {"ff8000", 255, 128, 0}, {"00FF0", 0, 0, 0},
                         {"", 0, 0, 0},           {"1G2H3Z", 1, 2, 3},   {"G1FFFF", 0, 255, 255},
-                        {"FFFFFFF", 0, 0, 0}};
+                        {"FFFFFFF", 0, 0, 0},
+                        // Characters count, not bytes.
+                        {"\xC3\x84" "AAAA", 0, 0, 0}, {"\xC3\xA9" "12345", 0, 35, 69}};
   for (const Case& c : cases) {
     const RgbColour colour = ParseHexColor(c.text);
     EXPECT_EQ(colour.red, c.red) << c.text;

@@ -22,8 +22,12 @@ TEST(InputFiles, PathExtension) {
       {"/in/noext", ""},            {"/in.d/noext", ""},      {"/in/my file", ""},
       {"/in/a.bmp\"", "bmp"},       {"c:\\in\\a.dib", "dib"}, {".bmp", ""},
       {"/in/name.my ext", ""},      {"a.", ""},
+      // "\\" is an ordinary character of a name.
+      {"/in/x\\y.bmp", "bmp"},      {"/in/a.b\\c", "b\\c"},   {"/in\\.bmp", "bmp"},
   };
   for (const Case& c : cases) EXPECT_EQ(PathExtension(c.path), c.extension) << c.path;
+  EXPECT_EQ(FolderPart("/in/x\\y.bmp"), "/in/");
+  EXPECT_EQ(FolderPart("x\\y.bmp"), "");
 }
 
 TEST(InputFiles, RelativeSubfolder) {
@@ -32,6 +36,9 @@ TEST(InputFiles, RelativeSubfolder) {
   EXPECT_EQ(RelativeSubfolder("/other/a.bmp", "/pics/"), "");
   EXPECT_EQ(RelativeSubfolder("/pics/a.bmp", ""), "");
   EXPECT_EQ(RelativeSubfolder("/Pics/2020/a.bmp", "/pics/"), "");  // letter case matters
+  // The base counts only where the path begins with it.
+  EXPECT_EQ(RelativeSubfolder("/data/backup/data/x.bmp", "/data/"), "backup/data/");
+  EXPECT_EQ(RelativeSubfolder("/old/data/x.bmp", "/data/"), "");
 }
 
 class Collection : public ::testing::Test {
@@ -66,8 +73,9 @@ TEST_F(Collection, AddInputFileFilters) {
   EXPECT_FALSE(AddInputFile(list, Under("missing.bmp"), events));
   EXPECT_EQ(list.files.Size(), 4u);
   // Only what was added is told.
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"added " + Under("photo.BMP"), "added " + Under("PHOTO.bmp"),
-                                                    "added " + Under("a.rle"), "added " + Under("a.dib")}));
+  const std::vector<std::string> added = {"added " + Under("photo.BMP"), "added " + Under("PHOTO.bmp"),
+                                          "added " + Under("a.rle"), "added " + Under("a.dib")};
+  EXPECT_EQ(events.Lines(), added);
 }
 
 TEST_F(Collection, FolderImportKeepsSubfoldersAndSurvivesLinkLoops) {
@@ -94,6 +102,26 @@ TEST_F(Collection, FolderImportKeepsSubfoldersAndSurvivesLinkLoops) {
   list.files.Clear();
   ScanFolderWorker(list, Under("in/"), progress, events);
   EXPECT_EQ(list.files.Size(), 0u);
+}
+
+TEST_F(Collection, FoldersReachedThroughTwoLinksAreReadUnderBoth) {
+  File("in/2020/a.bmp");
+  std::filesystem::create_directory_symlink(Under("in/2020"), Under("in/latest"));
+  std::filesystem::create_directory_symlink(Under("in"), Under("in/2020/up"));  // a loop
+  progress.Reset();
+  ScanFolderWorker(list, Under("in/"), progress, events);
+  EXPECT_EQ(Entries(), (std::vector<std::pair<std::string, std::string>>{
+                           {Under("in/2020/a.bmp"), "2020/"}, {Under("in/latest/a.bmp"), "latest/"}}));
+}
+
+TEST_F(Collection, ImportsReadABoundedNumberOfEntries) {
+  for (const std::string name : {"a.bmp", "b.bmp", "c.bmp", "sub/d.bmp", "sub/e.bmp"}) File("in/" + name);
+  progress.Reset();
+  ScanFolderWorker(list, Under("in/"), progress, events, 4);
+  EXPECT_EQ(list.files.Size(), 3u);  // four entries: a folder and three files, in some order
+  const std::vector<std::string> lines = events.Lines();
+  EXPECT_EQ(std::ranges::count(lines, std::string("limit 4")), 1);
+  EXPECT_TRUE(progress.ended);
 }
 
 TEST_F(Collection, ListLines) {

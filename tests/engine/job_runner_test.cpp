@@ -37,7 +37,7 @@ class JobRunner : public ::testing::Test {
       const std::string path = folder.Write("in" + std::to_string(i) + ".bmp", picture);
       ASSERT_TRUE(AddInputFile(job.inputs, path, events));
     }
-    events.lines.clear();
+    events.Clear();
   }
   void Run() { RunConversionJob(settings, setup, job.inputs, registry, job.masks, progress, events); }
   // Waits until the worker has published file `index`.
@@ -91,7 +91,7 @@ TEST_F(JobRunner, ParallelWorkersCommitAndReportInTheListOrder) {
     std::filesystem::remove_all(outputFolder);
     std::filesystem::create_directories(outputFolder);
     job.masks = {1, 1};
-    events = {};
+    events.Clear();
     progress.Reset();
     Run();
     EXPECT_EQ(progress.converted, 7);
@@ -107,7 +107,8 @@ TEST_F(JobRunner, ParallelWorkersCommitAndReportInTheListOrder) {
   ASSERT_EQ(one.second.size(), 16u);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(one.second[2 * i], "started " + std::to_string(i + 1) + " " + InputAt(i));
-    EXPECT_EQ(one.second[2 * i + 1], (i == 3 ? "failed " : "written ") + std::to_string(i + 1) + " " + InputAt(i));
+    const std::string outcome = i == 3 ? "failed " : "written ";
+    EXPECT_EQ(one.second[2 * i + 1], outcome + std::to_string(i + 1) + " " + InputAt(i));
   }
   EXPECT_EQ(events.reasons, std::vector<std::string>{"truncated pixel data"});
   EXPECT_TRUE(run(4) == one);
@@ -128,6 +129,30 @@ TEST_F(JobRunner, DurationsAreAtLeastOneSecond) {
   progress.Reset();
   Run();
   EXPECT_EQ(progress.lastDuration, 1000);  // published with the second file; the first took less
+}
+
+TEST_F(JobRunner, FilesAreNamedAsTheirConversionStarts) {
+  AddPictures(3);
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    settings.threads = threads;
+    events.Clear();
+    progress.Reset();
+    progress.pause.Hold();
+    std::thread worker([&] { Run(); });
+    WaitForFile(1);
+    // Held inside the first file: named, not yet written.
+    for (int i = 0; i < 2000 && events.Lines().empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(events.Lines(), std::vector<std::string>{"started 1 " + InputAt(0)});
+    EXPECT_EQ(OutputCount(), 0u);
+    progress.pause.Release();
+    worker.join();
+    EXPECT_EQ(events.Lines().size(), 6u);
+    std::filesystem::remove_all(outputFolder);
+    std::filesystem::create_directories(outputFolder);
+  }
 }
 
 TEST_F(JobRunner, StopLetsAHeldWorkerGoOnAndEndAfterTheFileInProgress) {

@@ -222,6 +222,21 @@ TEST_F(Pipeline, EditsFrameAndWatermarkTogether) {
   EXPECT_EQ(frame.components, 3);
 }
 
+TEST_F(Pipeline, OneFileShowsOneBitDepth) {
+  // An 8-bit picture with a watermark becomes a 24-bit file; its name and
+  // its watermark both say so.
+  settings.doWatermark = WatermarkKind::Text, settings.font = "DejaVu Sans";
+  settings.filenameMask = "%filename%_%bpp%.%ext%";
+  const std::string input = Input("grey.bmp", test::BuildBmp(GreyPalette(Spec(40, 8, 120, 40))));
+  settings.text = "%bpp%";
+  ASSERT_TRUE(Convert(input));
+  EXPECT_EQ(std::filesystem::path(file.outputPath).filename(), "grey_24.jpg");
+  const std::string marked = test::ReadFile(file.outputPath);
+  settings.text = "24";
+  ASSERT_TRUE(Convert(input));
+  EXPECT_EQ(test::ReadFile(file.outputPath), marked);
+}
+
 TEST_F(Pipeline, ColourEditsOfPalettePicturesStayInColour) {
   settings.doFrame = FrameKind::Solid, settings.solidTop = 3, settings.solidTopColor = "FF0000";
   ASSERT_TRUE(Convert(Input("mono.bmp", test::BuildBmp(GreyPalette(Spec(40, 1, 16, 16))))));

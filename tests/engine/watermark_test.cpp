@@ -142,7 +142,11 @@ TEST_F(Watermark, PictureWatermarkOpacityGreyAndAlpha) {
   const Bitmap marked = Marked(SolidPicture(40, 40, 24, {0, 0, 0}));
   EXPECT_EQ(BoundingBox(marked.get(), NotBlack), (Box{0, 0, 10, 10}));
 
-  // A 32-bit BMP whose alpha bytes are all zero has no alpha at all.
+  // A 32-bit PNG whose alpha is 0 everywhere is wholly transparent...
+  PictureWatermark(WritePicture("clear.png", SolidPicture(20, 10, 32, {0, 0, 255}, 0), FIF_PNG),
+                   Position::TopLeft, 0);
+  EXPECT_EQ(BoundingBox(Marked(SolidPicture(40, 40, 24, {0, 0, 0})).get(), NotBlack), Box{});
+  // ...while a 32-bit BMP whose alpha bytes are all zero has no alpha at all.
   PictureWatermark(WritePicture("zero-alpha.bmp", SolidPicture(20, 10, 32, {0, 0, 255}, 0), FIF_BMP), Position::TopLeft, 0);
   EXPECT_EQ(BoundingBox(Marked(SolidPicture(40, 40, 24, {0, 0, 0})).get(), NotBlack),
             (Box{0, 0, 20, 10}));
@@ -213,7 +217,8 @@ TEST_F(Watermark, TextBlockSizeAndLines) {
 TEST_F(Watermark, TextWatermarkOpacities) {
   settings.font = "DejaVu Sans";
   font = LoadWatermarkFont(settings);
-  settings.doWatermark = WatermarkKind::Text, settings.text = "Hello", settings.textPosition = Position::TopLeft;
+  settings.doWatermark = WatermarkKind::Text, settings.text = "Hello";
+  settings.textPosition = Position::TopLeft;
   settings.backColor = "FFFFFF", settings.backOpacity = 128;
   settings.textXOffset = settings.textYOffset = 0;
   for (const int antialiased : {0, 1}) {

@@ -17,15 +17,34 @@ JobSetup PreparedSetup(const Settings& settings, const std::string& outputFolder
   return std::move(prepared.setup);
 }
 
-void RecordedEvents::FileAdded(const std::string& path) { lines.push_back("added " + path); }
+void RecordedEvents::Add(std::string line) {
+  const std::lock_guard guard(mutex_);
+  lines.push_back(std::move(line));
+}
+
+void RecordedEvents::Clear() {
+  const std::lock_guard guard(mutex_);
+  lines.clear();
+  reasons.clear();
+}
+
+std::vector<std::string> RecordedEvents::Lines() const {
+  const std::lock_guard guard(mutex_);
+  return lines;
+}
+
+void RecordedEvents::FileAdded(const std::string& path) { Add("added " + path); }
+
+void RecordedEvents::EntryLimitReached(size_t limit) { Add("limit " + std::to_string(limit)); }
 
 void RecordedEvents::FileStarted(int32_t index, const std::string& path) {
-  lines.push_back("started " + std::to_string(index) + " " + path);
+  Add("started " + std::to_string(index) + " " + path);
 }
 
 void RecordedEvents::FileDone(const FileOutcome& outcome) {
   const std::string kind = outcome.written ? "written " : "failed ";
-  lines.push_back(kind + std::to_string(outcome.index) + " " + outcome.file.inputFile);
+  Add(kind + std::to_string(outcome.index) + " " + outcome.file.inputFile);
+  const std::lock_guard guard(mutex_);
   if (!outcome.written) reasons.push_back(outcome.reason);
 }
 
