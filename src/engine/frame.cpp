@@ -90,23 +90,34 @@ Surface FrameLayer(const Region& region, const std::array<FrameShape, 8>& frame,
   DrawFrameShapes(shapes, region, frame);
   const uint8_t opacity = LayerOpacity(settings.solidOpacity);
   // Laid at full opacity onto a transparent layer, the shapes stay as they are.
-  if (opacity == 255) return shapes;
+  if (opacity == 255 || !shapes.Valid()) return shapes;
   Surface layer(region.width, region.height);
   layer.DrawSurface(shapes, 0, 0, opacity);
   return layer;
 }
 
-// The four bands of the frame as disjoint parts of the picture: the frame
-// is drawn band by band, never on a surface of the whole picture.
+// The most pixels one surface of the frame holds.
+constexpr int64_t kLargestTile = int64_t{16} << 20;
+
+// The four bands of the frame as disjoint parts of the picture, cut into
+// tiles that a surface can hold: the frame is drawn a tile at a time, never
+// on a surface of the whole picture.
 std::vector<Region> FrameRegions(int w, int h, const Settings& s) {
   const int t = std::clamp(s.solidTop, 0, h), b = std::clamp(s.solidBottom, 0, h - t);
   const int l = std::clamp(s.solidLeft, 0, w), r = std::clamp(s.solidRight, 0, w - l);
-  const Region regions[] = {{0, 0, w, t}, {0, h - b, w, b}, {0, t, l, h - t - b}, {w - r, t, r, h - t - b}};
-  std::vector<Region> drawn;
-  for (const Region& region : regions) {
-    if (region.width > 0 && region.height > 0) drawn.push_back(region);
+  const Region bands[] = {{0, 0, w, t}, {0, h - b, w, b}, {0, t, l, h - t - b}, {w - r, t, r, h - t - b}};
+  std::vector<Region> tiles;
+  for (const Region& band : bands) {
+    const int columns = std::min(band.width, kLargestSurfaceSide);
+    const auto rows = static_cast<int>(std::clamp<int64_t>(kLargestTile / std::max(columns, 1), 1, kLargestSurfaceSide));
+    for (int top = 0; top < band.height; top += rows) {
+      for (int left = 0; left < band.width; left += columns) {
+        tiles.push_back({band.left + left, band.top + top, std::min(columns, band.width - left),
+                         std::min(rows, band.height - top)});
+      }
+    }
   }
-  return drawn;
+  return tiles;
 }
 
 }  // namespace
@@ -118,7 +129,10 @@ Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& setting
   if (!picture || settings.doFrame != FrameKind::Solid) return picture;
   const std::array<FrameShape, 8> shapes = FrameShapes(width, height, settings);
   for (const Region& region : FrameRegions(width, height, settings)) {
-    BlendSurface(picture.get(), FrameLayer(region, shapes, settings), region.left, region.top);
+    // A tile that cannot be drawn (no memory) fails the picture.
+    if (!BlendSurface(picture.get(), FrameLayer(region, shapes, settings), region.left, region.top)) {
+      return nullptr;
+    }
   }
   return picture;
 }

@@ -8,7 +8,8 @@
 namespace quillmark {
 
 // The picture framed by the settings, 24-bit; `width` and `height` are the
-// picture's size after resize and rotation.
+// picture's size after resize and rotation. Nothing when the frame could
+// not be drawn (no memory).
 Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings);
 
 }  // namespace quillmark

@@ -11,7 +11,7 @@ constexpr std::string_view kBlanks = " \t";
 }  // namespace
 
 std::optional<IniFile> IniFile::Open(const std::string& path) {
-  const std::optional<std::string> bytes = ReadWholeFile(path);
+  const std::optional<std::string> bytes = ReadWholeFile(path, kMaxIniBytes);
   if (!bytes) return std::nullopt;
   return Parse(*bytes);
 }

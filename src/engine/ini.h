@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,14 @@ struct IniGroup {
   std::vector<IniEntry> entries;  // in file order
 };
 
+// The largest INI file read: settings files, profiles and language files
+// are a few kilobytes.
+inline constexpr size_t kMaxIniBytes = size_t{16} << 20;
+
 class IniFile {
  public:
-  // Reads a file; nothing when it cannot be opened or read.
+  // Reads a file; nothing when it cannot be opened or read, or is larger
+  // than kMaxIniBytes.
   static std::optional<IniFile> Open(const std::string& path);
   // Parses the bytes of a file: a byte-order mark decides the encoding,
   // otherwise valid UTF-8 is UTF-8 and anything else Windows-1252.

@@ -179,7 +179,7 @@ void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProg
 
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
                       JobEvents& events, size_t maxEntries) {
-  const std::optional<std::string> bytes = ReadWholeFile(listFile);
+  const std::optional<std::string> bytes = ReadWholeFile(listFile, kMaxListBytes);
   Import import(list, events, maxEntries);
   int added = 0;
   for (const std::string& line : bytes ? ReadListLines(*bytes) : std::vector<std::string>{}) {

@@ -16,6 +16,9 @@ namespace quillmark {
 
 // Entries (files and folders) one import reads from folders at the most.
 inline constexpr size_t kMaxImportEntries = 10'000'000;
+// The largest list file read, some two million paths; a larger one adds
+// nothing, like a list file that cannot be opened.
+inline constexpr size_t kMaxListBytes = size_t{256} << 20;
 
 // The text after the last "." of the path's file part, or empty: a space or
 // a "/" met first, or a dot that starts the file part, means none.

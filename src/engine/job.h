@@ -19,6 +19,9 @@ namespace quillmark {
 
 class WatermarkCache;
 
+// Files written to the disk together: one flush of the disk serves them.
+inline constexpr size_t kWriteBatch = 256;
+
 // Values fixed for a whole job, made by PrepareJob. Read by every worker
 // thread of the job at once; nothing writes it while the job runs.
 struct JobSetup {
@@ -30,7 +33,11 @@ struct JobSetup {
   int saveFlags = 0;
   std::shared_ptr<const Font> watermarkFont;       // loaded for text watermarks
   std::shared_ptr<WatermarkCache> watermarkCache;  // shared by the files of a text watermark
+  std::shared_ptr<FIBITMAP> watermarkPicture;      // a picture watermark, read once
   BmpLimits bmpLimits;                             // largest picture read
+  // Files brought to the disk together. With 1, each file has its name,
+  // and its FileDone, before the next file is started.
+  size_t writeBatch = kWriteBatch;
 };
 
 // The numbers %rnd% and %n% of the filename mask; both change after every

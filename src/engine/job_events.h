@@ -21,8 +21,10 @@ struct FileOutcome {
 
 // Every call comes from the thread that runs the import or the conversion,
 // one call at a time: files added in the order the import finds them, files
-// started and done in input-list order. A call must return quickly; it may
-// not start another job.
+// started and done in input-list order. Files are done once they are on
+// the disk under their names, a batch at a time, so a file may be started
+// before the one before it is done (not with a JobSetup::writeBatch of 1).
+// A call must return quickly; it may not start another job.
 class JobEvents {
  public:
   virtual ~JobEvents() = default;
@@ -31,8 +33,7 @@ class JobEvents {
   // The import stopped reading folders: it has read `limit` entries, the
   // most one import reads.
   virtual void EntryLimitReached(size_t /*limit*/) {}
-  // The file at `index` is the next in input-list order; its FileDone
-  // comes before any event of another file.
+  // The conversion of the file at `index` starts.
   virtual void FileStarted(int32_t /*index*/, const std::string& /*path*/) {}
   virtual void FileDone(const FileOutcome& /*outcome*/) {}
 };

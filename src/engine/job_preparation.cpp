@@ -349,6 +349,11 @@ class Preparation {
       const bool window = request_.origin == JobOrigin::Window;
       if (window && settings_.image.empty()) return Fail(JobCheck::EmptyWatermarkImage);
       if (!IsNonEmptyFile(settings_.image)) return Fail(JobCheck::WatermarkImage, settings_.image);
+      // Read once for the whole job: a picture that cannot be read fails
+      // here, not file after file.
+      Bitmap mark = PreparePictureMark(settings_, job_.setup.bmpLimits);
+      if (!mark) return Fail(JobCheck::WatermarkImage, settings_.image);
+      job_.setup.watermarkPicture = std::shared_ptr<FIBITMAP>(mark.release(), BitmapDeleter());
     }
     return true;
   }
@@ -372,6 +377,9 @@ class Preparation {
     setup.bitDepth = BitDepthSetting();
     setup.autoBitDepth = setup.bitDepth == 0;
     setup.saveFlags = SaveFlagsFor(settings_, conversion_);
+    // The listing names each file, then says how it ended, one file after
+    // the other.
+    if (request_.debug) setup.writeBatch = 1;
   }
 
   const Settings& settings_;

@@ -25,7 +25,7 @@ struct JobRequest {
   std::string input;          // command line: a file, a list file (.txt, .lst) or a folder
   std::string outputFolder;   // command line: empty for the input's folder
   std::string conversion;     // output extension; empty for the edition's first
-  bool debug = false;         // list the settings the job uses
+  bool debug = false;         // list the settings the job uses; write one file at a time
   std::string programFolder;  // relative command-line folders count from here; ends with "/"
   size_t listedFiles = 0;     // window: the files in its input list
 };

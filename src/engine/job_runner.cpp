@@ -103,17 +103,77 @@ int64_t CountedDuration(bool written, int64_t elapsed) {
   return written ? std::max<int64_t>(elapsed, 1000) : 0;
 }
 
-// Writes a converted file under the name the mask numbers of this moment
-// give it, with its sub-folders and time stamp; true when it was written.
-bool WriteConverted(const Settings& settings, const JobSetup& setup, MaskNumbers masks,
-                    FileValues& file, const EncodedPicture& encoded, std::string& error) {
-  if (settings.keepSubfolders) EnsureOutputSubfolders(setup.outputFolder, file.relativeFolder);
-  if (!encoded.Valid() || !SaveConverted(settings, setup, masks, file, encoded, error)) return false;
-  ApplyOutputTimestamp(settings, file.inputFile, file.outputPath);
-  return true;
-}
-
 MaskNumbers NextMasks(MaskNumbers masks) { return {RandomMaskNumber(), masks.counter + 1}; }
+
+// Gives converted files their names in list order, a batch at a time: one
+// flush of the disk serves many files. Tells the events how each file
+// ended once it has its name (or has failed), so the events keep the list
+// order. Used by one thread.
+class Committer {
+ public:
+  Committer(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+            JobEvents& events)
+      : settings_(settings), setup_(setup), inputs_(inputs), events_(events) {}
+
+  // Names the file from the mask numbers and writes it to a temporary file;
+  // the numbers move on when it was written. True when it was.
+  bool Add(int32_t index, FileValues file, const EncodedPicture& encoded, std::string error,
+           MaskNumbers& masks) {
+    if (settings_.keepSubfolders) EnsureOutputSubfolders(setup_.outputFolder, file.relativeFolder);
+    const bool staged = encoded.Valid() &&
+                        StageConverted(settings_, setup_, inputs_, masks, file, encoded, batch_, error);
+    if (staged) masks = NextMasks(masks);
+    if (pending_.empty()) deadline_ = std::chrono::steady_clock::now() + kLongestWait;
+    pending_.push_back({index, std::move(file), staged, std::move(error)});
+    return staged;
+  }
+
+  bool Pending() const { return !pending_.empty(); }
+  // When the files added first have waited long enough for their names.
+  std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
+  bool Due() const {
+    return pending_.size() >= setup_.writeBatch || batch_.StagedBytes() >= kLargestBatchBytes ||
+           (Pending() && std::chrono::steady_clock::now() >= deadline_);
+  }
+
+  // Gives the files added so far their names and tells how each ended.
+  void Flush() {
+    const std::vector<bool> named = batch_.Commit();
+    size_t next = 0;
+    for (PendingFile& pending : pending_) {
+      const bool written = pending.staged && named[next++];
+      if (pending.staged && !written) pending.error = "the output file could not be written";
+      if (written) {
+        ApplyOutputTimestamp(settings_, pending.file.inputFile, pending.file.outputPath);
+        ++written_;
+      }
+      events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error});
+    }
+    pending_.clear();
+  }
+
+  int32_t Written() const { return written_; }
+
+ private:
+  static constexpr size_t kLargestBatchBytes = size_t{64} << 20;
+  static constexpr std::chrono::milliseconds kLongestWait{500};
+
+  struct PendingFile {
+    int32_t index;
+    FileValues file;
+    bool staged;
+    std::string error;
+  };
+
+  const Settings& settings_;
+  const JobSetup& setup_;
+  const InputList& inputs_;
+  JobEvents& events_;
+  FileBatch batch_;
+  std::vector<PendingFile> pending_;
+  std::chrono::steady_clock::time_point deadline_;
+  int32_t written_ = 0;
+};
 
 // One thread converts and writes each file in turn: nothing is handed
 // between threads. Returns the number of files written.
@@ -121,7 +181,8 @@ int32_t ConvertInTurn(const Settings& settings, const JobSetup& setup, const Inp
                       const FormatRegistry& registry, MaskNumbers& masks,
                       ConversionProgress& progress, JobEvents& events) {
   const auto checkpoint = [&] { progress.pause.Pass(); };
-  int32_t index = 0, done = 0;
+  Committer committer(settings, setup, inputs, events);
+  int32_t index = 0;
   int64_t duration = 0;
   for (const auto& [path, relativeFolder] : inputs.files) {
     if (!progress.Running()) break;
@@ -135,13 +196,12 @@ int32_t ConvertInTurn(const Settings& settings, const JobSetup& setup, const Inp
     std::string error;
     const EncodedPicture encoded = ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
     checkpoint();
-    const bool written = WriteConverted(settings, setup, masks, file, encoded, error);
-    if (written) masks = NextMasks(masks);
-    duration = CountedDuration(written, NowMilliseconds() - start);
-    done += written ? 1 : 0;
-    events.FileDone({index, file, written, written ? std::string() : error});
+    const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks);
+    duration = CountedDuration(staged, NowMilliseconds() - start);
+    if (committer.Due()) committer.Flush();
   }
-  return done;
+  committer.Flush();
+  return committer.Written();
 }
 
 // One file of the job, from its conversion on a worker to its commit.
@@ -163,7 +223,7 @@ class ParallelJob {
               const FormatRegistry& registry, MaskNumbers masks, ConversionProgress& progress,
               JobEvents& events, int threads)
       : settings_(settings), setup_(setup), registry_(registry), progress_(progress),
-        events_(events), masks_(masks) {
+        events_(events), committer_(settings, setup, inputs, events), masks_(masks) {
     for (const auto& [path, relativeFolder] : inputs.files) {
       Slot& slot = slots_.emplace_back();
       slot.file.inputFile = path;
@@ -177,10 +237,10 @@ class ParallelJob {
   int32_t Run(MaskNumbers& masks) {
     std::vector<std::thread> workers;
     for (size_t i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
-    const int32_t done = Commit();
+    Commit();
     for (std::thread& worker : workers) worker.join();
     masks = masks_;
-    return done;
+    return committer_.Written();
   }
 
  private:
@@ -240,17 +300,26 @@ class ParallelJob {
     slot.elapsed = NowMilliseconds() - start;
   }
 
-  // Waits until the condition holds for the slot or no worker is left;
-  // false when it will never hold (the job was stopped).
+  // Waits until the condition holds or no worker is left; false when it
+  // will never hold (the job was stopped). Files waiting for their names
+  // get them when they have waited long enough.
   template <typename Condition>
   bool WaitFor(Condition condition) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return condition() || finished_ == threads_; });
+    const auto done = [&] { return condition() || finished_ == threads_; };
+    while (!done()) {
+      if (!committer_.Pending()) {
+        changed_.wait(lock, done);
+      } else if (!changed_.wait_until(lock, committer_.Deadline(), done)) {
+        lock.unlock();
+        committer_.Flush();
+        lock.lock();
+      }
+    }
     return condition();
   }
 
-  int32_t Commit() {
-    int32_t done = 0;
+  void Commit() {
     for (size_t index = 0; index < slots_.size(); ++index) {
       Slot& slot = slots_[index];
       if (!WaitFor([&] { return next_ > index; })) break;
@@ -259,20 +328,21 @@ class ParallelJob {
       if (!WaitFor([&] { return slot.ready; })) break;
       progress_.pause.Pass();
       const int64_t start = NowMilliseconds();
-      const bool written = WriteConverted(settings_, setup_, masks_, slot.file, slot.encoded, slot.error);
-      const int64_t duration = CountedDuration(written, slot.elapsed + NowMilliseconds() - start);
-      done += written ? 1 : 0;
+      MaskNumbers masks = masks_;
+      const bool staged =
+          committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error), masks);
+      const int64_t duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
       slot.encoded = EncodedPicture();
       {
         const std::lock_guard guard(mutex_);
-        if (written) masks_ = NextMasks(masks_);
+        masks_ = masks;
         lastDuration_ = duration;
         committed_ = index + 1;
         changed_.notify_all();
       }
-      events_.FileDone({number, slot.file, written, written ? std::string() : slot.error});
+      if (committer_.Due()) committer_.Flush();
     }
-    return done;
+    committer_.Flush();
   }
 
   const Settings& settings_;
@@ -280,6 +350,7 @@ class ParallelJob {
   const FormatRegistry& registry_;
   ConversionProgress& progress_;
   JobEvents& events_;
+  Committer committer_;  // used by the committing thread alone
   size_t threads_ = 1;
   std::vector<Slot> slots_;
 

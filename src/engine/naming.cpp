@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -121,11 +122,28 @@ std::string ExpandWatermarkText(const Settings& settings, const TokenValues& val
   return expanded;
 }
 
-std::string BuildOutputPath(const Settings& settings, const JobSetup& setup, const FileValues& file,
-                            MaskNumbers masks) {
-  const std::string folder = settings.keepSubfolders ? setup.outputFolder + file.relativeFolder
-                                                     : setup.outputFolder;
-  return folder + ExpandFilenameMask(settings, TokenValuesFor(setup, file, masks));
+std::optional<std::string> BuildOutputPath(const Settings& settings, const JobSetup& setup,
+                                           const FileValues& file, MaskNumbers masks) {
+  const std::string subfolder = settings.keepSubfolders ? file.relativeFolder : std::string();
+  const std::string inside = subfolder + ExpandFilenameMask(settings, TokenValuesFor(setup, file, masks));
+  std::vector<std::string_view> parts;
+  std::string_view rest = inside;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string path = setup.outputFolder;
+  for (size_t i = 0; i < parts.size(); ++i) path.append(i ? "/" : "").append(parts[i]);
+  // A name that ends in "/" names a folder: kept so that writing it fails.
+  if (inside.ends_with('/')) path += '/';
+  return path;
 }
 
 void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& relativeFolder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,11 @@ std::string ExpandFilenameMask(const Settings& settings, const TokenValues& valu
 // The watermark text with its tokens replaced; other text keeps its case.
 std::string ExpandWatermarkText(const Settings& settings, const TokenValues& values);
 
-std::string BuildOutputPath(const Settings& settings, const JobSetup& setup, const FileValues& file,
-                            MaskNumbers masks);
+// The output folder, the file's sub-folder (when kept) and the name from the
+// mask, with "." and ".." parts of the last two resolved; nothing when they
+// would lead out of the output folder. Sub-folders the mask names stay.
+std::optional<std::string> BuildOutputPath(const Settings& settings, const JobSetup& setup,
+                                           const FileValues& file, MaskNumbers masks);
 
 // Creates the relative folder, part by part, below the output folder.
 void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& relativeFolder);

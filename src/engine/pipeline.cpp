@@ -135,35 +135,37 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(picture.get()));
   file.bitDepth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, file.sourceBitDepth)
                                      : setup.bitDepth;
-  // Runs one step: the worker may be held still before it.
-  const auto step = [&](auto apply) {
+  // Runs one step, before which the worker may be held still; a step that
+  // leaves no picture names why.
+  const auto step = [&](std::string_view failure, auto apply) {
+    if (!picture) return;
     if (checkpoint) checkpoint();
     picture = apply(std::move(picture));
+    if (!picture) error = failure;
   };
   const uint64_t maxBytes = setup.bmpLimits.maxDecodedBytes;
-  step([&](Bitmap p) { return ApplyRotation(std::move(p), settings, maxBytes); });
-  step([&](Bitmap p) {
-    if (!p) return p;
+  constexpr std::string_view kEditFailed = "the picture could not be edited";
+  step("the picture could not be rotated", [&](Bitmap p) { return ApplyRotation(std::move(p), settings, maxBytes); });
+  step("the picture could not be resized", [&](Bitmap p) {
     const int width = static_cast<int>(FreeImage_GetWidth(p.get()));
     const int height = static_cast<int>(FreeImage_GetHeight(p.get()));
     return ApplyResize(std::move(p), width, height, settings, maxBytes);
   });
-  if (!picture) {
-    error = "the picture could not be rotated or resized";
-    return nullptr;
-  }
+  if (!picture) return nullptr;
   file.outputWidth = static_cast<int>(FreeImage_GetWidth(picture.get()));
   file.outputHeight = static_cast<int>(FreeImage_GetHeight(picture.get()));
   const int width = file.outputWidth, height = file.outputHeight;
-  step([&](Bitmap p) { return ApplyFlip(std::move(p), settings); });
-  step([&](Bitmap p) { return ApplyColorAdjustment(std::move(p), settings); });
-  step([&](Bitmap p) { return ApplyGreyscale(std::move(p), settings); });
-  step([&](Bitmap p) { return ApplyThreshold(std::move(p), settings); });
-  step([&](Bitmap p) { return ApplyDither(std::move(p), settings); });
-  step([&](Bitmap p) { return ApplyFrame(std::move(p), width, height, settings); });
+  step(kEditFailed, [&](Bitmap p) { return ApplyFlip(std::move(p), settings); });
+  step(kEditFailed, [&](Bitmap p) { return ApplyColorAdjustment(std::move(p), settings); });
+  step(kEditFailed, [&](Bitmap p) { return ApplyGreyscale(std::move(p), settings); });
+  step(kEditFailed, [&](Bitmap p) { return ApplyThreshold(std::move(p), settings); });
+  step(kEditFailed, [&](Bitmap p) { return ApplyDither(std::move(p), settings); });
+  step("the frame could not be drawn", [&](Bitmap p) { return ApplyFrame(std::move(p), width, height, settings); });
   // A watermark is blended into a 24-bit picture: bringing the picture
   // there first lets its %bpp% name the depth the file gets.
-  if (settings.doWatermark != WatermarkKind::None) step([](Bitmap p) { return To24Bits(std::move(p)); });
+  if (settings.doWatermark != WatermarkKind::None) {
+    step(kEditFailed, [](Bitmap p) { return To24Bits(std::move(p)); });
+  }
   // An automatic depth also holds what the edits made of the picture: a
   // rotated palette picture or a coloured frame on a 1-bit picture is
   // 24-bit by now and would otherwise come out grey.
@@ -171,12 +173,13 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
     const int edited = static_cast<int>(FreeImage_GetBPP(picture.get()));
     file.bitDepth = AutoBitDepth(registry, setup.conversion, std::max(file.sourceBitDepth, edited));
   }
-  step([&](Bitmap p) {
-    return ApplyWatermark(std::move(p), width, height, settings, setup.watermarkFont.get(),
-                          TokenValuesFor(setup, file, masks), setup.watermarkCache.get());
+  const WatermarkSources sources{setup.watermarkFont.get(), setup.watermarkCache.get(),
+                                 setup.watermarkPicture.get()};
+  step("the watermark could not be drawn", [&](Bitmap p) {
+    return ApplyWatermark(std::move(p), width, height, settings, sources, TokenValuesFor(setup, file, masks));
   });
-  step([&](Bitmap p) { return ApplyBitDepth(std::move(p), file.bitDepth, setup.conversion); });
-  if (!picture) error = "the picture could not be edited or converted";
+  step("the picture could not be converted to its bit depth",
+       [&](Bitmap p) { return ApplyBitDepth(std::move(p), file.bitDepth, setup.conversion); });
   return picture;
 }
 
@@ -202,10 +205,6 @@ EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, int flags) 
   return encoded;
 }
 
-bool WriteOutput(const EncodedPicture& encoded, const std::string& path) {
-  return encoded.Valid() && WriteFileAtomically(path, encoded.Bytes(), false);
-}
-
 EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
                                const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                std::string& error, const Checkpoint& checkpoint) {
@@ -216,22 +215,36 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
   return encoded;
 }
 
-bool SaveConverted(const Settings& settings, const JobSetup& setup, MaskNumbers masks,
-                   FileValues& file, const EncodedPicture& encoded, std::string& error) {
-  file.outputPath = BuildOutputPath(settings, setup, file, masks);
-  if (WriteOutput(encoded, file.outputPath)) return true;
+bool StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                    MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
+                    FileBatch& batch, std::string& error) {
+  const std::optional<std::string> path = BuildOutputPath(settings, setup, file, masks);
+  if (!path) {
+    error = "the filename mask leads out of the output folder";
+    return false;
+  }
+  file.outputPath = *path;
+  if (inputs.files.Contains(file.outputPath)) {
+    error = "the output would replace an input file";
+    return false;
+  }
+  if (encoded.Valid() && batch.Stage(file.outputPath, encoded.Bytes())) return true;
   error = "the output file could not be written";
   return false;
 }
 
-bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                 MaskNumbers masks, FileValues& file, std::string& error,
-                 const Checkpoint& checkpoint) {
+bool ConvertFile(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                 const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                 std::string& error, const Checkpoint& checkpoint) {
   const EncodedPicture encoded =
       ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
   if (!encoded.Valid()) return false;
   if (checkpoint) checkpoint();
-  return SaveConverted(settings, setup, masks, file, encoded, error);
+  FileBatch batch;
+  if (!StageConverted(settings, setup, inputs, masks, file, encoded, batch, error)) return false;
+  if (batch.Commit().front()) return true;
+  error = "the output file could not be written";
+  return false;
 }
 
 }  // namespace quillmark

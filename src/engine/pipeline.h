@@ -10,6 +10,7 @@
 #include "engine/job.h"
 #include "engine/jpeg_encoder.h"
 #include "engine/settings.h"
+#include "platform/file_batch.h"
 
 // One picture from input file to output file: load, edit in the fixed
 // order, frame and watermark, output bit depth, name and save. The workers
@@ -52,25 +53,24 @@ class EncodedPicture {
   bool valid_ = false;
 };
 
-// Writes the encoded picture through a temporary file in the target folder
-// that replaces the target only when the whole file was written, so a failed
-// save never destroys an existing file or leaves a broken one.
-bool WriteOutput(const EncodedPicture& encoded, const std::string& path);
-
 // Steps 1 to 14 and the encoding in the output format: the file's bytes in
 // memory, or none when it cannot be converted (`error` says why).
 EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
                                const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                std::string& error, const Checkpoint& checkpoint = {});
 
-// Names the converted file from the mask numbers of this moment and writes
-// it; false (with `error`) when it cannot be written.
-bool SaveConverted(const Settings& settings, const JobSetup& setup, MaskNumbers masks,
-                   FileValues& file, const EncodedPicture& encoded, std::string& error);
+// Names the converted file from the mask numbers of this moment and stages
+// it in the batch, which gives it its name when committed. False (with
+// `error`) when it cannot be written: its name leads out of the output
+// folder or is that of an input file of the job, or the write fails.
+bool StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                    MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
+                    FileBatch& batch, std::string& error);
 
-// Converts the file; true when the output was written. `error` says why not.
-bool ConvertFile(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                 MaskNumbers masks, FileValues& file, std::string& error,
-                 const Checkpoint& checkpoint = {});
+// Converts the file and writes it at once; true when the output was
+// written. `error` says why not.
+bool ConvertFile(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                 const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                 std::string& error, const Checkpoint& checkpoint = {});
 
 }  // namespace quillmark

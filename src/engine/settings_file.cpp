@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/ini.h"
+#include "platform/file_batch.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/blending.h"
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -92,13 +93,18 @@ void DrawLines(Surface& surface, const Font& font, const std::vector<std::string
   }
 }
 
-Bitmap TextWatermark(const Settings& settings, const Font& font, const std::string& text) {
+// A watermark layer; no bitmap when there is nothing to draw. Nothing at
+// all when it could not be drawn.
+using Mark = std::optional<Bitmap>;
+
+Mark TextWatermark(const Settings& settings, const Font& font, const std::string& text) {
   const std::vector<std::string> lines = SplitLines(text);
   const TextMode mode = settings.textAntialiasing ? TextMode::Vector : TextMode::Raster;
   const TextBlock block = MeasureBlock(font, lines, mode, settings);
+  if (block.width <= 0 || block.height <= 0) return Bitmap();
   Surface scratch(block.width, block.height);
   Surface layer(block.width, block.height);
-  if (!scratch.Valid() || !layer.Valid()) return nullptr;
+  if (!scratch.Valid() || !layer.Valid()) return std::nullopt;
   if (mode == TextMode::Raster) {
     scratch.Fill(ParseHexColorAlpha(settings.backColor, LayerOpacity(settings.backOpacity)));
     DrawLines(scratch, font, lines, block,
@@ -106,13 +112,16 @@ Bitmap TextWatermark(const Settings& settings, const Font& font, const std::stri
     layer.DrawSurface(scratch, 0, 0, 255);
   } else {
     Surface background(block.width, block.height);
+    if (!background.Valid()) return std::nullopt;
     background.Fill(ParseHexColorAlpha(settings.backColor, 255));
     DrawLines(scratch, font, lines, block, ParseHexColorAlpha(settings.fontColor, 255), mode,
               settings);
     layer.DrawSurface(background, 0, 0, LayerOpacity(settings.backOpacity));
     layer.DrawSurface(scratch, 0, 0, LayerOpacity(settings.textOpacity));
   }
-  return LayerToBitmap(layer);
+  Bitmap bitmap = LayerToBitmap(layer);
+  if (!bitmap) return std::nullopt;
+  return bitmap;
 }
 
 // A 32-bit picture whose alpha bytes are all 0 carries no alpha: 32-bit
@@ -131,9 +140,27 @@ void MakeOpaqueWithoutAlpha(FIBITMAP* picture) {
   }
 }
 
-Bitmap PictureWatermark(const Settings& settings) {
-  Bitmap picture = LoadWatermarkPicture(settings.image);
-  if (!picture) return nullptr;
+// A picture file of any format FreeImage reads, decoded from memory after
+// its header has shown a size within the limits.
+Bitmap DecodePicture(std::string& bytes, const BmpLimits& limits) {
+  auto* data = reinterpret_cast<BYTE*>(bytes.data());
+  FIMEMORY* memory = FreeImage_OpenMemory(data, static_cast<DWORD>(bytes.size()));
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
+  Bitmap picture;
+  if (format != FIF_UNKNOWN) {
+    const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
+    const uint64_t declared =
+        header ? uint64_t{FreeImage_GetWidth(header.get())} * FreeImage_GetHeight(header.get()) * 4 : 0;
+    FreeImage_SeekMemory(memory, 0, SEEK_SET);
+    if (header && declared <= limits.maxDecodedBytes) picture.reset(FreeImage_LoadFromMemory(format, memory, 0));
+  }
+  FreeImage_CloseMemory(memory);
+  return picture;
+}
+
+// The opacity and greyscale of the settings, laid through a drawing surface
+// as the layers of frames and text are.
+Bitmap PictureLayer(Bitmap picture, const Settings& settings) {
   const int width = static_cast<int>(FreeImage_GetWidth(picture.get()));
   const int height = static_cast<int>(FreeImage_GetHeight(picture.get()));
   const unsigned opacity = LayerOpacity(settings.imageOpacity);
@@ -156,21 +183,24 @@ Bitmap PictureWatermark(const Settings& settings) {
 }
 
 // The watermark turned by the angle of the settings, counter-clockwise.
-Bitmap Rotated(Bitmap mark, int angle) {
-  if (mark && angle >= 1 && angle <= 359) mark.reset(FreeImage_Rotate(mark.get(), angle, nullptr));
-  return mark;
+Mark Rotated(Mark mark, int angle) {
+  if (!mark || !*mark || angle < 1 || angle > 359) return mark;
+  Bitmap turned(FreeImage_Rotate(mark->get(), angle, nullptr));
+  if (!turned) return std::nullopt;
+  return turned;
 }
 
 // The turned text watermark of one file; drawn once for all the files
 // whose text comes out the same.
-Bitmap TextMark(const Settings& settings, const Font& font, const TokenValues& values,
-                WatermarkCache* cache) {
+Mark TextMark(const Settings& settings, const Font& font, const TokenValues& values,
+              WatermarkCache* cache) {
   const std::string text = ExpandWatermarkText(settings, values);
+  if (text.size() > kMaxWatermarkText) return std::nullopt;
   if (cache) {
     if (Bitmap kept = cache->Find(text)) return kept;
   }
-  Bitmap mark = Rotated(TextWatermark(settings, font, text), settings.textRotation);
-  if (cache && mark) cache->Keep(text, mark.get());
+  Mark mark = Rotated(TextWatermark(settings, font, text), settings.textRotation);
+  if (cache && mark && *mark) cache->Keep(text, mark->get());
   return mark;
 }
 
@@ -203,18 +233,19 @@ PlacingArea AreaFor(int w, int h, const Settings& s) {
   return area;
 }
 
-// Cuts the watermark to its top-left part that fits the area; nothing when
-// no pixel is left.
-Bitmap FitIntoArea(Bitmap mark, const PlacingArea& area) {
-  const int width = static_cast<int>(FreeImage_GetWidth(mark.get()));
-  const int height = static_cast<int>(FreeImage_GetHeight(mark.get()));
+// The size of the watermark's top-left part that fits the area.
+struct Cut {
+  int width, height;
+  bool whole;
+};
+
+Cut CutToArea(FIBITMAP* mark, const PlacingArea& area) {
+  const int width = static_cast<int>(FreeImage_GetWidth(mark));
+  const int height = static_cast<int>(FreeImage_GetHeight(mark));
   const bool tooWide = area.width < width + area.offsetX;
   const bool tooTall = area.height < height + area.offsetY;
-  if (!tooWide && !tooTall) return mark;
-  const int cutWidth = tooWide ? area.width - area.offsetX : width;
-  const int cutHeight = tooTall ? area.height - area.offsetY : height;
-  if (cutWidth <= 0 || cutHeight <= 0) return nullptr;
-  return Bitmap(FreeImage_Copy(mark.get(), 0, 0, cutWidth, cutHeight));
+  return {tooWide ? area.width - area.offsetX : width, tooTall ? area.height - area.offsetY : height,
+          !tooWide && !tooTall};
 }
 
 struct Point {
@@ -250,25 +281,27 @@ std::shared_ptr<const Font> LoadWatermarkFont(const Settings& settings) {
                     namedEffect ? kEffects[effect] : FontEffect::None);
 }
 
-Bitmap LoadWatermarkPicture(const std::string& path) {
-  if (path.empty()) return nullptr;
-  char signature[2] = {};
-  std::ifstream(path, std::ios::binary).read(signature, 2);
-  const bool bmp = signature[0] == 'B' && signature[1] == 'M';
-  Bitmap picture;
-  if (bmp) {
-    picture = ReadBmpFile(path).bitmap;
-  } else {
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format != FIF_UNKNOWN) picture.reset(FreeImage_Load(format, path.c_str(), 0));
-  }
+Bitmap PreparePictureMark(const Settings& settings, const BmpLimits& limits) {
+  // Read like a list or profile file: only a regular file, never blocking
+  // on a FIFO, never more than a picture may take.
+  std::optional<std::string> bytes = ReadWholeFile(settings.image, limits.maxDecodedBytes);
+  if (!bytes) return nullptr;
+  const bool bmp = bytes->starts_with("BM");
+  Bitmap picture = bmp ? ReadBmpMemory({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, limits).bitmap
+                       : DecodePicture(*bytes, limits);
   if (!picture) return nullptr;
-  if (FreeImage_GetBPP(picture.get()) == 32) {
-    // Only a BMP keeps a reserved byte where others keep alpha.
-    if (bmp) MakeOpaqueWithoutAlpha(picture.get());
-    return picture;
+  if (FreeImage_GetBPP(picture.get()) != 32) {
+    picture.reset(FreeImage_ConvertTo32Bits(picture.get()));
+    if (!picture) return nullptr;
+  } else if (bmp) {
+    MakeOpaqueWithoutAlpha(picture.get());
   }
-  return Bitmap(FreeImage_ConvertTo32Bits(picture.get()));
+  Bitmap layer = PictureLayer(std::move(picture), settings);
+  if (!layer) return nullptr;
+  Mark mark = Rotated(std::move(layer), settings.watermarkImageRotation);
+  if (!mark || !*mark) return nullptr;
+  ScaleAsPasted(mark->get());
+  return std::move(*mark);
 }
 
 Bitmap WatermarkCache::Find(const std::string& text) const {
@@ -285,29 +318,36 @@ void WatermarkCache::Keep(const std::string& text, FIBITMAP* mark) {
 }
 
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
-                      const Font* font, const TokenValues& values, WatermarkCache* cache) {
+                      const WatermarkSources& sources, const TokenValues& values) {
   if (!picture || settings.doWatermark == WatermarkKind::None) return picture;
   picture = To24Bits(std::move(picture));
   if (!picture) return picture;
-  Bitmap mark;
-  if (settings.doWatermark == WatermarkKind::Text && font) {
-    mark = TextMark(settings, *font, values, cache);
+  Mark mark = Bitmap();
+  FIBITMAP* drawn = nullptr;  // stays null for a kind of no name
+  if (settings.doWatermark == WatermarkKind::Text) {
+    if (sources.font) mark = TextMark(settings, *sources.font, values, sources.cache);
+    if (!sources.font || !mark) return nullptr;
+    drawn = mark->get();
+    if (drawn) ScaleAsPasted(drawn);
   } else if (settings.doWatermark == WatermarkKind::Image) {
-    mark = Rotated(PictureWatermark(settings), settings.watermarkImageRotation);
+    if (!sources.picture) return nullptr;
+    drawn = sources.picture;
   }
-  if (!mark) return picture;
+  if (!drawn) return picture;
 
   const PlacingArea area = AreaFor(width, height, settings);
-  if (mark) mark = FitIntoArea(std::move(mark), area);
-  if (!mark) return picture;
-
-  const Point at = PlaceAt(area, static_cast<int>(FreeImage_GetWidth(mark.get())),
-                            static_cast<int>(FreeImage_GetHeight(mark.get())));
+  const Cut cut = CutToArea(drawn, area);
+  if (cut.width <= 0 || cut.height <= 0) return picture;  // nothing of it fits
+  Bitmap part;
+  if (!cut.whole) {
+    part.reset(FreeImage_Copy(drawn, 0, 0, cut.width, cut.height));
+    if (!part) return nullptr;
+  }
+  const Point at = PlaceAt(area, cut.width, cut.height);
   // Blending the watermark alone gives what compositing a picture-sized
   // transparent layer holding it would; one that does not lie wholly inside
   // the picture is not drawn.
-  ScaleAsPasted(mark.get());
-  BlendLayer(picture.get(), mark.get(), at.x, at.y);
+  BlendLayer(picture.get(), part ? part.get() : drawn, at.x, at.y);
   return picture;
 }
 

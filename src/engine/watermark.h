@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/bitmap.h"
+#include "engine/bmp_reader.h"
 #include "engine/naming.h"
 #include "engine/settings.h"
 #include "platform/drawing.h"
@@ -17,9 +18,14 @@ namespace quillmark {
 // exist here; the job does not start then.
 std::shared_ptr<const Font> LoadWatermarkFont(const Settings& settings);
 
-// The picture a watermark shows: BMP files through our reader, anything
-// else through FreeImage; 32 bits.
-Bitmap LoadWatermarkPicture(const std::string& path);
+// The picture watermark of the settings, read once for a whole job and made
+// ready to blend: greyscale and opacity applied, turned. BMP files go
+// through our reader, others through FreeImage, within the limits of input
+// pictures. Nothing when it cannot be read or prepared.
+Bitmap PreparePictureMark(const Settings& settings, const BmpLimits& limits);
+
+// The longest watermark text, after its tokens are replaced, that is drawn.
+inline constexpr size_t kMaxWatermarkText = 65536;
 
 // The text watermark drawn last in a job, turned, for the next file whose
 // text comes out the same: most jobs stamp one text on every picture.
@@ -35,10 +41,18 @@ class WatermarkCache {
   Bitmap mark_;
 };
 
+// What a job prepares once for the watermarks of all its files.
+struct WatermarkSources {
+  const Font* font = nullptr;       // of a text watermark
+  WatermarkCache* cache = nullptr;  // the text watermark drawn last, when kept
+  FIBITMAP* picture = nullptr;      // a picture watermark, from PreparePictureMark
+};
+
 // The picture with the watermark of the settings, 24-bit; `width` and
-// `height` are the picture's size after resize and rotation. The cache,
-// when there is one, serves every file of one job.
+// `height` are the picture's size after resize and rotation. A watermark
+// that does not fit is cut or not drawn; nothing when the watermark the
+// settings ask for could not be drawn (no memory, no font, a text too long).
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
-                      const Font* font, const TokenValues& values, WatermarkCache* cache = nullptr);
+                      const WatermarkSources& sources, const TokenValues& values);
 
 }  // namespace quillmark

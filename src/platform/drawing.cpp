@@ -10,8 +10,6 @@
 namespace quillmark {
 namespace {
 
-constexpr int kLargestSide = 32767;
-
 // The module once it is loaded, or why it could not be.
 struct DrawingModule {
   const DrawingBackend* backend = nullptr;
@@ -52,7 +50,7 @@ std::shared_ptr<const Font> Font::Load(const std::string& face, int sizePoints, 
 }
 
 Surface::Surface(int width, int height) {
-  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return;
+  if (width <= 0 || height <= 0 || width > kLargestSurfaceSide || height > kLargestSurfaceSide) return;
   const DrawingBackend* backend = Drawing();
   if (!backend) return;
   backend_ = backend->CreateSurface(width, height);

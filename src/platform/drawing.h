@@ -56,10 +56,13 @@ struct TextExtent {
 // text antialiased.
 enum class TextMode { Raster, Vector };
 
+// The longest side a surface can have.
+inline constexpr int kLargestSurfaceSide = 32767;
+
 class Surface {
  public:
-  // A transparent ARGB surface; invalid when it cannot be made (a side of
-  // more than 32767 pixels, or no memory).
+  // A transparent ARGB surface; invalid when it cannot be made (a side
+  // longer than kLargestSurfaceSide, or no memory).
   Surface(int width, int height);
   ~Surface();
   Surface(Surface&& other) noexcept;

@@ -17,24 +17,6 @@ std::string ExecutablePath() {
   return buffer;
 }
 
-bool WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-// The permissions a new file gets from this process's umask, read without
-// changing it (umask() itself would, for a moment, for every thread).
-mode_t NewFileMode() {
-  const std::optional<std::string> status = ReadWholeFile("/proc/self/status");
-  const size_t at = status ? status->find("Umask:") : std::string::npos;
-  if (at == std::string::npos) return 0644;
-  return 0666 & ~static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8));
-}
-
 }  // namespace
 
 std::string ProgramFolder() {
@@ -74,38 +56,27 @@ bool IsNonEmptyFile(const std::string& path) {
 
 bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
   // Not blocking on a FIFO, and only regular files: a pipe or a device named
   // as a profile or list file would never end.
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return std::nullopt;
   struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) > maxBytes) {
     close(descriptor);
     return std::nullopt;
   }
   std::string content;
+  content.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   ssize_t got = 0;
-  while ((got = read(descriptor, buffer, sizeof buffer)) > 0) {
+  while ((got = read(descriptor, buffer, sizeof buffer)) > 0 && content.size() <= maxBytes) {
     content.append(buffer, static_cast<size_t>(got));
   }
   close(descriptor);
-  if (got < 0) return std::nullopt;
+  if (got < 0 || content.size() > maxBytes) return std::nullopt;
   return content;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool durable) {
-  static const mode_t mode = NewFileMode();
-  std::string temporary = path.substr(0, path.rfind('/') + 1) + ".quillmark-XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  fchmod(descriptor, mode);
-  const bool written = WriteAll(descriptor, bytes) && (!durable || fsync(descriptor) == 0);
-  const bool closed = close(descriptor) == 0;
-  if (written && closed && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
 }
 
 }  // namespace quillmark

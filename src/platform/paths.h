@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// Paths of the program and the user, and whole-file reading and writing.
+// Paths of the program and the user, and whole-file reading.
 namespace quillmark {
 
 // Folder of the running executable, ending in "/".
@@ -21,14 +22,9 @@ bool IsFolder(const std::string& path);
 bool IsNonEmptyFile(const std::string& path);
 bool CreateFolder(const std::string& path);
 
-// The whole of a regular file, or nothing when it cannot be opened or read
-// or is not a regular file (a folder, a FIFO, a device).
-std::optional<std::string> ReadWholeFile(const std::string& path);
-
-// Writes through a temporary file beside the target and renames it over the
-// target, so a failed write never leaves a broken file in its place. With
-// `durable` the data reach the disk before the rename. The file gets the
-// permissions the process's umask gives new files.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool durable = true);
+// The whole of a regular file, or nothing when it cannot be opened or read,
+// is not a regular file (a folder, a FIFO, a device) or holds more than
+// `maxBytes`.
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes);
 
 }  // namespace quillmark

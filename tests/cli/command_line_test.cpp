@@ -112,15 +112,15 @@ TEST_F(CommandLine, SecondInstanceEndsSilently) {
   EXPECT_EQ(Run({"-v"}).out, "2.9\r\n");
 }
 
-TEST_F(CommandLine, WithoutTheDrawingModuleFramesAreSkippedAndTheReasonIsGiven) {
+TEST_F(CommandLine, WithoutTheDrawingModuleFramesFailAndTheReasonIsGiven) {
   // The program alone, without the module it loads from its own folder.
   const std::string program = home / "alone/quillmark";
   std::filesystem::create_directories(home / "alone");
   std::filesystem::copy_file(QUILLMARK_EXE, program);
   const std::string picture = home.Write("a.bmp", test::RandomBmp(8, 8, 2));
   const ProgramResult framed = test::RunProgram(program, {"-q", "-i", picture, "--fr-solid-left=2"}, home);
-  EXPECT_EQ(framed.out, "");
-  EXPECT_TRUE(std::filesystem::exists(home / "a.jpg"));
+  EXPECT_EQ(framed.out, "Conversion stopped\r\n");  // a frame that cannot be drawn fails the file
+  EXPECT_FALSE(std::filesystem::exists(home / "a.jpg"));
   EXPECT_NE(framed.err.find("frames and watermarks cannot be drawn: "), std::string::npos);
   const ProgramResult text = test::RunProgram(program, {"-q", "-i", picture, "--wm-text=Hi"}, home);
   EXPECT_EQ(text.out, "Error: Invalid watermark font\r\n");

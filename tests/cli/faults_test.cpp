@@ -77,6 +77,51 @@ TEST_F(Faults, SpecialFilesNeverHang) {
   EXPECT_EQ(FileCount("out-list"), 1u);
 }
 
+TEST_F(Faults, OutputsStayInTheOutputFolderAndNeverReplaceInputs) {
+  const std::string picture = test::RandomBmp(4, 4, 9);
+  Write("in/photo.bmp", picture);
+  Write("in/other.bmp", picture);
+  const std::string victim = Write("victim/notes.txt", "notes");
+  const std::string tmp = Folder("elsewhere");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"-o", Folder("out"), "--filename-mask=../victim/notes.txt"}, "the filename mask leads out of the output folder"},
+      {{"-o", Folder("out"), "--filename-mask=../../../../../../../.." + tmp + "/%filename%.jpg"},
+       "the filename mask leads out of the output folder"},
+      {{"--filename-mask=%filename%.bmp"}, "the output would replace an input file"},
+      {{"-o", home / "in", "--filename-mask=photo.bmp"}, "the output would replace an input file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"-d", "-i", home / "in"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const std::string out = Run(arguments).out;
+    EXPECT_NE(out.find(std::string("Reason: ") + c.reason), std::string::npos) << c.arguments.back();
+    EXPECT_NE(out.find("[ERROR] Unable to convert the file!"), std::string::npos);
+  }
+  EXPECT_EQ(test::ReadFile(victim), "notes");
+  EXPECT_EQ(test::ReadFile(home / "in/photo.bmp"), picture);
+  EXPECT_EQ(test::ReadFile(home / "in/other.bmp"), picture);
+  EXPECT_TRUE(fs::is_empty(tmp));
+  // A name of the mask's own sub-folder stays inside.
+  Folder("out2/sub");
+  EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", home / "out2", "--filename-mask=sub/./%filename%.jpg"}).out, "");
+  EXPECT_EQ(FileCount("out2/sub"), 2u);
+}
+
+TEST_F(Faults, HugeProfileAndListFilesAreRefused) {
+  Write("in/a.bmp", test::RandomBmp(4, 4, 9));
+  const std::string profile = Write("huge.ini", "[CLI]\n--jpg-quality = 50\n");
+  const std::string list = Write("huge.txt", home / "in/a.bmp");
+  fs::resize_file(profile, uintmax_t{17} << 20);  // sparse: no disk is used
+  fs::resize_file(list, uintmax_t{257} << 20);
+  EXPECT_EQ(Run({"-q", "-i", home / "in/a.bmp", "--profile=" + profile}).out, "Error: Invalid profile file\r\n");
+  EXPECT_EQ(Run({"-q", "-i", list, "-o", Folder("out")}).out,
+            "Conversion stopped\r\nNo input file(s) found. Please, add valid file(s) and try again!\r\n");
+}
+
 TEST_F(Faults, UnreadableInputIsSkipped) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   Write("in/a.bmp", test::RandomBmp(4, 4, 9));

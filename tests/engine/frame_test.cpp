@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/drawing.h"
 #include "support/pictures.h"
 
 namespace quillmark {
@@ -52,6 +53,18 @@ TEST_F(Frame, FrameOpacityAndDegenerateFrames) {
 
   settings.doFrame = FrameKind::Solid, settings.solidLeft = settings.solidRight = 40;  // wider than the picture
   EXPECT_NE(ApplyFrame(SolidPicture(50, 40, 24, {0, 0, 0}), 50, 40, settings), nullptr);
+}
+
+TEST_F(Frame, PicturesWiderThanASurfaceAreFramedTileByTile) {
+  settings.doFrame = FrameKind::Solid;
+  settings.solidTop = 2, settings.solidTopColor = "FF0000";
+  settings.solidRight = 3, settings.solidRightColor = "00FF00";
+  const int width = kLargestSurfaceSide + 7000;
+  const Bitmap framed = ApplyFrame(SolidPicture(width, 8, 24, {0, 0, 0}), width, 8, settings);
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(PixelAt(framed.get(), width - 5, 0), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(framed.get(), width - 1, 6), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(PixelAt(framed.get(), width / 2, 5)[0], 0);
 }
 
 }  // namespace

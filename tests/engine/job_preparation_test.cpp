@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/pipeline.h"
+#include "support/pictures.h"
 #include "support/temp_folder.h"
 
 namespace quillmark {
@@ -148,7 +149,8 @@ TEST_F(JobPreparation, DebugListingNamesEveryValueInOrder) {
   settings.imageHeight = -4;
   settings.doImageColorCorrection = 1, settings.imageGamma = 1.5f;
   settings.doImageDither = 1, settings.imageDitherAlgorithm = DitherAlgorithm::Cluster8;
-  settings.doWatermark = WatermarkKind::Image, settings.image = folder.Write("mark.bmp", "BM");
+  settings.doWatermark = WatermarkKind::Image, settings.image = folder / "mark.bmp";
+  ASSERT_TRUE(test::SavePicture(test::SolidPicture(4, 4, 24, {1, 2, 3}).get(), FIF_BMP, settings.image));
   settings.imageXOffset = -3, settings.imagePosition = static_cast<Position>(20);
   settings.fileTimestamp = TimestampKind::Custom, settings.customTimestamp = 1600000000;
   ASSERT_TRUE(Prepare().Ready());

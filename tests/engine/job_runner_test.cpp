@@ -86,6 +86,7 @@ TEST_F(JobRunner, ParallelWorkersCommitAndReportInTheListOrder) {
   AddPictures(8);
   BreakFileAt(3);
   settings.filenameMask = "%n%.%ext%";
+  setup.writeBatch = 1;  // each file done before the next is started
   const auto run = [&](int threads) {
     settings.threads = threads;
     std::filesystem::remove_all(outputFolder);

@@ -80,6 +80,26 @@ TEST_F(Naming, OutputPathAndSubfolders) {
   EXPECT_EQ(BuildOutputPath(settings, setup, file, {}), "/out/2019/summer/a.jpg");
   settings.keepSubfolders = 0;
   EXPECT_EQ(BuildOutputPath(settings, setup, file, {}), "/out/a.jpg");
+  // Sub-folders of the mask stay inside the output folder; nothing leads out.
+  struct Case {
+    const char* mask;
+    const char* relative;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"sub/%filename%.%ext%", "", "/out/sub/a.jpg"},
+      {"./x/../%filename%.%ext%", "2019/", "/out/2019/a.jpg"},
+      {"../%filename%.%ext%", "2019/", "/out/a.jpg"},
+      {"../%filename%.%ext%", "", std::nullopt},
+      {"../../../../tmp/x.%ext%", "2019/", std::nullopt},
+      {"/etc/x.%ext%", "", "/out/etc/x.jpg"},
+      {"%filename%/", "", "/out/a/"},
+  };
+  settings.keepSubfolders = 1;
+  for (const Case& c : cases) {
+    settings.filenameMask = c.mask, file.relativeFolder = c.relative;
+    EXPECT_EQ(BuildOutputPath(settings, setup, file, {}), c.path) << c.mask;
+  }
 
   const test::TempFolder folder;
   EnsureOutputSubfolders(folder.Path() + "/", "2019/summer/");

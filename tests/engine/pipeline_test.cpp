@@ -56,7 +56,7 @@ class Pipeline : public ::testing::Test {
     file = FileValues{};
     file.inputFile = input;
     error.clear();
-    return ConvertFile(settings, setup, registry, MaskNumbers{}, file, error);
+    return ConvertFile(settings, setup, inputs, registry, MaskNumbers{}, file, error);
   }
   std::vector<std::string> OutputFiles() const {
     std::vector<std::string> names;
@@ -70,6 +70,7 @@ class Pipeline : public ::testing::Test {
   const std::string outputFolder = folder.Path() + "/out/";
   Settings settings;
   JobSetup setup;
+  InputList inputs;
   FileValues file;
   FormatRegistry registry = BuildFormatRegistry();
   std::string error;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "support/pictures.h"
@@ -46,10 +48,14 @@ class Watermark : public ::testing::Test {
  protected:
   Watermark() { ApplyDefaultSettings(settings, true, Edition{}, {}); }
 
-  Bitmap Marked(Bitmap picture) {
+  // The picture with the watermark of the settings, as a job prepared
+  // for these settings draws it.
+  Bitmap Marked(Bitmap picture, const TokenValues& values = {}) {
     const int w = static_cast<int>(FreeImage_GetWidth(picture.get()));
     const int h = static_cast<int>(FreeImage_GetHeight(picture.get()));
-    return ApplyWatermark(std::move(picture), w, h, settings, font.get(), TokenValues{});
+    const bool image = settings.doWatermark == WatermarkKind::Image;
+    const Bitmap mark = image ? PreparePictureMark(settings, {}) : nullptr;
+    return ApplyWatermark(std::move(picture), w, h, settings, {font.get(), nullptr, mark.get()}, values);
   }
   std::string WritePicture(const char* name, const Bitmap& picture, FREE_IMAGE_FORMAT format) {
     const std::string path = folder / name;
@@ -81,9 +87,8 @@ TEST_F(Watermark, CachedWatermarksAreTheOnesDrawnAnew) {
     TokenValues values;
     values.masks.counter = counter;
     const Bitmap cached =
-        ApplyWatermark(SolidPicture(300, 200, 24, {20, 40, 60}), 300, 200, settings, font.get(), values, &cache);
-    const Bitmap fresh =
-        ApplyWatermark(SolidPicture(300, 200, 24, {20, 40, 60}), 300, 200, settings, font.get(), values);
+        ApplyWatermark(SolidPicture(300, 200, 24, {20, 40, 60}), 300, 200, settings, {font.get(), &cache}, values);
+    const Bitmap fresh = Marked(SolidPicture(300, 200, 24, {20, 40, 60}), values);
     EXPECT_TRUE(SamePixels(cached.get(), fresh.get()));
   }
 }
@@ -151,10 +156,24 @@ TEST_F(Watermark, PictureWatermarkOpacityGreyAndAlpha) {
   EXPECT_EQ(BoundingBox(Marked(SolidPicture(40, 40, 24, {0, 0, 0})).get(), NotBlack),
             (Box{0, 0, 20, 10}));
 
-  settings.image = folder / "missing.png";
-  const Bitmap none = Marked(SolidPicture(40, 40, 8, {0, 0, 0}));
-  EXPECT_EQ(FreeImage_GetBPP(none.get()), 24u);
-  EXPECT_EQ(BoundingBox(none.get(), NotBlack), Box{});
+}
+
+TEST_F(Watermark, PicturesThatCannotBeReadAreNotPrepared) {
+  PictureWatermark(folder / "missing.png", Position::TopLeft, 0);
+  EXPECT_EQ(PreparePictureMark(settings, {}), nullptr);
+  // Without its picture the watermark cannot be drawn: the file fails.
+  EXPECT_EQ(Marked(SolidPicture(40, 40, 8, {0, 0, 0})), nullptr);
+
+  const std::string fifo = folder / "fifo.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  settings.image = fifo;
+  EXPECT_EQ(PreparePictureMark(settings, {}), nullptr);  // at once, without waiting for a writer
+
+  settings.image = WritePicture("large.png", SolidPicture(300, 200, 24, {255, 255, 255}), FIF_PNG);
+  EXPECT_NE(PreparePictureMark(settings, {}), nullptr);
+  EXPECT_EQ(PreparePictureMark(settings, {300 * 200 * 4 - 1}), nullptr);  // beyond the limit of input pictures
+  settings.image = WritePicture("large.bmp", SolidPicture(300, 200, 24, {255, 255, 255}), FIF_BMP);
+  EXPECT_EQ(PreparePictureMark(settings, {300 * 200 * 4 - 1}), nullptr);
 }
 
 TEST_F(Watermark, WatermarkFontsMustExist) {
@@ -209,9 +228,13 @@ TEST_F(Watermark, TextBlockSizeAndLines) {
     settings.textRotation = 0;
   }
 
-  const Bitmap withoutFont =
-      ApplyWatermark(SolidPicture(50, 50, 24, {0, 0, 0}), 50, 50, settings, nullptr, TokenValues{});
-  EXPECT_EQ(BoundingBox(withoutFont.get(), NotBlack), Box{});
+  // Without a font, or with a text too long, the watermark cannot be
+  // drawn: nothing comes back, and the file fails.
+  EXPECT_EQ(ApplyWatermark(SolidPicture(50, 50, 24, {0, 0, 0}), 50, 50, settings, {}, TokenValues{}), nullptr);
+  settings.text = std::string(kMaxWatermarkText + 1, 'x');
+  EXPECT_EQ(Marked(SolidPicture(50, 50, 24, {0, 0, 0})), nullptr);
+  settings.text = "";  // an empty text still has its background
+  EXPECT_NE(BoundingBox(Marked(SolidPicture(50, 50, 24, {0, 0, 0})).get(), NotBlack), Box{});
 }
 
 TEST_F(Watermark, TextWatermarkOpacities) {

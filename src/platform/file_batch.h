@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Files that take their final names only once their data are on the disk,
+// so that neither a failed write nor a power loss ever leaves an empty or
+// partial file under a final name: the old file stays until the new one is
+// whole. Each file is written to a temporary file beside its target, and
+// one flush of the file system serves a whole batch of them.
+namespace quillmark {
+
+class FileBatch {
+ public:
+  FileBatch() = default;
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+  // Removes the temporary files of what was staged and never committed.
+  ~FileBatch();
+
+  // Writes the bytes to a new temporary file beside `path`. The file gets
+  // the permissions of the file it will replace, or those the umask gives
+  // a new file. False, with nothing left behind, when it cannot be
+  // written or when the file it would replace is not writable.
+  bool Stage(const std::string& path, std::string_view bytes);
+
+  size_t Staged() const { return staged_.size(); }
+  size_t StagedBytes() const { return stagedBytes_; }
+
+  // Brings the staged files to the disk and gives each its final name, in
+  // the order they were staged; says for each whether it got it. The batch
+  // is empty afterwards.
+  std::vector<bool> Commit();
+
+ private:
+  struct StagedFile {
+    std::string temporary;
+    std::string path;
+    int descriptor;  // held, locked, until the file has its name
+  };
+
+  std::vector<StagedFile> staged_;
+  size_t stagedBytes_ = 0;
+};
+
+// Writes one file as a batch of its own.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace quillmark

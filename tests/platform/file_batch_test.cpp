@@ -1,0 +1,96 @@
+#include "platform/file_batch.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "support/temp_folder.h"
+
+namespace quillmark {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(FileBatch, FilesTakeTheirNamesOnlyWhenCommitted) {
+  const test::TempFolder folder;
+  folder.Write("b.jpg", "old");
+  {
+    FileBatch batch;
+    ASSERT_TRUE(batch.Stage(folder / "a.jpg", "first"));
+    ASSERT_TRUE(batch.Stage(folder / "b.jpg", "second"));
+    ASSERT_TRUE(batch.Stage(folder / "a.jpg", "third"));  // the later one wins
+    EXPECT_EQ(batch.Staged(), 3u);
+    EXPECT_EQ(batch.StagedBytes(), 16u);
+    EXPECT_EQ(test::ReadFile(folder / "b.jpg"), "old");
+    EXPECT_FALSE(fs::exists(folder / "a.jpg"));
+    EXPECT_EQ(batch.Commit(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(batch.Staged(), 0u);
+  }
+  EXPECT_EQ(test::ReadFile(folder / "a.jpg"), "third");
+  EXPECT_EQ(test::ReadFile(folder / "b.jpg"), "second");
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+
+  {
+    FileBatch dropped;  // never committed: nothing is left behind
+    ASSERT_TRUE(dropped.Stage(folder / "c.jpg", "lost"));
+  }
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+TEST(FileBatch, ReplacedFilesKeepTheirModeAndReadOnlyOnesStay) {
+  const test::TempFolder folder;
+  const std::string secret = folder.Write("secret.jpg", "old");
+  const std::string locked = folder.Write("locked.jpg", "old");
+  chmod(secret.c_str(), 0600);
+  chmod(locked.c_str(), 0444);
+  EXPECT_TRUE(WriteFileAtomically(secret, "new"));
+  EXPECT_EQ(ModeOf(secret), 0600u);
+  if (geteuid() != 0) {  // root writes read-only files
+    EXPECT_FALSE(WriteFileAtomically(locked, "new"));
+    EXPECT_EQ(test::ReadFile(locked), "old");
+  }
+  const mode_t saved = umask(027);
+  EXPECT_TRUE(WriteFileAtomically(folder / "new.jpg", "new"));
+  umask(saved);
+  EXPECT_EQ(ModeOf(folder / "new.jpg"), 0640u);
+  EXPECT_FALSE(WriteFileAtomically(folder / "missing/x.jpg", "new"));
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"locked.jpg", "new.jpg", "secret.jpg"}));
+}
+
+TEST(FileBatch, TemporaryFilesLeftByEndedRunsAreRemoved) {
+  const test::TempFolder folder;
+  const std::string stale = folder.Write(".quillmark-stale1", "x");
+  const std::string fresh = folder.Write(".quillmark-fresh1", "x");
+  const std::string held = folder.Write(".quillmark-held01", "x");
+  const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  utimensat(AT_FDCWD, stale.c_str(), old, 0);
+  utimensat(AT_FDCWD, held.c_str(), old, 0);
+  // A run still writing holds its temporary file locked.
+  const int writer = open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  EXPECT_TRUE(WriteFileAtomically(folder / "a.jpg", "new"));
+  close(writer);
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".quillmark-fresh1", ".quillmark-held01", "a.jpg"}));
+}
+
+}  // namespace
+}  // namespace quillmark
