@@ -10,10 +10,12 @@
 #include "platform/console.h"
 #include "platform/instance_lock.h"
 #include "platform/memory.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv) {
   using namespace quillmark;
   PrepareStandardDescriptors();
+  IgnoreWriteSignals();
   KeepPictureMemoryForReuse();
   const Edition edition;
   // A second instance of either mode ends at once, silently.

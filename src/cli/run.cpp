@@ -1,7 +1,9 @@
 #include "cli/run.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "engine/input_files.h"
@@ -11,6 +13,7 @@
 #include "engine/signatures.h"
 #include "platform/console.h"
 #include "platform/drawing.h"
+#include "platform/signals.h"
 
 namespace quillmark {
 namespace {
@@ -86,6 +89,10 @@ class CommandLineRun {
       return;
     }
     const int added = Import(prepared.input);
+    if (stopped_) {
+      PrintLine(Catalogue("Msg", "Conversion is not complete"));
+      return;
+    }
     Status("Msg", "Import complete", std::to_string(added));
     if (added == 0) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
@@ -94,12 +101,19 @@ class CommandLineRun {
     }
     Status("General", "Converting");
     const int converted = Convert(prepared.setup);
-    if (converted == 0) {
+    if (converted == 0 || stopped_) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
       return;
     }
     Status("Msg", "Conversion complete");
     Status("Msg", "Files converted", std::to_string(converted), std::to_string(added));
+  }
+
+  // Asks the run to end: the worker finishes the files in progress and
+  // takes no further one. Called from another thread.
+  void Stop() {
+    stopped_ = true;
+    progress_.Stop();
   }
 
  private:
@@ -112,12 +126,17 @@ class CommandLineRun {
   }
   JobEvents& Events() { return request_.debug ? debugLines_ : silent_; }
 
-  // Runs one worker on its own thread and waits for it.
+  // Runs one worker on its own thread and waits for it; on this thread
+  // when no other can be started.
   template <typename Body>
   void RunWorker(Body body) {
     progress_.Reset();
-    std::thread worker(body);
-    worker.join();
+    if (stopped_) progress_.Stop();  // a request that came before the worker
+    try {
+      std::thread(body).join();
+    } catch (const std::system_error&) {
+      body();
+    }
   }
 
   int Import(const JobInput& input) {
@@ -152,6 +171,7 @@ class CommandLineRun {
   const JobRequest& request_;
   const bool quiet_;
   ConversionProgress progress_;
+  std::atomic<bool> stopped_{false};
   DebugLines debugLines_;
   JobEvents silent_;
 };
@@ -161,7 +181,13 @@ class CommandLineRun {
 void RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                        const Edition& edition, const TextCatalogue& catalogue,
                        const JobRequest& request, bool quiet) {
-  CommandLineRun(settings, job, registry, edition, catalogue, request, quiet).Run();
+  CommandLineRun run(settings, job, registry, edition, catalogue, request, quiet);
+  {
+    // SIGINT, SIGTERM and SIGHUP end the run after the files in progress,
+    // with no temporary file left behind.
+    const StopRequests requests([&run] { run.Stop(); });
+    run.Run();
+  }
   const std::string unavailable = DrawingUnavailableReason();
   if (!unavailable.empty()) {
     std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", unavailable.c_str());

@@ -483,16 +483,14 @@ BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& lim
   return Read(MemorySource(bytes), limits);
 }
 
-uint64_t DeclaredPictureBytes(const std::string& path) {
-  uint64_t bytes = 0;
+PictureSize DeclaredPictureSize(const std::string& path) {
+  PictureSize size;
   WithFile(path, [&](const ByteSource& source) {
     Header header;
     const BmpLimits unlimited{UINT64_MAX};
-    if (ParseHeader(source, unlimited, header).empty()) {
-      bytes = static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.height) * 4;
-    }
+    if (ParseHeader(source, unlimited, header).empty()) size = {header.width, header.height};
   });
-  return bytes;
+  return size;
 }
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) {

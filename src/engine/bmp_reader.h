@@ -24,9 +24,14 @@ struct BmpReadResult {
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {});
 
-// Width x height x 4 as the file's header declares it, without reading the
-// pixels; 0 when the header cannot be read.
-uint64_t DeclaredPictureBytes(const std::string& path);
+struct PictureSize {
+  int64_t width = 0;
+  int64_t height = 0;
+};
+
+// The size the file's header declares, without reading the pixels; 0 x 0
+// when the header cannot be read.
+PictureSize DeclaredPictureSize(const std::string& path);
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits = {});
 
 }  // namespace quillmark

@@ -44,13 +44,6 @@ bool Fits(double width, double height, uint64_t maxBytes) {
   return width * height * 4.0 <= static_cast<double>(maxBytes);
 }
 
-// The canvas a Simple rotation makes, with room for rounding.
-bool RotatedFits(double width, double height, int angle, uint64_t maxBytes) {
-  const double radians = angle * std::numbers::pi / 180.0;
-  const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
-  return Fits(std::ceil(width * c + height * s) + 2, std::ceil(width * s + height * c) + 2, maxBytes);
-}
-
 template <typename Table, typename Value, typename Choice>
 Value FromTable(const Table& table, Choice choice, Value fallback) {
   const int index = ChoiceIndex(choice);
@@ -83,6 +76,39 @@ Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert) {
   return Bitmap(FreeImage_ConvertTo24Bits(picture.get()));
 }
 
+PictureSize RotatedSize(PictureSize size, const Settings& settings) {
+  const int angle = settings.imageRotation;
+  const bool turns = settings.doImageRotation && angle >= 1 && angle <= 359;
+  if (!turns || settings.imageRotationType != RotationKind::Simple) return size;
+  const double radians = angle * std::numbers::pi / 180.0;
+  const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+  const auto width = static_cast<double>(size.width), height = static_cast<double>(size.height);
+  // With room for rounding.
+  return {static_cast<int64_t>(std::ceil(width * c + height * s)) + 2,
+          static_cast<int64_t>(std::ceil(width * s + height * c)) + 2};
+}
+
+std::optional<PictureSize> ResizedSize(PictureSize size, const Settings& settings) {
+  if (!settings.doImageResize) return std::nullopt;
+  const auto width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+  int targetWidth = ResolveDimension(settings.imageWidth, settings.imageWidthUnit, width);
+  int targetHeight = ResolveDimension(settings.imageHeight, settings.imageHeightUnit, height);
+  if (targetWidth <= 0 || targetHeight <= 0) return std::nullopt;
+  if (targetWidth == width && targetHeight == height) return std::nullopt;
+  const bool smaller = width < targetWidth && height < targetHeight;
+  if (settings.imageResizeType == ResizeKind::LargeImages && smaller) return std::nullopt;
+  if (settings.keepAspectRatio) {
+    if (width >= height) {
+      const float ratio = static_cast<float>(width) / static_cast<float>(height);
+      targetHeight = RoundHalfAway(static_cast<float>(targetWidth) / ratio);
+    } else {
+      const float ratio = static_cast<float>(height) / static_cast<float>(width);
+      targetWidth = RoundHalfAway(static_cast<float>(targetHeight) / ratio);
+    }
+  }
+  return PictureSize{targetWidth, targetHeight};
+}
+
 Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes) {
   const int angle = settings.imageRotation;
   if (!picture || !settings.doImageRotation || angle < 1 || angle > 359) return picture;
@@ -91,7 +117,8 @@ Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes
   picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d <= 16 || d > 32; });
   if (!picture) return picture;
   if (settings.imageRotationType == RotationKind::Simple) {
-    if (!RotatedFits(width, height, angle, maxBytes)) return nullptr;
+    const PictureSize canvas = RotatedSize({static_cast<int64_t>(width), static_cast<int64_t>(height)}, settings);
+    if (!Fits(static_cast<double>(canvas.width), static_cast<double>(canvas.height), maxBytes)) return nullptr;
     const RgbColour back = ParseHexColor(settings.imageRotationBackColor);
     const RGBQUAD background{back.blue, back.green, back.red, 0};
     return Bitmap(FreeImage_Rotate(picture.get(), angle, &background));
@@ -104,22 +131,9 @@ Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes
 
 Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings,
                    uint64_t maxBytes) {
-  if (!picture || !settings.doImageResize) return picture;
-  int targetWidth = ResolveDimension(settings.imageWidth, settings.imageWidthUnit, width);
-  int targetHeight = ResolveDimension(settings.imageHeight, settings.imageHeightUnit, height);
-  if (targetWidth <= 0 || targetHeight <= 0) return picture;
-  if (targetWidth == width && targetHeight == height) return picture;
-  const bool smaller = width < targetWidth && height < targetHeight;
-  if (settings.imageResizeType == ResizeKind::LargeImages && smaller) return picture;
-  if (settings.keepAspectRatio) {
-    if (width >= height) {
-      const float ratio = static_cast<float>(width) / static_cast<float>(height);
-      targetHeight = RoundHalfAway(static_cast<float>(targetWidth) / ratio);
-    } else {
-      const float ratio = static_cast<float>(height) / static_cast<float>(width);
-      targetWidth = RoundHalfAway(static_cast<float>(targetHeight) / ratio);
-    }
-  }
+  const std::optional<PictureSize> target = ResizedSize({width, height}, settings);
+  if (!picture || !target) return picture;
+  const auto targetWidth = static_cast<int>(target->width), targetHeight = static_cast<int>(target->height);
   if (!Fits(targetWidth, targetHeight, maxBytes)) return nullptr;
   const FREE_IMAGE_FILTER filter =
       FromTable(kResizeFilters, settings.imageResizeAlgorithm, FILTER_BICUBIC);

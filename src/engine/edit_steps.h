@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "engine/bitmap.h"
+#include "engine/bmp_reader.h"
 #include "engine/settings.h"
 
 // The geometry and colour steps of a conversion. Each takes the working
@@ -27,6 +29,13 @@ int RoundHalfAway(float value);
 // Pixels unchanged; percent of `current`, rounded half to even; a unit of
 // no name gives 0.
 int ResolveDimension(int value, SizeUnit unit, int current);
+
+// The size of a picture after the rotation of the settings: a Simple
+// rotation's canvas, with room for rounding.
+PictureSize RotatedSize(PictureSize size, const Settings& settings);
+// The size the resize of the settings gives a picture; nothing when it
+// leaves the picture as it is.
+std::optional<PictureSize> ResizedSize(PictureSize size, const Settings& settings);
 
 // Brings the picture to 24 bits when `convert` says its depth needs it.
 Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "engine/edit_steps.h"
 #include "engine/naming.h"
 #include "engine/pipeline.h"
 #include "platform/text.h"
@@ -232,13 +234,26 @@ class ParallelJob {
     threads_ = std::clamp<size_t>(static_cast<size_t>(threads), 1, std::max<size_t>(slots_.size(), 1));
   }
 
-  // Returns the number of files written; `masks` become those the last
-  // file leaves.
-  int32_t Run(MaskNumbers& masks) {
-    std::vector<std::thread> workers;
-    for (size_t i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
+  // Starts the workers, as many as the system lets it; false when not one
+  // could be started.
+  bool Start() {
+    const std::lock_guard guard(mutex_);
+    for (size_t i = 0; i < threads_; ++i) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    threads_ = workers_.size();
+    return threads_ > 0;
+  }
+
+  // Commits every file the workers convert. Returns the number of files
+  // written; `masks` become those the last file leaves.
+  int32_t Finish(MaskNumbers& masks) {
     Commit();
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers_) worker.join();
     masks = masks_;
     return committer_.Written();
   }
@@ -288,9 +303,18 @@ class ParallelJob {
 
   uint64_t Cost(size_t index) {
     Slot& slot = slots_[index];
-    // Three pictures of 4 bytes a pixel at most live during one conversion.
-    if (slot.cost == 0) slot.cost = std::max<uint64_t>(DeclaredPictureBytes(slot.file.inputFile) * 3, 1);
+    if (slot.cost == 0) slot.cost = std::max<uint64_t>(PictureCost(slot.file.inputFile), 1);
     return slot.cost;
+  }
+
+  // Three pictures of 4 bytes a pixel at most live during one conversion,
+  // each as large as the picture read or as what rotation and resize make.
+  uint64_t PictureCost(const std::string& path) const {
+    const PictureSize read = DeclaredPictureSize(path);
+    const PictureSize rotated = RotatedSize(read, settings_);
+    const PictureSize resized = ResizedSize(rotated, settings_).value_or(rotated);
+    const auto pixels = [](PictureSize size) { return static_cast<uint64_t>(size.width * size.height); };
+    return 3 * 4 * std::max({pixels(read), pixels(rotated), pixels(resized)});
   }
 
   void Convert(Slot& slot, MaskNumbers masks) {
@@ -351,13 +375,14 @@ class ParallelJob {
   ConversionProgress& progress_;
   JobEvents& events_;
   Committer committer_;  // used by the committing thread alone
-  size_t threads_ = 1;
   std::vector<Slot> slots_;
+  std::vector<std::thread> workers_;
 
   // Guards what follows and the slots' ready flags; the commits change the
   // mask numbers under it, the workers read them under it.
   std::mutex mutex_;
   std::condition_variable changed_;
+  size_t threads_ = 1;
   MaskNumbers masks_;
   size_t next_ = 0;
   size_t committed_ = 0;
@@ -379,10 +404,13 @@ void RunConversionJob(const Settings& settings, const JobSetup& setup, const Inp
                       const FormatRegistry& registry, MaskNumbers& masks,
                       ConversionProgress& progress, JobEvents& events) {
   const int threads = ConversionThreads(settings);
-  const bool inTurn = threads == 1 || inputs.files.Size() < 2;
-  const int32_t done =
-      inTurn ? ConvertInTurn(settings, setup, inputs, registry, masks, progress, events)
-             : ParallelJob(settings, setup, inputs, registry, masks, progress, events, threads).Run(masks);
+  int32_t done = -1;
+  if (threads > 1 && inputs.files.Size() > 1) {
+    ParallelJob job(settings, setup, inputs, registry, masks, progress, events, threads);
+    if (job.Start()) done = job.Finish(masks);
+  }
+  // One thread, one file, or no worker thread could be started.
+  if (done < 0) done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, events);
   {
     const std::lock_guard guard(progress.lock);
     progress.converted = done;

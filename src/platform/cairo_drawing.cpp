@@ -312,7 +312,12 @@ class CairoDrawing : public DrawingBackend {
     const bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic;
     pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return std::make_unique<CairoFont>(description, effect);
+    auto font = std::make_unique<CairoFont>(description, effect);
+    // Pango sets fontconfig up and sorts the fonts on threads of its own,
+    // and aborts the program when it cannot start them: let that happen
+    // now, while the job is prepared, not while pictures take the memory.
+    for (const TextMode mode : {TextMode::Raster, TextMode::Vector}) MeasureText(*font, "Quillmark", mode);
+    return font;
   }
 
   TextExtent MeasureText(const FontBackend& font, std::string_view text, TextMode mode) const override {

@@ -14,14 +14,41 @@ InstanceLock::~InstanceLock() { close(descriptor_); }
 
 namespace {
 
-// The folder that holds the lock file: $XDG_RUNTIME_DIR, or
-// /tmp/quillmark-<uid>/ when that is unset.
-std::string LockFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/";
-  const std::string folder = "/tmp/quillmark-" + std::to_string(getuid()) + "/";
+// A folder of this user's own, not a link and not writable by others: no
+// one else can put a file or a link where the lock file goes.
+bool IsPrivateFolder(std::string folder) {
+  // Without its last "/", which would make lstat follow a link.
+  while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+  struct stat info {};
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder, made for this user alone when it is missing; empty when it
+// cannot be had or is not private.
+std::string PrivateFolder(std::string folder) {
+  if (folder.empty()) return {};
+  if (!folder.ends_with('/')) folder += '/';
   mkdir(folder.c_str(), 0700);
-  return folder;
+  return IsPrivateFolder(folder) ? folder : std::string();
+}
+
+std::string EnvironmentFolder(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : "";
+}
+
+// The folder that holds the lock file: $XDG_RUNTIME_DIR, or else the
+// user's cache folder ($XDG_CACHE_HOME or ~/.cache) with quillmark/ in it.
+// Never a folder that another user could make first, such as one in /tmp.
+std::string LockFolder() {
+  const std::string runtime = PrivateFolder(EnvironmentFolder("XDG_RUNTIME_DIR"));
+  if (!runtime.empty()) return runtime;
+  std::string cache = EnvironmentFolder("XDG_CACHE_HOME");
+  if (cache.empty() && !EnvironmentFolder("HOME").empty()) cache = EnvironmentFolder("HOME") + "/.cache";
+  if (cache.empty()) return {};
+  mkdir(cache.c_str(), 0700);
+  return PrivateFolder(cache + "/quillmark");
 }
 
 }  // namespace
@@ -31,8 +58,10 @@ std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name) {
   for (char& c : fileName) {
     if (c == ' ' || c == '/') c = '-';
   }
-  const std::string path = LockFolder() + fileName;
-  const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const std::string folder = LockFolder();
+  if (folder.empty()) return nullptr;
+  const std::string path = folder + fileName;
+  const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor < 0) return nullptr;
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     close(descriptor);

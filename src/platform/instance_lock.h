@@ -5,7 +5,7 @@
 #include <string_view>
 
 // The single-instance lock: an exclusive flock on a per-user lock file named
-// after the product title.
+// after the product title, in $XDG_RUNTIME_DIR or the user's cache folder.
 namespace quillmark {
 
 class InstanceLock {

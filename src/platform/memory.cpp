@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -30,6 +31,10 @@ void KeepPictureMemoryForReuse() {
   constexpr int kLimit = 32 * 1024 * 1024;
   mallopt(M_MMAP_THRESHOLD, kLimit);
   mallopt(M_TRIM_THRESHOLD, kLimit);
+  // Every thread's first allocation would reserve 128 MiB of address space
+  // for an arena of its own; Pango's and the workers' threads share a few,
+  // so that a limit on the address space leaves room for the pictures.
+  mallopt(M_ARENA_MAX, static_cast<int>(std::max(4u, std::thread::hardware_concurrency())));
 #endif
 }
 

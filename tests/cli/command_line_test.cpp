@@ -128,6 +128,36 @@ TEST_F(CommandLine, WithoutTheDrawingModuleFramesFailAndTheReasonIsGiven) {
   EXPECT_EQ(test::RunProgram(program, {"-q", "-i", picture}, home).err, "");
 }
 
+// Runs the program through the shell, after `setup` has changed the
+// environment.
+ProgramResult RunWith(const test::TempFolder& home, const std::string& setup, const std::string& arguments) {
+  return test::RunProgram("/bin/sh", {"-c", setup + "; exec \"$0\" " + arguments, QUILLMARK_EXE}, home);
+}
+
+TEST_F(CommandLine, TheLockLivesInAFolderOfTheUsersOwn) {
+  namespace fs = std::filesystem;
+  const std::string cache = home / "cache";
+  const std::string useCache = "unset XDG_RUNTIME_DIR; export XDG_CACHE_HOME=" + cache;
+  EXPECT_EQ(RunWith(home, useCache, "-v").out, "2.9\r\n");
+  EXPECT_TRUE(fs::exists(cache + "/quillmark/Quillmark-2.9"));
+  EXPECT_EQ(fs::status(cache + "/quillmark").permissions(), fs::perms::owner_all);
+
+  // A runtime folder others may write to is not used.
+  fs::create_directories(home / "shared");
+  fs::permissions(home / "shared", fs::perms::all);
+  const std::string shared = "export XDG_CACHE_HOME=" + cache + " XDG_RUNTIME_DIR=" + (home / "shared");
+  EXPECT_EQ(RunWith(home, shared, "-v").out, "2.9\r\n");
+  EXPECT_FALSE(fs::exists(home / "shared/Quillmark-2.9"));
+
+  // A link where the lock folder goes is never followed.
+  fs::create_directories(home / "victim");
+  fs::create_directories(home / "cache2");
+  fs::create_directory_symlink(home / "victim", home / "cache2/quillmark");
+  const ProgramResult linked = RunWith(home, "unset XDG_RUNTIME_DIR; export XDG_CACHE_HOME=" + (home / "cache2"), "-v");
+  EXPECT_EQ(linked.out, "");
+  EXPECT_TRUE(fs::is_empty(home / "victim"));
+}
+
 TEST_F(CommandLine, ParametersBeyondTheAddressableOnesAreNotRead) {
   std::vector<std::string> arguments(200, "--greyscale");
   arguments.push_back("--jpg-quality");  // would fail if it were read

@@ -122,6 +122,51 @@ TEST_F(Faults, HugeProfileAndListFilesAreRefused) {
             "Conversion stopped\r\nNo input file(s) found. Please, add valid file(s) and try again!\r\n");
 }
 
+// Runs a shell script with the program as $0.
+ProgramResult RunScript(const test::TempFolder& home, const std::string& script) {
+  return test::RunProgram("/bin/sh", {"-c", script, QUILLMARK_EXE}, home);
+}
+
+bool HasTemporaryFiles(const std::string& folder) {
+  return std::ranges::any_of(fs::recursive_directory_iterator(folder), [](const auto& entry) {
+    return entry.path().filename().string().starts_with(".quillmark-");
+  });
+}
+
+TEST_F(Faults, StopSignalsEndTheRunCleanly) {
+  const std::string picture = test::RandomBmp(400, 400, 9);
+  for (int i = 0; i < 200; ++i) Write("in/p" + std::to_string(i) + ".bmp", picture);
+  Folder("out");
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(home / "out");
+    Folder("out");
+    // Signalled once the first files have their names.
+    const ProgramResult result = RunScript(
+        home, "\"$0\" -i \"$PWD/in\" -o \"$PWD/out\" --threads=1 & p=$!\n"
+              "for i in $(seq 1000); do [ -z \"$(ls out)\" ] || break; sleep 0.01; done\n"
+              "kill -" + std::string(signal) + " $p; wait $p; echo \"exit $?\"");
+    EXPECT_NE(result.out.find("Conversion stopped\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("exit 0"), std::string::npos);
+    EXPECT_LT(FileCount("out"), 200u);
+    EXPECT_FALSE(HasTemporaryFiles(home / "out"));
+  }
+}
+
+TEST_F(Faults, ClosedPipesAndFileSizeLimitsFailWritesNotTheRun) {
+  for (int i = 0; i < 20; ++i) Write("in/p" + std::to_string(i) + ".bmp", test::RandomBmp(8, 8, 9));
+  Write("in/large.bmp", test::RandomBmp(600, 600, 9));  // its JPEG is beyond 100 blocks
+  Folder("piped");
+  RunScript(home, "\"$0\" -d -i \"$PWD/in\" -o \"$PWD/piped\" | head -1");
+  EXPECT_EQ(FileCount("piped"), 21u);
+
+  Folder("limited");
+  const ProgramResult limited = RunScript(home, "ulimit -f 100; exec \"$0\" -i \"$PWD/in\" -o \"$PWD/limited\"");
+  EXPECT_NE(limited.out.find("Files converted: 20 of 21"), std::string::npos);
+  EXPECT_FALSE(fs::exists(home / "limited/large.jpg"));
+  EXPECT_FALSE(HasTemporaryFiles(home / "limited"));
+}
+
 TEST_F(Faults, UnreadableInputIsSkipped) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   Write("in/a.bmp", test::RandomBmp(4, 4, 9));

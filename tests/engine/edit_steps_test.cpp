@@ -81,6 +81,24 @@ TEST(EditSteps, SimpleRotationFillsCornersWithTheBackColour) {
             (std::array<int, 4>{0, 0, 255, 255}));
 }
 
+TEST(EditSteps, SizesAfterRotationAndResize) {
+  Settings settings = CommandLineDefaults();
+  const PictureSize strip{200, 150};
+  EXPECT_EQ(RotatedSize(strip, settings).width, 200);  // no rotation
+  settings.doImageRotation = 1, settings.imageRotation = 90;
+  const PictureSize turned = RotatedSize(strip, settings);
+  EXPECT_EQ(turned.width, 152);  // with room for rounding
+  EXPECT_EQ(turned.height, 202);
+  settings.imageRotationType = RotationKind::Advanced;
+  EXPECT_EQ(RotatedSize(strip, settings).width, 200);  // keeps the size
+  EXPECT_FALSE(ResizedSize(strip, settings));
+  settings.doImageResize = 1, settings.imageWidth = settings.imageHeight = 16000;
+  const std::optional<PictureSize> grown = ResizedSize(strip, settings);
+  ASSERT_TRUE(grown);
+  EXPECT_EQ(grown->width, 16000);
+  EXPECT_EQ(grown->height, 16000);
+}
+
 TEST(EditSteps, ResizeTargets) {
   constexpr SizeUnit kPixels = SizeUnit::Pixels, kPercent = SizeUnit::Percent;
   constexpr ResizeKind kAll = ResizeKind::AllImages, kLarge = ResizeKind::LargeImages;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <signal.h>
+
+// Signals while the program works.
+namespace quillmark {
+
+// A write to a closed pipe or beyond the file size limit fails (and the run
+// goes on) instead of ending the program. Called once at start.
+void IgnoreWriteSignals();
+
+// Requests to end the program (SIGINT, SIGTERM, SIGHUP) while it works. No
+// thread of the program is interrupted: a thread of this object waits for
+// them and calls `onRequest` for each, so that the work can end cleanly.
+// Made before the program starts any other thread, which inherit the
+// blocked signals. When its thread cannot be started, the signals keep
+// their default effect.
+class StopRequests {
+ public:
+  explicit StopRequests(std::function<void()> onRequest);
+  ~StopRequests();
+  StopRequests(const StopRequests&) = delete;
+  StopRequests& operator=(const StopRequests&) = delete;
+
+  bool Received() const { return received_; }
+
+ private:
+  void Watch();
+
+  std::function<void()> onRequest_;
+  sigset_t signals_{};
+  sigset_t previous_{};
+  std::atomic<bool> received_{false};
+  std::atomic<bool> ending_{false};
+  std::thread watcher_;
+};
+
+}  // namespace quillmark
