@@ -21,6 +21,7 @@ fi
 scripts/build.sh >/dev/null
 quillmark=$PWD/build/bin/quillmark
 floor=$PWD/build/bin/bench_floor
+encode=$PWD/build/bin/bench_encode_floor
 export XDG_RUNTIME_DIR=$PWD/$work/runtime XDG_CONFIG_HOME=$PWD/$work/config
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 
@@ -52,8 +53,27 @@ with open(sys.argv[2], "wb") as out:
         out.write(line[: W * 3])
 PY
 fi
+# Case S: 5,000 small pictures of 64 x 64.
+small=$PWD/$work/small
+if [[ ! -f $small/s4999.bmp ]]; then
+  echo "Generating the small pictures..."
+  rm -rf "$small"; mkdir -p "$small"
+  python3 - "$small" <<'PY'
+import random, struct, sys
+r = random.Random(1)
+stride = 64 * 3
+for i in range(5000):
+    rows = bytes(r.getrandbits(8) for _ in range(stride * 64))
+    header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+    header += struct.pack("<IiiHHIIiiII", 40, 64, 64, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    open(f"{sys.argv[1]}/s{i}.bmp", "wb").write(header + rows)
+PY
+fi
 
 out=$PWD/$work/out
+# Case S replaces the outputs of an earlier run, as a rerun does: its
+# folders are kept from round to round and filled once before the first.
+rerun=$PWD/$work/rerun
 declare -A commands
 order=()
 add() { order+=("$1"); commands["$1"]="$2"; }
@@ -66,6 +86,7 @@ add "A quillmark" "$quillmark -q -i $corpus -o $out/q"
 # C right after A: the machine is in the same state for the two.
 add "C quillmark" "$quillmark -q -i $corpus -o $out/q $frame $mark"
 add "A floor" "$floor $out/floor $corpus/*.bmp"
+add "A encode floor" "$encode $out/floor $corpus/*.bmp"
 # What the two cores give at the moment: two floor programs side by side,
 # on half of the files each (on a shared machine this moves from run to run).
 add "A floor x 2" "$floor $out/floor $corpus/p?.bmp $corpus/p10.bmp & $floor $out/floor $corpus/p1[1-9].bmp $corpus/p20.bmp; wait"
@@ -76,6 +97,15 @@ add "A cjpeg" "for f in $corpus/*.bmp; do cjpeg -quality 95 -sample 1x1 -outfile
 add "B quillmark" "$quillmark -q -i $corpus -o $out/q $half"
 add "B gm mogrify" "cd $corpus && gm mogrify -output-directory $out/gm -format jpg -quality 95 -sampling-factor 1x1 -filter Cubic -resize 50% *.bmp"
 add "B magick mogrify" "mogrify -path $out/im -format jpg -quality 95 -sampling-factor 1x1 -filter Cubic -resize 50% $corpus/*.bmp"
+
+add "S quillmark 1 thread" "$quillmark -q -i $small -o $rerun/q1 --threads=1"
+add "S quillmark" "$quillmark -q -i $small -o $rerun/q"
+add "S encode floor" "$encode $rerun/floor $small/*.bmp"
+add "S gm mogrify" "cd $small && gm mogrify -output-directory $rerun/gm -format jpg -quality 95 -sampling-factor 1x1 *.bmp"
+rm -rf "$rerun"; mkdir -p "$rerun"/{q1,q,floor,gm}
+for name in "${order[@]}"; do
+  [[ $name == S* ]] && bash -c "${commands[$name]}" >/dev/null
+done
 
 results=$PWD/$work/times.txt
 : > "$results"
@@ -92,9 +122,19 @@ done
 
 rm -rf "$out"; mkdir -p "$out/q"
 peak=$( { /usr/bin/time -f %M "$quillmark" -q -i "$huge" -o "$out/q" $frame $mark; } 2>&1 | tail -1)
+
+# The import of 100,000 files in 100 folders, without conversion.
+tree=$PWD/$work/tree
+if [[ ! -f $tree/f99/p999.bmp ]]; then
+  echo "Generating the tree..."
+  rm -rf "$tree"
+  for f in $(seq 0 99); do mkdir -p "$tree/f$f"; (cd "$tree/f$f" && printf BM | tee $(seq -f "p%g.bmp" 0 999) >/dev/null); done
+fi
+sync
+import=$("$PWD/build/bin/bench_import_time" "$tree")
 picture=$(( 12000 * 9000 * 3 / 1024 ))
 
-python3 - "$results" "$peak" "$picture" "$(nproc)" <<'PY'
+python3 - "$results" "$peak" "$picture" "$(nproc)" "$import" <<'PY'
 import collections, statistics, sys, platform
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
@@ -103,13 +143,15 @@ for line in open(sys.argv[1]):
 median = {name: statistics.median(times) for name, times in rows.items()}
 peak_kb, picture_kb, cores = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 print(f"\nMachine: {platform.machine()}, {cores} cores; medians of {len(next(iter(rows.values())))} rounds")
-print(f"| case | command | median s | x Quillmark | x floor |")
+print(f"| case | command | median s | x Quillmark | x encode floor |")
 print(f"|---|---|---|---|---|")
 for name, seconds in sorted(median.items(), key=lambda row: row[0][0]):
     case = name[0]
     reference = median.get(f"{case} quillmark", seconds)
-    print(f"| {case} | {name[2:]} | {seconds:.2f} | {seconds / reference:.2f} | {seconds / median['A floor']:.2f} |")
+    floor = median.get(f"{case} encode floor", median["A encode floor"])
+    print(f"| {case} | {name[2:]} | {seconds:.2f} | {seconds / reference:.2f} | {seconds / floor:.2f} |")
 print(f"\nC / A (Quillmark): {median['C quillmark'] / median['A quillmark']:.2f}")
 print(f"D: peak memory {peak_kb / 1024:.0f} MiB for a 12000 x 9000 picture of {picture_kb / 1024:.0f} MiB "
       f"({peak_kb / picture_kb:.2f} x)")
+print(f"Import: {sys.argv[5]}")
 PY

@@ -464,6 +464,10 @@ BmpReadResult Read(const ByteSource& source, const BmpLimits& limits) {
   return Decoder(source, header).Decode();
 }
 
+// Files up to this size are read with one read into a buffer that serves
+// the thread's next files too; larger ones a piece at a time.
+constexpr uint64_t kReadWhole = uint64_t{256} << 10;
+
 // Runs `use` with the file as a byte source; the reason when the file
 // cannot be opened as a regular file.
 template <typename Use>
@@ -472,7 +476,16 @@ std::string WithFile(const std::string& path, Use use) {
   if (descriptor < 0) return "cannot open the file";
   struct stat info {};
   const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-  if (regular) use(FileSource(descriptor, static_cast<uint64_t>(info.st_size)));
+  const auto size = static_cast<uint64_t>(info.st_size);
+  if (regular && size <= kReadWhole) {
+    thread_local std::vector<uint8_t> buffer;
+    buffer.resize(static_cast<size_t>(size));
+    // A file that shrank since it was measured gives what is left.
+    const ssize_t got = pread(descriptor, buffer.data(), buffer.size(), 0);
+    use(MemorySource({buffer.data(), static_cast<size_t>(std::max<ssize_t>(got, 0))}));
+  } else if (regular) {
+    use(FileSource(descriptor, size));
+  }
   close(descriptor);
   return regular ? std::string() : "not a regular file";
 }

@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "platform/text.h"
 
@@ -20,11 +21,7 @@ namespace quillmark {
 inline constexpr size_t kMapBuckets = 512;
 
 // h starts at 0 and becomes c + h * 65599 for each UTF-16 code unit c.
-inline size_t BucketOf(std::string_view key) {
-  uint32_t hash = 0;
-  for (const char16_t unit : Utf8ToUtf16(key)) hash = unit + hash * 65599u;
-  return hash % kMapBuckets;
-}
+inline size_t BucketOf(std::string_view key) { return Utf16Hash(key, 65599u) % kMapBuckets; }
 
 template <typename Value>
 class BucketMap {
@@ -72,43 +69,58 @@ class BucketMap {
     size_t remaining_ = 0;
   };
 
+  BucketMap() = default;
+  BucketMap(const BucketMap& other) : buckets_(other.buckets_) { Index(); }
+  BucketMap& operator=(const BucketMap& other) {
+    buckets_ = other.buckets_;
+    Index();
+    return *this;
+  }
+  BucketMap(BucketMap&&) noexcept = default;
+  BucketMap& operator=(BucketMap&&) noexcept = default;
+
   // Adds the key, or replaces the value of an existing key in place.
   // Returns true when the key is new.
   bool Insert(std::string key, Value value) {
-    auto& bucket = buckets_[BucketOf(key)];
-    for (auto& entry : bucket) {
-      if (entry.first == key) {
-        entry.second = std::move(value);
-        return false;
-      }
+    if (const auto found = index_.find(key); found != index_.end()) {
+      found->second->second = std::move(value);
+      return false;
     }
-    bucket.emplace_back(std::move(key), std::move(value));
-    ++size_;
+    auto& bucket = buckets_[BucketOf(key)];
+    Entry& entry = bucket.emplace_back(std::move(key), std::move(value));
+    index_.emplace(entry.first, &entry);
     return true;
   }
 
   const Value* Find(std::string_view key) const {
-    for (const auto& entry : buckets_[BucketOf(key)]) {
-      if (entry.first == key) return &entry.second;
-    }
-    return nullptr;
+    const auto found = index_.find(key);
+    return found == index_.end() ? nullptr : &found->second->second;
   }
 
-  bool Contains(std::string_view key) const { return Find(key) != nullptr; }
-  size_t Size() const { return size_; }
-  bool Empty() const { return size_ == 0; }
+  bool Contains(std::string_view key) const { return index_.contains(key); }
+  size_t Size() const { return index_.size(); }
+  bool Empty() const { return index_.empty(); }
 
   void Clear() {
     for (auto& bucket : buckets_) bucket.clear();
-    size_ = 0;
+    index_.clear();
   }
 
   Iterator begin() const { return Iterator(this, 0, buckets_[0].size()); }
   Iterator end() const { return Iterator(this, kMapBuckets, 0); }
 
  private:
-  std::array<std::vector<Entry>, kMapBuckets> buckets_;
-  size_t size_ = 0;
+  void Index() {
+    index_.clear();
+    for (auto& bucket : buckets_) {
+      for (Entry& entry : bucket) index_.emplace(entry.first, &entry);
+    }
+  }
+
+  // A deque keeps its entries where they are as it grows, so the index can
+  // point at them: finding a key does not walk its bucket.
+  std::array<std::deque<Entry>, kMapBuckets> buckets_;
+  std::unordered_map<std::string_view, Entry*> index_;
 };
 
 }  // namespace quillmark

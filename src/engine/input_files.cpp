@@ -15,17 +15,22 @@ namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-// The names in a folder, in the order the file system gives them.
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
+struct FolderEntry {
+  std::string name;
+  bool mayBeFolder;  // false for what the listing already calls a regular file
+};
+
+// The entries of a folder, in the order the file system gives them.
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
   DIR* directory = opendir(folder.c_str());
-  if (!directory) return names;
+  if (!directory) return entries;
   while (const dirent* entry = readdir(directory)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") entries.push_back({std::string(name), entry->d_type != DT_REG});
   }
   closedir(directory);
-  return names;
+  return entries;
 }
 
 std::optional<FolderId> FolderIdOf(const std::string& folder) {
@@ -42,8 +47,8 @@ class Import {
       : list_(list), events_(events), maxEntries_(maxEntries) {}
 
   // Adds a file, or the files of a folder and its sub-folders.
-  int AddEntry(const std::string& path) {
-    if (IsFolder(path)) return ScanFolder(path + "/");
+  int AddEntry(const std::string& path, bool mayBeFolder = true) {
+    if (mayBeFolder && IsFolder(path)) return ScanFolder(path + "/");
     return AddInputFile(list_, path, events_) ? 1 : 0;
   }
 
@@ -53,9 +58,9 @@ class Import {
   int ScanFolder(const std::string& folder) {
     if (!Enter(folder)) return 0;
     int added = 0;
-    for (const std::string& name : FolderEntries(folder)) {
+    for (const FolderEntry& entry : FolderEntries(folder)) {
       if (!TakeEntry()) break;
-      added += AddEntry(folder + name);
+      added += AddEntry(folder + entry.name, entry.mayBeFolder);
     }
     Leave();
     return added;
@@ -167,10 +172,10 @@ void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProg
   Import import(list, events, maxEntries);
   int added = 0;
   if (import.Enter(folder)) {
-    for (const std::string& name : FolderEntries(folder)) {
+    for (const FolderEntry& entry : FolderEntries(folder)) {
       if (!progress.Running() || !import.TakeEntry()) break;
       CountProcessed(progress);
-      added += import.AddEntry(folder + name);
+      added += import.AddEntry(folder + entry.name, entry.mayBeFolder);
     }
     import.Leave();
   }

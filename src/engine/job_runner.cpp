@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/edit_steps.h"
@@ -41,8 +44,9 @@ void PauseGate::Release() {
 }
 
 void PauseGate::Pass() {
+  if (!held_) return;
   std::unique_lock guard(mutex_);
-  released_.wait(guard, [this] { return !held_; });
+  released_.wait(guard, [this] { return !held_.load(); });
 }
 
 void ConversionProgress::Reset() {
@@ -107,57 +111,99 @@ int64_t CountedDuration(bool written, int64_t elapsed) {
 
 MaskNumbers NextMasks(MaskNumbers masks) { return {RandomMaskNumber(), masks.counter + 1}; }
 
+// Large files go to the disk a few at a time, small ones by the hundred.
+constexpr size_t kBatchBytes = size_t{4} << 20;
+
+// The events of a job from two threads, one call at a time: files are
+// started on the converting thread and done on the thread that brings them
+// to the disk.
+class SerialEvents : public JobEvents {
+ public:
+  explicit SerialEvents(JobEvents& events) : events_(events) {}
+  void FileAdded(const std::string& path) override {
+    const std::lock_guard guard(mutex_);
+    events_.FileAdded(path);
+  }
+  void EntryLimitReached(size_t limit) override {
+    const std::lock_guard guard(mutex_);
+    events_.EntryLimitReached(limit);
+  }
+  void FileStarted(int32_t index, const std::string& path) override {
+    const std::lock_guard guard(mutex_);
+    events_.FileStarted(index, path);
+  }
+  void FileDone(const FileOutcome& outcome) override {
+    const std::lock_guard guard(mutex_);
+    events_.FileDone(outcome);
+  }
+
+ private:
+  JobEvents& events_;
+  std::mutex mutex_;
+};
+
 // Gives converted files their names in list order, a batch at a time: one
-// flush of the disk serves many files. Tells the events how each file
-// ended once it has its name (or has failed), so the events keep the list
-// order. Used by one thread.
+// flush of the disk serves many files, and while a batch goes to the disk
+// on a thread of its own the next files are converted. Tells the events
+// how each file ended once it has its name (or has failed), in list order.
+// Used by one thread.
 class Committer {
  public:
   Committer(const Settings& settings, const JobSetup& setup, const InputList& inputs,
             JobEvents& events)
-      : settings_(settings), setup_(setup), inputs_(inputs), events_(events) {}
+      : settings_(settings), setup_(setup), inputs_(inputs), events_(events),
+        batch_(std::make_unique<Batch>()) {}
+  ~Committer() { WaitForDisk(); }
 
   // Names the file from the mask numbers and writes it to a temporary file;
   // the numbers move on when it was written. True when it was.
   bool Add(int32_t index, FileValues file, const EncodedPicture& encoded, std::string error,
            MaskNumbers& masks) {
-    if (settings_.keepSubfolders) EnsureOutputSubfolders(setup_.outputFolder, file.relativeFolder);
-    const bool staged = encoded.Valid() &&
-                        StageConverted(settings_, setup_, inputs_, masks, file, encoded, batch_, error);
+    // Files of one folder come one after the other: its sub-folder is made once.
+    if (settings_.keepSubfolders && file.relativeFolder != madeFolder_) {
+      EnsureOutputSubfolders(setup_.outputFolder, file.relativeFolder);
+      madeFolder_ = file.relativeFolder;
+    }
+    const bool staged = encoded.Valid() && StageConverted(settings_, setup_, inputs_, masks, file, encoded,
+                                                          batch_->files, error);
     if (staged) masks = NextMasks(masks);
-    if (pending_.empty()) deadline_ = std::chrono::steady_clock::now() + kLongestWait;
-    pending_.push_back({index, std::move(file), staged, std::move(error)});
+    if (batch_->pending.empty()) deadline_ = std::chrono::steady_clock::now() + kLongestWait;
+    batch_->pending.push_back({index, std::move(file), staged, std::move(error)});
     return staged;
   }
 
-  bool Pending() const { return !pending_.empty(); }
+  bool Pending() const { return !batch_->pending.empty(); }
   // When the files added first have waited long enough for their names.
   std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
   bool Due() const {
-    return pending_.size() >= setup_.writeBatch || batch_.StagedBytes() >= kLargestBatchBytes ||
+    return batch_->pending.size() >= setup_.writeBatch || batch_->files.StagedBytes() >= kBatchBytes ||
            (Pending() && std::chrono::steady_clock::now() >= deadline_);
   }
 
-  // Gives the files added so far their names and tells how each ended.
+  // Sends the files added so far to the disk, behind the conversion of the
+  // next ones. With a batch of one file, each file is done before the next
+  // one starts.
   void Flush() {
-    const std::vector<bool> named = batch_.Commit();
-    size_t next = 0;
-    for (PendingFile& pending : pending_) {
-      const bool written = pending.staged && named[next++];
-      if (pending.staged && !written) pending.error = "the output file could not be written";
-      if (written) {
-        ApplyOutputTimestamp(settings_, pending.file.inputFile, pending.file.outputPath);
-        ++written_;
-      }
-      events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error});
+    if (!Pending()) return;
+    WaitForDisk();
+    std::unique_ptr<Batch> batch = std::exchange(batch_, std::make_unique<Batch>());
+    if (setup_.writeBatch == 1) return Tell(*batch);
+    try {
+      disk_ = std::thread([this, batch = std::move(batch)] { Tell(*batch); });
+    } catch (const std::system_error&) {
+      Tell(*batch);
     }
-    pending_.clear();
+  }
+
+  // Sends the last files and waits until every file has its name.
+  void Finish() {
+    Flush();
+    WaitForDisk();
   }
 
   int32_t Written() const { return written_; }
 
  private:
-  static constexpr size_t kLargestBatchBytes = size_t{64} << 20;
   static constexpr std::chrono::milliseconds kLongestWait{500};
 
   struct PendingFile {
@@ -166,15 +212,39 @@ class Committer {
     bool staged;
     std::string error;
   };
+  struct Batch {
+    FileBatch files;
+    std::vector<PendingFile> pending;
+  };
+
+  void WaitForDisk() {
+    if (disk_.joinable()) disk_.join();
+  }
+
+  // Gives the files of the batch their names and tells how each ended.
+  void Tell(Batch& batch) {
+    const std::vector<bool> named = batch.files.Commit();
+    size_t next = 0;
+    for (PendingFile& pending : batch.pending) {
+      const bool written = pending.staged && named[next++];
+      if (pending.staged && !written) pending.error = "the output file could not be written";
+      if (written) {
+        ApplyOutputTimestamp(settings_, pending.file.inputFile, pending.file.outputPath);
+        ++written_;
+      }
+      events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error});
+    }
+  }
 
   const Settings& settings_;
   const JobSetup& setup_;
   const InputList& inputs_;
   JobEvents& events_;
-  FileBatch batch_;
-  std::vector<PendingFile> pending_;
+  std::unique_ptr<Batch> batch_;  // the files added since the last flush
+  std::thread disk_;              // the batch going to the disk, if any
   std::chrono::steady_clock::time_point deadline_;
-  int32_t written_ = 0;
+  std::string madeFolder_ = "\n";  // the sub-folder made last; none at first
+  int32_t written_ = 0;             // read once the disk thread has ended
 };
 
 // One thread converts and writes each file in turn: nothing is handed
@@ -202,7 +272,7 @@ int32_t ConvertInTurn(const Settings& settings, const JobSetup& setup, const Inp
     duration = CountedDuration(staged, NowMilliseconds() - start);
     if (committer.Due()) committer.Flush();
   }
-  committer.Flush();
+  committer.Finish();
   return committer.Written();
 }
 
@@ -270,36 +340,51 @@ class ParallelJob {
       std::unique_lock lock(mutex_);
       const auto mayStart = [this] {
         if (next_ >= slots_.size()) return true;
-        const bool withinWindow = next_ < committed_ + Window();
+        const bool withinWindow = next_ < committed_ + Window() ||
+                                  (waitingBytes_ < kWaitingBudget && next_ < committed_ + kLongestWindow);
         const bool fits = inFlight_ == 0 || inFlightBytes_ + Cost(next_) <= kMemoryBudget;
         return withinWindow && fits;
       };
-      if (running) changed_.wait(lock, mayStart);
+      if (running && !mayStart()) {
+        ++waitingWorkers_;
+        workerWake_.wait(lock, mayStart);
+        --waitingWorkers_;
+      }
       if (!running || !progress_.Running() || next_ >= slots_.size()) break;
-      Slot& slot = slots_[next_++];
+      const size_t index = next_++;
+      Slot& slot = slots_[index];
       ++inFlight_;
       inFlightBytes_ += slot.cost;
       // The mask numbers as the files committed so far have left them.
       const MaskNumbers masks = masks_;
       Publish(progress_, static_cast<int32_t>(next_), slot.file.inputFile, lastDuration_);
-      changed_.notify_all();  // the committer may wait for this file to start
+      if (index == awaited_) committerWake_.notify_one();  // it waits for this file to start
       lock.unlock();
       progress_.pause.Pass();
       Convert(slot, masks);
       lock.lock();
       slot.ready = true;
+      waitingBytes_ += slot.encoded.Bytes().size();
       --inFlight_;
       inFlightBytes_ -= slot.cost;
-      changed_.notify_all();
+      // Only the file the committer waits for wakes it; a freed budget
+      // may let another worker start.
+      if (index == awaited_) committerWake_.notify_one();
+      if (waitingWorkers_ > 0) workerWake_.notify_one();
     }
     const std::lock_guard guard(mutex_);
     ++finished_;
-    changed_.notify_all();
+    committerWake_.notify_one();
+    workerWake_.notify_all();
   }
 
   // Files a worker may run ahead of the commits. Finished files wait as
-  // encoded bytes, so a wider window costs little memory.
+  // encoded bytes, so a wider window costs little memory; while those
+  // take little, the workers run further ahead, so that they go on while
+  // the committer waits for the disk.
   size_t Window() const { return 4 * threads_; }
+  static constexpr uint64_t kWaitingBudget = uint64_t{32} << 20;
+  static constexpr size_t kLongestWindow = 4096;
 
   uint64_t Cost(size_t index) {
     Slot& slot = slots_[index];
@@ -328,45 +413,49 @@ class ParallelJob {
   // will never hold (the job was stopped). Files waiting for their names
   // get them when they have waited long enough.
   template <typename Condition>
-  bool WaitFor(Condition condition) {
+  bool WaitFor(size_t index, Condition condition) {
     std::unique_lock lock(mutex_);
     const auto done = [&] { return condition() || finished_ == threads_; };
+    awaited_ = index;
     while (!done()) {
       if (!committer_.Pending()) {
-        changed_.wait(lock, done);
-      } else if (!changed_.wait_until(lock, committer_.Deadline(), done)) {
+        committerWake_.wait(lock, done);
+      } else if (!committerWake_.wait_until(lock, committer_.Deadline(), done)) {
         lock.unlock();
         committer_.Flush();
         lock.lock();
       }
     }
+    awaited_ = kNone;
     return condition();
   }
 
   void Commit() {
     for (size_t index = 0; index < slots_.size(); ++index) {
       Slot& slot = slots_[index];
-      if (!WaitFor([&] { return next_ > index; })) break;
+      if (!WaitFor(index, [&] { return next_ > index; })) break;
       const auto number = static_cast<int32_t>(index + 1);
       events_.FileStarted(number, slot.file.inputFile);
-      if (!WaitFor([&] { return slot.ready; })) break;
+      if (!WaitFor(index, [&] { return slot.ready; })) break;
       progress_.pause.Pass();
       const int64_t start = NowMilliseconds();
       MaskNumbers masks = masks_;
       const bool staged =
           committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error), masks);
       const int64_t duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
+      const size_t encodedBytes = slot.encoded.Bytes().size();
       slot.encoded = EncodedPicture();
       {
         const std::lock_guard guard(mutex_);
+        waitingBytes_ -= encodedBytes;
         masks_ = masks;
         lastDuration_ = duration;
         committed_ = index + 1;
-        changed_.notify_all();
+        if (waitingWorkers_ > 0) workerWake_.notify_all();
       }
       if (committer_.Due()) committer_.Flush();
     }
-    committer_.Flush();
+    committer_.Finish();
   }
 
   const Settings& settings_;
@@ -381,13 +470,18 @@ class ParallelJob {
   // Guards what follows and the slots' ready flags; the commits change the
   // mask numbers under it, the workers read them under it.
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable committerWake_;
+  std::condition_variable workerWake_;
+  static constexpr size_t kNone = SIZE_MAX;
+  size_t awaited_ = kNone;  // the file the committer waits for
+  size_t waitingWorkers_ = 0;
   size_t threads_ = 1;
   MaskNumbers masks_;
   size_t next_ = 0;
   size_t committed_ = 0;
   size_t inFlight_ = 0;
   uint64_t inFlightBytes_ = 0;
+  uint64_t waitingBytes_ = 0;  // encoded files waiting for their commit
   size_t finished_ = 0;
   int64_t lastDuration_ = 0;
 };
@@ -404,13 +498,14 @@ void RunConversionJob(const Settings& settings, const JobSetup& setup, const Inp
                       const FormatRegistry& registry, MaskNumbers& masks,
                       ConversionProgress& progress, JobEvents& events) {
   const int threads = ConversionThreads(settings);
+  SerialEvents serial(events);
   int32_t done = -1;
   if (threads > 1 && inputs.files.Size() > 1) {
-    ParallelJob job(settings, setup, inputs, registry, masks, progress, events, threads);
+    ParallelJob job(settings, setup, inputs, registry, masks, progress, serial, threads);
     if (job.Start()) done = job.Finish(masks);
   }
   // One thread, one file, or no worker thread could be started.
-  if (done < 0) done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, events);
+  if (done < 0) done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, serial);
   {
     const std::lock_guard guard(progress.lock);
     progress.converted = done;

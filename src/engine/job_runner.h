@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -29,7 +30,8 @@ class PauseGate {
  private:
   std::mutex mutex_;
   std::condition_variable released_;
-  bool held_ = false;
+  // Read without the lock by Pass(), which runs many times per file.
+  std::atomic<bool> held_{false};
 };
 
 // Progress of the running worker. `lock` is the progress lock: hold it to

@@ -19,9 +19,26 @@ constexpr std::string_view kTemporaryPrefix = ".quillmark-";
 // A temporary file that no process holds and that is older than this was
 // left by a run that did not end normally.
 constexpr time_t kStaleAfterSeconds = 60;
-constexpr size_t kEarlyWriteBytes = size_t{1} << 20;
+constexpr size_t kEarlyWriteBytes = size_t{64} << 10;
+constexpr size_t kFlushOneByOne = 64;
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The umask, read while the program starts on one thread: umask() itself
+// changes it for a moment.
+const mode_t kUmask = [] {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}();
+
+const uid_t kUser = geteuid();
+
+// Whether this process may write the existing file.
+bool Writable(const std::string& path, const struct stat& info) {
+  if (info.st_uid == kUser && (info.st_mode & S_IWUSR)) return true;
+  return access(path.c_str(), W_OK) == 0;
+}
 
 bool WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -94,14 +111,13 @@ bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
   struct stat existing {};
   const bool replaces = stat(path.c_str(), &existing) == 0;
   // A file its owner could not write is not replaced either.
-  if (replaces && access(path.c_str(), W_OK) != 0) return false;
+  if (replaces && !Writable(path, existing)) return false;
   std::string temporary;
   const int descriptor = CreateTemporary(folder, temporary);
   if (descriptor < 0) return false;
-  struct stat created {};
+  // The new file has the mode the umask gives; a replaced one keeps its own.
   const mode_t keep = existing.st_mode & 07777;
-  const bool moded = !replaces || (fstat(descriptor, &created) == 0 &&
-                                   ((created.st_mode & 07777) == keep || fchmod(descriptor, keep) == 0));
+  const bool moded = !replaces || keep == (0666 & ~kUmask) || fchmod(descriptor, keep) == 0;
   if (!moded || !WriteAll(descriptor, bytes)) {
     unlink(temporary.c_str());
     close(descriptor);
@@ -116,14 +132,18 @@ bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
 }
 
 std::vector<bool> FileBatch::Commit() {
-  // One file is flushed alone; a batch by flushing each file system it
-  // lies on once.
+  // A few files are flushed one by one, which waits for no other program's
+  // writes; many small ones by flushing each file system they lie on once.
   bool flushed = true;
-  if (staged_.size() == 1) {
-    flushed = fdatasync(staged_.front().descriptor) == 0;
+  if (staged_.size() <= kFlushOneByOne) {
+    for (const StagedFile& file : staged_) flushed = fdatasync(file.descriptor) == 0 && flushed;
   } else {
     std::set<dev_t> devices;
+    std::string folder = "\n";
     for (const StagedFile& file : staged_) {
+      // The files of one folder lie on one file system.
+      if (FolderOf(file.path) == folder) continue;
+      folder = FolderOf(file.path);
       struct stat info {};
       if (fstat(file.descriptor, &info) != 0) {
         flushed = false;

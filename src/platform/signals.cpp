@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <ctime>
 #include <system_error>
 
 namespace quillmark {
@@ -26,15 +25,15 @@ StopRequests::StopRequests(std::function<void()> onRequest) : onRequest_(std::mo
 StopRequests::~StopRequests() {
   if (!watcher_.joinable()) return;
   ending_ = true;
+  // One of its own signals wakes the watcher at once; it is not a request.
+  pthread_kill(watcher_.native_handle(), SIGTERM);
   watcher_.join();
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void StopRequests::Watch() {
-  // Looks for the end of the work a few times a second.
-  const timespec wait{0, 100'000'000};
   while (!ending_) {
-    if (sigtimedwait(&signals_, nullptr, &wait) > 0) {
+    if (sigwaitinfo(&signals_, nullptr) > 0 && !ending_) {
       received_ = true;
       onRequest_();
     }

@@ -148,6 +148,28 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
+uint32_t Utf16Hash(std::string_view text, uint32_t factor) {
+  uint32_t hash = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {  // most file names are ASCII
+      hash = byte + hash * factor;
+      ++pos;
+      continue;
+    }
+    const Character c = DecodeAt(text, pos);
+    if (c.code >= 0x10000) {
+      const char32_t offset = c.code - 0x10000;
+      hash = static_cast<uint32_t>(0xD800 + (offset >> 10)) + hash * factor;
+      hash = static_cast<uint32_t>(0xDC00 + (offset & 0x3FF)) + hash * factor;
+    } else {
+      hash = static_cast<uint32_t>(c.code) + hash * factor;
+    }
+    pos += c.length;
+  }
+  return hash;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

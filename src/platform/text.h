@@ -13,6 +13,9 @@ namespace quillmark {
 // unit of its own value.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// h = c + h x factor over the UTF-16 code units c of the text, from h = 0,
+// in 32 bits: the hash of Utf8ToUtf16(text) without building it.
+uint32_t Utf16Hash(std::string_view text, uint32_t factor);
 
 bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
