@@ -9,8 +9,11 @@ packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev
   libjpeg62-turbo-dev libarchive-dev zlib1g-dev
   libwxgtk3.2-dev
+  # GTK draws the arrows and marks of its controls from SVG icons.
+  librsvg2-common
   fonts-liberation fonts-dejavu-core
-  xvfb
+  # xvfb-run needs xauth, which Debian only recommends.
+  xvfb xauth
 )
 
 missing=()

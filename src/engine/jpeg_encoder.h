@@ -1,6 +1,6 @@
 #pragma once
 
-#include <FreeImage.h>
+#include "engine/freeimage.h"
 
 #include <optional>
 #include <vector>

@@ -77,14 +77,25 @@ TEST_F(CommandLine, BannerUnlessQuiet) {
   EXPECT_EQ(paused.back(), "Press any key to exit.");
 }
 
+constexpr char kNoDisplay[] =
+    "quillmark: the window needs a graphical session; quillmark --help lists the console options\n";
+
 TEST_F(CommandLine, WithoutInputTheWindowModeIsAsked) {
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{}, {"photo.bmp"}, {"-q"}, {"-i=x.bmp"}}) {
+       std::vector<std::vector<std::string>>{{}, {"photo.bmp"}, {"-q"}, {"-i=x.bmp"}, {"-t", "."}}) {
     const ProgramResult result = Run(arguments);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("window mode"), std::string::npos);
+    EXPECT_EQ(result.err, kNoDisplay);
     EXPECT_EQ(result.exitCode, 0);
   }
+}
+
+// The console mode never loads the window toolkit.
+TEST_F(CommandLine, AConsoleRunLoadsNoWindowLibraries) {
+  const ProgramResult result = test::RunProgram(QUILLMARK_EXE, {"-v"}, home, {{"LD_DEBUG", "libs"}});
+  EXPECT_NE(result.err.find("libfreeimage"), std::string::npos);  // the listing is there
+  EXPECT_EQ(result.err.find("libgtk"), std::string::npos);
+  EXPECT_EQ(result.err.find("libwx"), std::string::npos);
 }
 
 TEST_F(CommandLine, WithoutStandardOutputNoJobRuns) {
@@ -96,7 +107,7 @@ TEST_F(CommandLine, WithoutStandardOutputNoJobRuns) {
   EXPECT_EQ(closed.exitCode, 0);
   EXPECT_TRUE(std::filesystem::is_empty(home / "out"));
   EXPECT_EQ(test::ReadFile(home / "runtime/Quillmark-2.9"), "");  // nothing printed into the lock file
-  EXPECT_NE(closed.err.find("window mode"), std::string::npos);
+  EXPECT_EQ(closed.err, kNoDisplay);
 }
 
 TEST_F(CommandLine, SecondInstanceEndsSilently) {
@@ -162,7 +173,7 @@ TEST_F(CommandLine, ParametersBeyondTheAddressableOnesAreNotRead) {
   std::vector<std::string> arguments(200, "--greyscale");
   arguments.push_back("--jpg-quality");  // would fail if it were read
   arguments.push_back("-i");
-  EXPECT_NE(Run(arguments).err.find("window mode"), std::string::npos);
+  EXPECT_EQ(Run(arguments).err, kNoDisplay);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ std::vector<std::string> OutputLines(const std::string& out) {
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const TempFolder& home) {
+                         const TempFolder& home, const Environment& environment) {
   const std::string config = home / "config";
   const std::string runtime = home / "runtime";
   std::filesystem::create_directories(config);
@@ -63,6 +63,15 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (chdir(home.Path().c_str()) != 0) _exit(127);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const auto& [name, value] : environment) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,14 @@ struct ProgramResult {
 // The lines of the program's output, each of which must end with CR LF.
 std::vector<std::string> OutputLines(const std::string& out);
 
+// Variables to set, or with no value to remove, for one run.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
 // Runs the program with its own XDG_CONFIG_HOME and XDG_RUNTIME_DIR inside
 // `home`, in `home` as working folder, with standard input from /dev/null.
+// It has no display unless `environment` gives it one, so that no window
+// of a test opens on the tester's desktop.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const TempFolder& home);
+                         const TempFolder& home, const Environment& environment = {});
 
 }  // namespace quillmark::test

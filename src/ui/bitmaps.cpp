@@ -1,0 +1,38 @@
+#include "ui/bitmaps.h"
+
+#include <wx/image.h>
+
+#include <cstdlib>
+
+namespace quillmark {
+
+wxBitmap ToBitmap(const Picture& picture, int side) {
+  if (picture.Empty()) return wxBitmap();
+  const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  // wxImage takes over buffers from malloc.
+  auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+  auto* alpha = static_cast<unsigned char*>(std::malloc(pixels));
+  if (!rgb || !alpha) {
+    std::free(rgb);
+    std::free(alpha);
+    return wxBitmap();
+  }
+  for (size_t i = 0; i < pixels; ++i) {
+    rgb[i * 3] = picture.rgba[i * 4];
+    rgb[i * 3 + 1] = picture.rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = picture.rgba[i * 4 + 2];
+    alpha[i] = picture.rgba[i * 4 + 3];
+  }
+  wxImage image(picture.width, picture.height, rgb, alpha);
+  if (side > 0 && (picture.width != side || picture.height != side)) {
+    image.Rescale(side, side, wxIMAGE_QUALITY_HIGH);
+  }
+  return wxBitmap(image);
+}
+
+wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side) {
+  const auto found = set.find(key);
+  return found == set.end() ? wxBitmap() : ToBitmap(found->second, side);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <wx/bitmap.h>
+
+#include <string_view>
+
+#include "resources/themes.h"
+
+// The interface pictures as the toolkit's bitmaps.
+namespace quillmark {
+
+// The picture, scaled smoothly to `side` x `side` when a side is given and
+// the picture has another size; an invalid bitmap for an empty picture.
+wxBitmap ToBitmap(const Picture& picture, int side = 0);
+
+// The set's picture of the key, as ToBitmap; invalid when the set has none.
+wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side = 0);
+
+}  // namespace quillmark

@@ -1,0 +1,386 @@
+#include "ui/main/main_window.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/bmpcbox.h>
+#include <wx/dirdlg.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+
+#include "engine/product.h"
+#include "platform/paths.h"
+#include "ui/bitmaps.h"
+#include "ui/main/output_folders.h"
+#include "ui/wx_text.h"
+
+namespace quillmark {
+namespace {
+
+const wxSize kSmallestInner{510, 330};
+constexpr int kMenuIconSize = 16;
+constexpr int kFirstColumnWidth = 290;
+// The icons of the output-format and output-folder entries.
+constexpr std::string_view kFormatIcon = "New";
+constexpr std::string_view kFolderIcon = "FavFolder";
+
+// A menu text as the toolkit reads it: "&" shows as itself.
+wxString MenuText(const std::string& text) {
+  wxString shown = ToWx(text);
+  shown.Replace("&", "&&");
+  return shown;
+}
+
+int BarHeight(const wxWindow* bar) {
+  if (!bar) return 0;
+  return std::max(bar->GetSize().y, bar->GetBestSize().y);
+}
+
+}  // namespace
+
+struct MainWindow::Handler {
+  Command command;
+  void (MainWindow::*run)();
+};
+
+MainWindow::MainWindow(WindowSession& session)
+    : wxFrame(nullptr, wxID_ANY, ToWx(ProductTitle()), wxPoint(session.settings.x, session.settings.y),
+              wxDefaultSize, wxDEFAULT_FRAME_STYLE),
+      session_(session) {
+  BuildMenus();
+  BuildToolbar();
+  CreateStatusBar(1);
+  BuildControls();
+  BuildFolderAndFormatButtons();
+  SetInnerSize({session.settings.width, session.settings.height});
+
+  Bind(wxEVT_MENU, &MainWindow::OnCommand, this);
+  Bind(wxEVT_BUTTON, &MainWindow::OnCommand, this);
+  Bind(wxEVT_SIZE, &MainWindow::OnSize, this);
+  Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
+}
+
+MainWindow::~MainWindow() = default;
+
+MainWindow* MainWindow::Open(WindowSession& session) {
+  auto* window = new MainWindow(session);
+  if (session.settings.isMaximized) window->Maximize();
+  if (session.settings.recentOutFolders.empty()) window->outputFolders_->Append(wxEmptyString);
+  window->FillOutputFormats();
+  window->NewJob();
+  window->Show();
+  // The bars have their true heights only now.
+  window->SetInnerSize({session.settings.width, session.settings.height});
+  window->LayOut();
+  return window;
+}
+
+void MainWindow::BuildControls() {
+  container_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
+  fileList_ = new wxListCtrl(container_, wxID_ANY, wxPoint(10, 10), wxSize(380, 100), wxLC_REPORT);
+  fileList_->AppendColumn(ToWx(session_.Text("General", "Filename")), wxLIST_FORMAT_LEFT, kFirstColumnWidth);
+  folderLabel_ = new wxStaticText(container_, wxID_ANY, ToWx(session_.Text("General", "Output Folder")),
+                                  wxPoint(10, 115), wxSize(380, 20));
+  outputFolders_ = new wxBitmapComboBox(container_, wxID_ANY, wxEmptyString, wxPoint(10, 130), wxSize(380, -1),
+                                        0, nullptr, wxCB_READONLY);
+  formatLabel_ = new wxStaticText(container_, wxID_ANY, ToWx(session_.Text("General", "Output Format")),
+                                  wxPoint(10, 155), wxSize(380, 20));
+  outputFormats_ = new wxBitmapComboBox(container_, wxID_ANY, wxEmptyString, wxPoint(10, 170), wxSize(380, -1),
+                                        0, nullptr, wxCB_READONLY);
+  convertButton_ = new wxBitmapButton(container_, WindowId(Command::Convert),
+                                      SetBitmap(session_.images.buttons, "Convert"), wxPoint(400, 10),
+                                      wxSize(100, 100));
+
+  // A click or key press in the file list (not a focus change) opens its
+  // shortcuts. The list's rows and header are windows of their own.
+  std::vector<wxWindow*> listParts{fileList_};
+  for (wxWindow* part : fileList_->GetChildren()) listParts.push_back(part);
+  for (wxWindow* part : listParts) {
+    part->Bind(wxEVT_LEFT_DOWN, &MainWindow::OnListEvent, this);
+    part->Bind(wxEVT_RIGHT_DOWN, &MainWindow::OnListEvent, this);
+    part->Bind(wxEVT_KEY_DOWN, &MainWindow::OnListEvent, this);
+  }
+  fileList_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &MainWindow::OnListRightClick, this);
+  fileList_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { Perform(Command::SelectInputFiles); });
+  outputFolders_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFolderChosen, this);
+  outputFormats_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFormatChosen, this);
+}
+
+void MainWindow::BuildMenus() {
+  const auto fillMenu = [this](wxMenu& menu, std::span<const MenuSlot> slots) {
+    for (const MenuSlot& slot : slots) {
+      if (!slot) {
+        menu.AppendSeparator();
+        continue;
+      }
+      wxString text = MenuText(session_.Text("Menu", slot->textKey));
+      if (!slot->shortcut.empty()) text += "\t" + wxString(slot->shortcut.data(), slot->shortcut.size());
+      auto* item = new wxMenuItem(&menu, WindowId(slot->command), text);
+      item->SetBitmap(SetBitmap(session_.images.iconsA, slot->iconKey, kMenuIconSize));
+      menu.Append(item);
+    }
+  };
+  auto* bar = new wxMenuBar();
+  for (const MenuDefinition& definition : MainMenus()) {
+    auto* menu = new wxMenu();
+    fillMenu(*menu, definition.slots);
+    bar->Append(menu, MenuText(session_.Text("Menu", definition.titleKey)));
+  }
+  wxMenuBar* old = GetMenuBar();
+  SetMenuBar(bar);
+  delete old;
+  contextMenu_ = std::make_unique<wxMenu>();
+  fillMenu(*contextMenu_, ListContextMenu());
+}
+
+void MainWindow::BuildToolbar() {
+  if (wxToolBar* old = GetToolBar()) {
+    SetToolBar(nullptr);
+    old->Destroy();
+  }
+  const int side = IconPixelSize(ChoiceIndex(session_.settings.uiSize));
+  wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+  toolbar->SetToolBitmapSize(wxSize(side, side));
+  for (const ToolSlot& slot : MainToolbar()) {
+    if (!slot) {
+      toolbar->AddSeparator();
+      continue;
+    }
+    toolbar->AddTool(WindowId(slot->command), wxEmptyString, SetBitmap(session_.images.iconsB, slot->iconKey, side),
+                     ToWx(session_.Text("Menu", slot->tooltipKey)));
+  }
+  toolbar->Realize();
+}
+
+wxToolBar* MainWindow::OneButtonToolbar(Command command, std::string_view iconKey, std::string_view tooltipKey) {
+  auto* toolbar = new wxToolBar(container_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+  toolbar->SetToolBitmapSize(wxSize(kMenuIconSize, kMenuIconSize));
+  toolbar->AddTool(WindowId(command), wxEmptyString, SetBitmap(session_.images.iconsA, iconKey, kMenuIconSize),
+                   ToWx(session_.Text("Menu", tooltipKey)));
+  toolbar->Realize();
+  return toolbar;
+}
+
+void MainWindow::BuildFolderAndFormatButtons() {
+  for (wxToolBar* old : {folderButton_, formatButton_}) {
+    if (old) old->Destroy();
+  }
+  folderButton_ = OneButtonToolbar(Command::SelectOutputFolder, "OutFolder", "Select Output Folder");
+  formatButton_ = OneButtonToolbar(Command::OutputOptions, "OutFormat", "Output Format Options");
+}
+
+int MainWindow::BarsHeight() const {
+  return BarHeight(GetMenuBar()) + BarHeight(GetToolBar()) + BarHeight(GetStatusBar()); }
+
+wxSize MainWindow::InnerSize() const {
+  const wxSize client = GetClientSize();
+  return {client.x, client.y + BarsHeight()};
+}
+
+wxSize MainWindow::SmallestInnerSize() const {
+  const int bars = BarsHeight();
+  const wxToolBar* toolbar = GetToolBar();
+  return {std::max(kSmallestInner.x, toolbar ? toolbar->GetBestSize().x : 0),
+          std::max(kSmallestInner.y, bars + SmallestLayoutHeight(MeasureControls()))};
+}
+
+void MainWindow::SetInnerSize(wxSize size) {
+  const int bars = BarsHeight();
+  const wxSize smallest = SmallestInnerSize();
+  SetMinClientSize(wxSize(smallest.x, smallest.y - bars));
+  SetClientSize(std::max(size.x, smallest.x), std::max(size.y, smallest.y) - bars);
+}
+
+ControlHeights MainWindow::MeasureControls() const {
+  ControlHeights heights;
+  heights.label = std::max(heights.label, folderLabel_->GetBestSize().y);
+  heights.dropDown = std::max(heights.dropDown, outputFolders_->GetBestSize().y);
+  const wxSize button = folderButton_->GetBestSize();
+  heights.button = std::max({heights.button, button.x, button.y});
+  return heights;
+}
+
+void MainWindow::LayOut() {
+  const wxSize client = GetClientSize();
+  layout_ = LayoutMainWindow(client.x, client.y, MeasureControls());
+  const auto place = [](wxWindow* control, const Box& box) { control->SetSize(box.x, box.y, box.width, box.height); };
+  place(container_, layout_.container);
+  place(fileList_, layout_.fileList);
+  fileList_->SetColumnWidth(0, layout_.columnWidth);
+  place(folderLabel_, layout_.folderLabel);
+  place(outputFolders_, layout_.folderDropDown);
+  place(folderButton_, layout_.folderButton);
+  place(formatLabel_, layout_.formatLabel);
+  place(outputFormats_, layout_.formatDropDown);
+  place(formatButton_, layout_.formatButton);
+  place(convertButton_, layout_.convertButton);
+  Refresh();
+}
+
+void MainWindow::OnSize(wxSizeEvent&) { LayOut(); }
+
+void MainWindow::FillOutputFormats() {
+  outputFormats_->Clear();
+  const wxBitmap icon = SetBitmap(session_.images.iconsA, kFormatIcon, kMenuIconSize);
+  int selected = 0;
+  const auto& formats = session_.edition.outputFormats;
+  for (size_t position = 0; position < formats.size(); ++position) {
+    const OutputFormat* format = session_.registry.outputFormats.Find(formats[position]);
+    const std::string description = format ? format->description : std::string();
+    outputFormats_->Append(ToWx(ToUpper(formats[position]) + " (" + description + ")"), icon,
+                           reinterpret_cast<void*>(position));
+    if (formats[position] == session_.settings.outputFormat) selected = static_cast<int>(position);
+  }
+  if (!formats.empty()) outputFormats_->SetSelection(selected);
+}
+
+void MainWindow::RefreshOutputFolders() {
+  const std::string& recent = session_.settings.recentOutFolders;
+  if (recent.empty()) return;
+  outputFolders_->Clear();
+  const wxBitmap icon = SetBitmap(session_.images.iconsA, kFolderIcon, kMenuIconSize);
+  int selected = 0;
+  const std::vector<std::string> folders = RecentOutputFolders(recent, session_.settings.outFoldersNumber);
+  for (size_t i = 0; i < folders.size(); ++i) {
+    outputFolders_->Append(ToWx(folders[i]), icon);
+    if (folders[i] == session_.outputFolder) selected = static_cast<int>(i);
+  }
+  if (!folders.empty()) outputFolders_->SetSelection(selected);
+}
+
+void MainWindow::NewJob() {
+  RefreshOutputFolders();
+  ResetJobState(session_.job, session_.registry, session_.edition);
+  session_.outputFolder.clear();
+  fileList_->DeleteAllItems();
+  outputFolders_->SetSelection(wxNOT_FOUND);
+  SetStatusText(ToWx(session_.Text("General", "Ready")));
+  fileList_->SetFocus();
+}
+
+void MainWindow::RememberFolderAndShow(const std::string& folder) {
+  RememberOutputFolder(session_.settings.recentOutFolders, folder, session_.settings.outFoldersNumber);
+  session_.outputFolder = folder;
+  RefreshOutputFolders();
+}
+
+void MainWindow::ChooseOutputFolder() {
+  std::string start = session_.outputFolder;
+  const std::string shown = FromWx(outputFolders_->GetValue());
+  if (!shown.empty()) start = shown.substr(0, shown.rfind('/') + 1);
+  wxDirDialog picker(this, ToWx(session_.Text("Dialog", "Select Output Folder")), ToWx(start),
+                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (picker.ShowModal() == wxID_OK) {
+    const std::string folder = FromWx(picker.GetPath());
+    if (IsFolder(folder)) RememberFolderAndShow(folder);
+  }
+  LayOut();
+}
+
+void MainWindow::PutImagesOnControls() {
+  convertButton_->SetBitmap(SetBitmap(session_.images.buttons, "Convert"));
+  const wxBitmap folderIcon = SetBitmap(session_.images.iconsA, kFolderIcon, kMenuIconSize);
+  for (unsigned i = 0; i < outputFolders_->GetCount(); ++i) outputFolders_->SetItemBitmap(i, folderIcon);
+  const wxBitmap formatIcon = SetBitmap(session_.images.iconsA, kFormatIcon, kMenuIconSize);
+  for (unsigned i = 0; i < outputFormats_->GetCount(); ++i) outputFormats_->SetItemBitmap(i, formatIcon);
+}
+
+void MainWindow::ApplySettingsToMainWindow(int outputFormatPosition) {
+  const wxSize inner = InnerSize();
+  switch (session_.uiReload) {
+    case UiReloadRequest::IconSize:
+      LoadThemeImages(session_.themeFolder, session_.themes, session_.settings, session_.images,
+                      ThemeSets{false, false, true});
+      BuildToolbar();
+      break;
+    case UiReloadRequest::Theme:
+      LoadThemeImages(session_.themeFolder, session_.themes, session_.settings, session_.images);
+      BuildMenus();
+      BuildToolbar();
+      BuildFolderAndFormatButtons();
+      PutImagesOnControls();
+      break;
+    case UiReloadRequest::None:
+      break;
+  }
+  if (session_.uiReload != UiReloadRequest::None) {
+    // The window keeps its size and the list area gives or takes what the
+    // new bars take or give, once the toolkit has measured them.
+    CallAfter([this, inner] {
+      SetInnerSize(inner);
+      LayOut();
+    });
+  }
+  session_.uiReload = UiReloadRequest::None;
+  if (outputFormatPosition >= 0 && outputFormatPosition < static_cast<int>(outputFormats_->GetCount())) {
+    outputFormats_->SetSelection(outputFormatPosition);
+  }
+  if (static_cast<int>(outputFolders_->GetCount()) != session_.settings.outFoldersNumber) RefreshOutputFolders();
+  LayOut();
+}
+
+void MainWindow::Perform(Command command) {
+  static constexpr Handler kHandlers[] = {
+      {Command::New, &MainWindow::NewJob},
+      {Command::Exit, &MainWindow::CloseWindow},
+      {Command::SelectOutputFolder, &MainWindow::ChooseOutputFolder},
+  };
+  if (IsListCommand(command) && !(listShortcuts_ && wxWindow::FindFocus() == fileList_)) return;
+  const auto handler = std::find_if(std::begin(kHandlers), std::end(kHandlers),
+                                    [command](const Handler& h) { return h.command == command; });
+  if (handler != std::end(kHandlers)) (this->*handler->run)();
+}
+
+void MainWindow::CloseWindow() { Close(); }
+
+void MainWindow::OnCommand(wxCommandEvent& event) {
+  if (const std::optional<Command> command = CommandOfWindowId(event.GetId())) Perform(*command);
+}
+
+void MainWindow::OnListEvent(wxEvent& event) {
+  listShortcuts_ = true;
+  event.Skip();
+}
+
+void MainWindow::OnListRightClick(wxListEvent&) {
+  if (fileList_->GetSelectedItemCount() > 0) PopupMenu(contextMenu_.get());
+}
+
+void MainWindow::OnOutputFolderChosen(wxCommandEvent&) { session_.outputFolder = FromWx(outputFolders_->GetValue()); }
+
+void MainWindow::OnOutputFormatChosen(wxCommandEvent&) {
+  const int selected = outputFormats_->GetSelection();
+  if (selected == wxNOT_FOUND) return;
+  const auto position = reinterpret_cast<size_t>(outputFormats_->GetClientData(static_cast<unsigned>(selected)));
+  if (position < session_.edition.outputFormats.size()) {
+    session_.settings.outputFormat = session_.edition.outputFormats[position];
+  }
+}
+
+void MainWindow::RecordWindowState() {
+  Settings& settings = session_.settings;
+  if (IsIconized()) return;
+  if (IsMaximized()) {
+    settings.isMaximized = 1;
+    return;
+  }
+  settings.isMaximized = 0;
+  const wxSize inner = InnerSize();
+  settings.width = inner.x;
+  settings.height = inner.y;
+  const wxPoint place = GetPosition();
+  settings.x = place.x;
+  settings.y = place.y;
+}
+
+void MainWindow::OnClose(wxCloseEvent&) {
+  RecordWindowState();
+  Destroy();
+}
+
+}  // namespace quillmark

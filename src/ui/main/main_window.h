@@ -1,0 +1,104 @@
+#pragma once
+
+#include <wx/frame.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/main/commands.h"
+#include "ui/main/layout.h"
+#include "ui/session.h"
+
+class wxBitmapButton;
+class wxBitmapComboBox;
+class wxListCtrl;
+class wxListEvent;
+class wxMenu;
+class wxPanel;
+class wxStaticText;
+class wxToolBar;
+
+// The main window: the input list, the output folder and format, the large
+// Convert button, menus, toolbar and status bar. Every command of its menus,
+// toolbars and shortcuts goes through one handler.
+namespace quillmark {
+
+class MainWindow : public wxFrame {
+ public:
+  // Built hidden, at the size and place the settings keep.
+  explicit MainWindow(WindowSession& session);
+  // Built, filled for a new job and shown, as the window mode starts. The
+  // window owns itself; it goes when it is closed.
+  static MainWindow* Open(WindowSession& session);
+  ~MainWindow() override;
+
+  void NewJob();
+  void RefreshOutputFolders();
+  void FillOutputFormats();
+  // After the preferences window stored the settings: reloads what its
+  // request names and selects the output format it chose.
+  void ApplySettingsToMainWindow(int outputFormatPosition);
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildFolderAndFormatButtons();
+  // Places every control for the current size.
+  void LayOut();
+
+  // The whole inside of the window, bars included, and setting it.
+  wxSize InnerSize() const;
+  void SetInnerSize(wxSize size);
+  // 510 x 330, or more where the toolbar's icons or the toolkit's controls
+  // need more room.
+  wxSize SmallestInnerSize() const;
+
+  // Carries out a command as its menu entry, button or shortcut would.
+  void Perform(Command command);
+
+  wxListCtrl* FileList() const { return fileList_; }
+  wxBitmapComboBox* OutputFolders() const { return outputFolders_; }
+  wxBitmapComboBox* OutputFormats() const { return outputFormats_; }
+  wxBitmapButton* ConvertButton() const { return convertButton_; }
+  wxToolBar* FolderButton() const { return folderButton_; }
+  wxToolBar* FormatButton() const { return formatButton_; }
+  wxMenu* ContextMenu() const { return contextMenu_.get(); }
+  const MainLayout& Layout() const { return layout_; }
+
+ private:
+  struct Handler;
+
+  void BuildControls();
+  void ChooseOutputFolder();
+  void CloseWindow();
+  void RememberFolderAndShow(const std::string& folder);
+  void RecordWindowState();
+  int BarsHeight() const;
+  ControlHeights MeasureControls() const;
+  wxToolBar* OneButtonToolbar(Command command, std::string_view iconKey, std::string_view tooltipKey);
+  void PutImagesOnControls();
+
+  void OnCommand(wxCommandEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnListEvent(wxEvent& event);
+  void OnListRightClick(wxListEvent& event);
+  void OnOutputFolderChosen(wxCommandEvent& event);
+  void OnOutputFormatChosen(wxCommandEvent& event);
+
+  WindowSession& session_;
+  wxPanel* container_ = nullptr;
+  wxListCtrl* fileList_ = nullptr;
+  wxStaticText* folderLabel_ = nullptr;
+  wxBitmapComboBox* outputFolders_ = nullptr;
+  wxToolBar* folderButton_ = nullptr;
+  wxStaticText* formatLabel_ = nullptr;
+  wxBitmapComboBox* outputFormats_ = nullptr;
+  wxToolBar* formatButton_ = nullptr;
+  wxBitmapButton* convertButton_ = nullptr;
+  std::unique_ptr<wxMenu> contextMenu_;
+  MainLayout layout_;
+  // Copy, Delete and Select All answer their shortcuts once the file list
+  // has had an event of its own.
+  bool listShortcuts_ = false;
+};
+
+}  // namespace quillmark

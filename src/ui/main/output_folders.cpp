@@ -1,0 +1,45 @@
+#include "ui/main/output_folders.h"
+
+#include "platform/text.h"
+
+namespace quillmark {
+namespace {
+
+// Field `index` of the tab-separated text, spaces trimmed.
+std::string_view Field(std::string_view text, int index) {
+  for (int i = 0; i < index; ++i) {
+    const size_t tab = text.find('\t');
+    if (tab == std::string_view::npos) return {};
+    text.remove_prefix(tab + 1);
+  }
+  return Trim(text.substr(0, text.find('\t')));
+}
+
+}  // namespace
+
+std::vector<std::string> RecentOutputFolders(std::string_view recent, int number) {
+  std::vector<std::string> folders;
+  for (int i = 0; i < number; ++i) {
+    const std::string_view folder = Field(recent, i);
+    if (!folder.empty()) folders.emplace_back(folder);
+  }
+  return folders;
+}
+
+bool RememberOutputFolder(std::string& recent, const std::string& folder, int number) {
+  if (folder.empty()) return false;
+  const std::string key = ToUpper(folder);
+  std::string updated = folder;
+  int taken = 1;
+  for (int i = 0; i < number; ++i) {
+    const std::string_view entry = Field(recent, i);
+    if (entry.empty() || taken >= number || ToUpper(entry) == key) continue;
+    updated += '\t';
+    updated += entry;
+    ++taken;
+  }
+  recent = std::move(updated);
+  return true;
+}
+
+}  // namespace quillmark

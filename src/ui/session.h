@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "engine/edition.h"
+#include "engine/format_registry.h"
+#include "engine/job.h"
+#include "engine/settings.h"
+#include "resources/catalogue.h"
+#include "resources/themes.h"
+
+// What the windows of one window-mode run share: the records the program
+// owns, and what the window mode loads at its start.
+namespace quillmark {
+
+// What the preferences window asks the main window to reload.
+enum class UiReloadRequest { None, IconSize, Theme };
+
+struct WindowSession {
+  WindowSession(Settings& settings, JobState& job, const Edition& edition);
+
+  Settings& settings;
+  JobState& job;
+  const Edition& edition;
+  FormatRegistry registry;
+  TextCatalogue catalogue;
+  std::string themeFolder;
+  InstalledThemes themes;
+  ImageSets images;
+  std::string outputFolder;  // the job's target folder
+  UiReloadRequest uiReload = UiReloadRequest::None;
+  bool screenshot = false;  // the sample window of the screenshot command
+
+  std::string Text(std::string_view group, std::string_view key) const {
+    return LookupText(catalogue, group, key);
+  }
+  // Fills the image sets: built-in pictures, then the theme `UI Theme` names.
+  void LoadImages();
+};
+
+}  // namespace quillmark

@@ -1,0 +1,199 @@
+#include "ui/main/main_window.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/bmpcbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "support/theme_archives.h"
+#include "ui/wx_text.h"
+#include "window_support.h"
+
+namespace quillmark {
+namespace {
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ApplyDefaultSettings(settings_, false, edition_, DesktopSize{1280, 1024});
+    settings_.x = 40;
+    settings_.y = 30;
+    session_.themeFolder = std::string(QUILLMARK_BIN) + "/gfx/";
+    session_.LoadImages();
+  }
+  void TearDown() override {
+    if (window_) window_->Destroy();
+    test::Pump(10);
+  }
+  MainWindow& Open() {
+    window_ = MainWindow::Open(session_);
+    window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+      if (event.GetEventObject() == window_) window_ = nullptr;
+      event.Skip();
+    });
+    test::Pump();
+    return *window_;
+  }
+
+  Settings settings_;
+  JobState job_;
+  const Edition edition_;
+  WindowSession session_{settings_, job_, edition_};
+  MainWindow* window_ = nullptr;
+};
+
+std::string Text(const wxString& text) { return FromWx(text); }
+
+TEST_F(MainWindowTest, ShowsMenusToolbarAndControlsWithTheirTexts) {
+  MainWindow& window = Open();
+  test::SaveScreenshot(window, "main_window");
+  EXPECT_EQ(Text(window.GetTitle()), "Quillmark 2.9");
+  EXPECT_EQ(window.InnerSize(), wxSize(510, 330));
+
+  const wxMenuBar* bar = window.GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  const char* titles[] = {"File", "Edit", "Converter", "Help"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Text(bar->GetMenuLabelText(i)), titles[i]);
+  struct Entry {
+    Command command;
+    const char* label;
+  } entries[] = {{Command::New, "New\tCtrl+N"},
+                 {Command::SelectInputFiles, "Add Input Files..."},
+                 {Command::Exit, "Exit\tAlt+X"},
+                 {Command::Delete, "Delete\tCtrl+Del"},
+                 {Command::Convert, "Convert\tF5"},
+                 {Command::CustomConverter, "Find a File Converter..."},
+                 {Command::Manual, "User Manual...\tF1"},
+                 {Command::About, "About..."}};
+  for (const Entry& entry : entries) {
+    const wxMenuItem* item = bar->FindItem(WindowId(entry.command));
+    ASSERT_TRUE(item) << entry.label;
+    EXPECT_EQ(Text(item->GetItemLabel()), entry.label);
+    EXPECT_TRUE(item->GetBitmap().IsOk()) << entry.label;
+  }
+  EXPECT_EQ(window.ContextMenu()->GetMenuItemCount(), 4u);
+
+  wxToolBar* toolbar = window.GetToolBar();
+  EXPECT_EQ(toolbar->GetToolsCount(), 12u);
+  EXPECT_EQ(toolbar->GetToolBitmapSize(), wxSize(32, 32));  // UI Size 2
+  EXPECT_EQ(Text(toolbar->GetToolShortHelp(WindowId(Command::SelectInputFiles))), "Add Input Files...");
+  EXPECT_EQ(Text(toolbar->GetToolShortHelp(WindowId(Command::VisitHomepage))), "Visit the Program's Homepage");
+  EXPECT_EQ(Text(window.FolderButton()->GetToolShortHelp(WindowId(Command::SelectOutputFolder))),
+            "Select Output Folder...");
+  EXPECT_EQ(Text(window.FormatButton()->GetToolShortHelp(WindowId(Command::OutputOptions))), "Options...");
+
+  EXPECT_EQ(Text(window.GetStatusBar()->GetStatusText()), "Ready");
+  wxListItem column;
+  column.SetMask(wxLIST_MASK_TEXT);
+  window.FileList()->GetColumn(0, column);
+  EXPECT_EQ(Text(column.GetText()), "Filename");
+  EXPECT_EQ(window.FindFocus(), window.FileList());
+  // No recent folders yet: one empty entry.
+  EXPECT_EQ(window.OutputFolders()->GetCount(), 1u);
+  ASSERT_EQ(window.OutputFormats()->GetCount(), 1u);
+  EXPECT_EQ(Text(window.OutputFormats()->GetString(0)), "JPG (JPEG File Format)");
+  EXPECT_EQ(window.OutputFormats()->GetSelection(), 0);
+}
+
+TEST_F(MainWindowTest, LayoutKeepsTheRightColumnAtEverySize) {
+  settings_.uiSize = IconSize::Small;
+  MainWindow& window = Open();
+  test::SaveScreenshot(window, "main_window_small_icons");
+  for (const wxSize asked : {wxSize(200, 100), wxSize(900, 700)}) {
+    window.SetInnerSize(asked);
+    test::Pump();
+    const wxSize inner = window.InnerSize();
+    EXPECT_GE(inner.x, 510);
+    EXPECT_GE(inner.y, 330);
+    const int width = window.GetClientSize().x;
+    EXPECT_EQ(window.ConvertButton()->GetPosition().x, width - 110);
+    EXPECT_EQ(window.OutputFolders()->GetSize().x, width - 130);
+    EXPECT_EQ(window.OutputFormats()->GetSize().x, width - 130);
+    EXPECT_EQ(window.FileList()->GetSize().x, width - 130);
+    const wxRect list = window.FileList()->GetRect();
+    EXPECT_LT(list.GetBottom(), window.OutputFolders()->GetPosition().y);
+    EXPECT_FALSE(window.ConvertButton()->GetRect().Intersects(window.FolderButton()->GetRect()));
+  }
+  window.SetInnerSize({510, 330});
+  test::Pump();
+  EXPECT_EQ(window.InnerSize(), wxSize(510, 330));
+}
+
+TEST_F(MainWindowTest, RecentFoldersFillTheDropDownAndChoicesReachTheJob) {
+  settings_.recentOutFolders = "/first\t/second\t/third";
+  settings_.outFoldersNumber = 2;
+  MainWindow& window = Open();
+  wxBitmapComboBox* folders = window.OutputFolders();
+  ASSERT_EQ(folders->GetCount(), 2u);
+  EXPECT_TRUE(folders->GetItemBitmap(1).IsOk());
+  EXPECT_EQ(folders->GetValue(), "");  // a new job shows no folder
+
+  folders->SetSelection(1);
+  wxCommandEvent chosen(wxEVT_COMBOBOX, folders->GetId());
+  chosen.SetEventObject(folders);
+  folders->GetEventHandler()->ProcessEvent(chosen);
+  EXPECT_EQ(session_.outputFolder, "/second");
+
+  settings_.outputFormat = "";
+  wxCommandEvent format(wxEVT_COMBOBOX, window.OutputFormats()->GetId());
+  format.SetEventObject(window.OutputFormats());
+  window.OutputFormats()->GetEventHandler()->ProcessEvent(format);
+  EXPECT_EQ(settings_.outputFormat, "jpg");
+
+  window.Perform(Command::New);
+  EXPECT_EQ(session_.outputFolder, "");
+  EXPECT_EQ(folders->GetValue(), "");
+}
+
+TEST_F(MainWindowTest, AppliesANewIconSizeAndANewTheme) {
+  MainWindow& window = Open();
+  settings_.uiSize = IconSize::Huge;
+  session_.uiReload = UiReloadRequest::IconSize;
+  window.ApplySettingsToMainWindow(0);
+  test::Pump();
+  EXPECT_EQ(window.GetToolBar()->GetToolBitmapSize(), wxSize(64, 64));
+  EXPECT_EQ(session_.uiReload, UiReloadRequest::None);
+  // The window grows as far as the large toolbar and taller rows need.
+  EXPECT_EQ(window.InnerSize(), window.SmallestInnerSize());
+  EXPECT_GE(window.GetToolBar()->GetSize().x, window.GetToolBar()->GetBestSize().x);
+  EXPECT_FALSE(window.ConvertButton()->GetRect().Intersects(window.FolderButton()->GetRect()));
+  test::SaveScreenshot(window, "main_window_huge_icons");
+
+  const test::TempFolder themes;
+  themes.Write("gfx/red.zip", test::ZipArchive({{"theme.cfg", "[Icons]\r\nNew = new\r\n[Buttons]\r\nConvert = c.png\r\n"},
+                                                {"new_16.png", test::FilledPng(16, 16, 0xFF0000FF)},
+                                                {"c.png", test::FilledPng(64, 64, 0xFF0000FF)}}));
+  session_.themeFolder = themes / "gfx/";
+  session_.themes = ScanThemes(session_.themeFolder);
+  settings_.uiTheme = "red";
+  session_.uiReload = UiReloadRequest::Theme;
+  window.ApplySettingsToMainWindow(0);
+  test::Pump();
+  const wxImage newIcon = window.GetMenuBar()->FindItem(WindowId(Command::New))->GetBitmap().ConvertToImage();
+  EXPECT_EQ(newIcon.GetRed(8, 8), 255);
+  EXPECT_EQ(newIcon.GetGreen(8, 8), 0);
+  EXPECT_EQ(window.ConvertButton()->GetBitmapLabel().ConvertToImage().GetRed(32, 32), 255);
+}
+
+TEST_F(MainWindowTest, ExitRecordsTheWindowPlaceAndSize) {
+  MainWindow& window = Open();
+  window.SetInnerSize({640, 420});
+  window.Move(70, 80);
+  test::Pump();
+  window.Perform(Command::Exit);
+  test::Pump();
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_EQ(settings_.width, 640);
+  EXPECT_EQ(settings_.height, 420);
+  EXPECT_EQ(settings_.x, 70);
+  EXPECT_EQ(settings_.y, 80);
+  EXPECT_EQ(settings_.isMaximized, 0);
+}
+
+}  // namespace
+}  // namespace quillmark
