@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <deque>
@@ -95,6 +96,20 @@ class BucketMap {
   const Value* Find(std::string_view key) const {
     const auto found = index_.find(key);
     return found == index_.end() ? nullptr : &found->second->second;
+  }
+
+  // Removes the key; the others keep their order. Returns true when it was there.
+  bool Erase(std::string_view key) {
+    const auto found = index_.find(key);
+    if (found == index_.end()) return false;
+    const Entry* target = found->second;
+    auto& bucket = buckets_[BucketOf(key)];
+    // Erasing from a deque moves the entries after it: the bucket is
+    // indexed again.
+    for (const Entry& entry : bucket) index_.erase(entry.first);
+    bucket.erase(std::find_if(bucket.begin(), bucket.end(), [target](const Entry& entry) { return &entry == target; }));
+    for (Entry& entry : bucket) index_.emplace(entry.first, &entry);
+    return true;
   }
 
   bool Contains(std::string_view key) const { return index_.contains(key); }

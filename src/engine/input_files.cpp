@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/file_batch.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -33,6 +34,12 @@ std::vector<FolderEntry> FolderEntries(const std::string& folder) {
   return entries;
 }
 
+}  // namespace
+
+size_t CountFolderEntries(const std::string& folder) { return FolderEntries(folder).size(); }
+
+namespace {
+
 std::optional<FolderId> FolderIdOf(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
@@ -43,8 +50,8 @@ std::optional<FolderId> FolderIdOf(const std::string& folder) {
 // entries it reads is left.
 class Import {
  public:
-  Import(InputList& list, JobEvents& events, size_t maxEntries)
-      : list_(list), events_(events), maxEntries_(maxEntries) {}
+  Import(InputList& list, ConversionProgress& progress, JobEvents& events, size_t maxEntries)
+      : list_(list), progress_(progress), events_(events), maxEntries_(maxEntries) {}
 
   // Adds a file, or the files of a folder and its sub-folders.
   int AddEntry(const std::string& path, bool mayBeFolder = true) {
@@ -76,10 +83,13 @@ class Import {
   }
   void Leave() { path_.pop_back(); }
 
-  // Counts one entry read from a folder; false once the bound is reached,
-  // which the events hear of once. Links that fan out can make a tree of
-  // folders grow without end even without loops.
+  // Counts one entry read from a folder; false once the import is asked to
+  // stop, deep in a tree too, or the bound is reached, which the events
+  // hear of once. Links that fan out can make a tree of folders grow
+  // without end even without loops. A held import waits here.
   bool TakeEntry() {
+    progress_.pause.Pass();
+    if (!progress_.Running()) return false;
     if (read_ < maxEntries_) {
       ++read_;
       return true;
@@ -91,6 +101,7 @@ class Import {
 
  private:
   InputList& list_;
+  ConversionProgress& progress_;
   JobEvents& events_;
   const size_t maxEntries_;
   size_t read_ = 0;
@@ -98,7 +109,7 @@ class Import {
   std::vector<FolderId> path_;  // the folders being read, outermost first
 };
 
-void EndImport(ConversionProgress& progress, int added) {
+void EndListWork(ConversionProgress& progress, int added) {
   {
     const std::lock_guard guard(progress.lock);
     progress.added += added;
@@ -169,32 +180,48 @@ std::vector<std::string> ReadListLines(std::string_view bytes) {
 void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
                       JobEvents& events, size_t maxEntries) {
   list.importBase = folder;
-  Import import(list, events, maxEntries);
+  Import import(list, progress, events, maxEntries);
   int added = 0;
   if (import.Enter(folder)) {
     for (const FolderEntry& entry : FolderEntries(folder)) {
-      if (!progress.Running() || !import.TakeEntry()) break;
+      if (!import.TakeEntry()) break;
       CountProcessed(progress);
       added += import.AddEntry(folder + entry.name, entry.mayBeFolder);
     }
     import.Leave();
   }
-  EndImport(progress, added);
+  EndListWork(progress, added);
 }
 
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
                       JobEvents& events, size_t maxEntries) {
   const std::optional<std::string> bytes = ReadWholeFile(listFile, kMaxListBytes);
-  Import import(list, events, maxEntries);
+  Import import(list, progress, events, maxEntries);
   int added = 0;
   for (const std::string& line : bytes ? ReadListLines(*bytes) : std::vector<std::string>{}) {
+    progress.pause.Pass();
     if (!progress.Running()) break;
     if (!PathExists(line)) continue;
     CountProcessed(progress);
     const bool slash = line.size() > 1 && line.ends_with('/');
     added += import.AddEntry(slash ? line.substr(0, line.size() - 1) : line);
   }
-  EndImport(progress, added);
+  EndListWork(progress, added);
+}
+
+void ExportListWorker(const std::vector<std::string>& paths, const std::string& listFile,
+                      ConversionProgress& progress) {
+  std::string text = "\xEF\xBB\xBF";
+  int saved = 0;
+  for (const std::string& path : paths) {
+    progress.pause.Pass();
+    if (!progress.Running()) break;
+    CountProcessed(progress);
+    text += path;
+    text += "\r\n";
+    ++saved;
+  }
+  EndListWork(progress, WriteFileAtomically(listFile, text) ? saved : 0);
 }
 
 }  // namespace quillmark

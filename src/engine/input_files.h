@@ -31,6 +31,9 @@ std::string_view FolderPart(std::string_view path);
 // otherwise empty.
 std::string RelativeSubfolder(std::string_view path, std::string_view base);
 
+// The entries directly inside the folder; 0 when it cannot be read.
+size_t CountFolderEntries(const std::string& folder);
+
 // Adds a non-empty file with an accepted extension that the list does not
 // hold yet, with its sub-folder below the list's import base.
 bool AddInputFile(InputList& list, const std::string& path, JobEvents& events);
@@ -50,5 +53,12 @@ void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProg
                       JobEvents& events, size_t maxEntries = kMaxImportEntries);
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
                       JobEvents& events, size_t maxEntries = kMaxImportEntries);
+
+// Writes the paths to a list file, UTF-8 with a byte-order mark and CR LF
+// line ends, until the progress is stopped; the file is replaced whole or
+// not at all. Counts the paths in `currentIndex` and those saved in
+// `added`, and ends the progress.
+void ExportListWorker(const std::vector<std::string>& paths, const std::string& listFile,
+                      ConversionProgress& progress);
 
 }  // namespace quillmark

@@ -41,7 +41,7 @@ struct ConversionProgress {
   int32_t currentIndex = 0;  // the file taken last, from 1; an import's entries read
   std::string currentFile;
   int64_t lastDuration = 0;  // ms of the previous file, at least 1000; 0 after a failure
-  int32_t added = 0;         // files an import added
+  int32_t added = 0;         // files an import added, paths an export saved
   int32_t converted = 0;     // files a conversion wrote
   bool running = false;      // the worker takes further files while set
   bool ended = false;        // the worker has returned

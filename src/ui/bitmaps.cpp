@@ -1,6 +1,11 @@
 #include "ui/bitmaps.h"
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
+
+#include <cairo.h>
 
 #include <cstdlib>
 
@@ -33,6 +38,21 @@ wxBitmap ToBitmap(const Picture& picture, int side) {
 wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side) {
   const auto found = set.find(key);
   return found == set.end() ? wxBitmap() : ToBitmap(found->second, side);
+}
+
+wxImage CopyFromScreen(const wxRect& area) {
+  if (area.IsEmpty()) return wxImage();
+  wxBitmap copy(area.GetSize(), 24);
+  wxMemoryDC memory(copy);
+  wxScreenDC screen;
+  // The drawing library keeps the picture it read from the screen last and
+  // hands it out again unless told that the screen has changed.
+  if (wxGraphicsContext* context = screen.GetGraphicsContext()) {
+    if (auto* cairo = static_cast<cairo_t*>(context->GetNativeContext())) cairo_surface_mark_dirty(cairo_get_target(cairo));
+  }
+  if (!memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y)) return wxImage();
+  memory.SelectObject(wxNullBitmap);
+  return copy.ConvertToImage();
 }
 
 }  // namespace quillmark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 
 #include <string_view>
 
@@ -15,5 +16,9 @@ wxBitmap ToBitmap(const Picture& picture, int side = 0);
 
 // The set's picture of the key, as ToBitmap; invalid when the set has none.
 wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side = 0);
+
+// The screen's pixels under the rectangle, as they are now; an invalid
+// image where the screen cannot be read.
+wxImage CopyFromScreen(const wxRect& area);
 
 }  // namespace quillmark

@@ -5,9 +5,11 @@
 #include "engine/edition.h"
 #include "engine/format_registry.h"
 #include "engine/job.h"
+#include "engine/job_runner.h"
 #include "engine/settings.h"
 #include "resources/catalogue.h"
 #include "resources/themes.h"
+#include "ui/path_dialogs.h"
 
 // What the windows of one window-mode run share: the records the program
 // owns, and what the window mode loads at its start.
@@ -28,6 +30,9 @@ struct WindowSession {
   InstalledThemes themes;
   ImageSets images;
   std::string outputFolder;  // the job's target folder
+  std::string inputFile;     // the last input path used: where the file dialogs start
+  ConversionProgress progress;  // of the import, export or conversion running
+  PathChooser choosePaths = ShowPathDialog;
   UiReloadRequest uiReload = UiReloadRequest::None;
   bool screenshot = false;  // the sample window of the screenshot command
 

@@ -49,6 +49,15 @@ TEST(FormatRegistry, BucketMapWalksNewestFirstWithinABucket) {
   expected.insert(BucketOf("bmp") < BucketOf("k0") ? expected.begin() : expected.end(), "bmp");
   EXPECT_EQ(order, expected);
   EXPECT_EQ(*map.Find(sameBucket[0]), 7);
+
+  EXPECT_TRUE(map.Erase(sameBucket[1]));
+  EXPECT_FALSE(map.Erase(sameBucket[1]));
+  order.clear();
+  for (const auto& [key, value] : map) order.push_back(key);
+  std::erase(expected, sameBucket[1]);
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(*map.Find(sameBucket[2]), 2);  // found after its neighbour moved
+  EXPECT_EQ(map.Size(), 3u);
   map.Clear();
   EXPECT_TRUE(map.begin() == map.end());
 }

@@ -104,6 +104,24 @@ TEST_F(Collection, FolderImportKeepsSubfoldersAndSurvivesLinkLoops) {
   EXPECT_EQ(list.files.Size(), 0u);
 }
 
+// A stop asked for while a deep sub-folder is read ends the import there,
+// not only between the entries of the imported folder.
+TEST_F(Collection, AStopReachesIntoSubfolders) {
+  for (const std::string name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) File("in/deep/er/" + name);
+  class StopAtFirst : public JobEvents {
+   public:
+    explicit StopAtFirst(ConversionProgress& progress) : progress_(progress) {}
+    void FileAdded(const std::string&) override { progress_.Stop(); }
+
+   private:
+    ConversionProgress& progress_;
+  } stopAtFirst(progress);
+  progress.Reset();
+  ScanFolderWorker(list, Under("in/"), progress, stopAtFirst);
+  EXPECT_EQ(list.files.Size(), 1u);
+  EXPECT_TRUE(progress.ended);
+}
+
 TEST_F(Collection, FoldersReachedThroughTwoLinksAreReadUnderBoth) {
   File("in/2020/a.bmp");
   std::filesystem::create_directory_symlink(Under("in/2020"), Under("in/latest"));

@@ -10,42 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "ui/main/file_list.h"
 #include "support/theme_archives.h"
 #include "ui/wx_text.h"
+#include "main_window_fixture.h"
 #include "window_support.h"
 
 namespace quillmark {
 namespace {
-
-class MainWindowTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ApplyDefaultSettings(settings_, false, edition_, DesktopSize{1280, 1024});
-    settings_.x = 40;
-    settings_.y = 30;
-    session_.themeFolder = std::string(QUILLMARK_BIN) + "/gfx/";
-    session_.LoadImages();
-  }
-  void TearDown() override {
-    if (window_) window_->Destroy();
-    test::Pump(10);
-  }
-  MainWindow& Open() {
-    window_ = MainWindow::Open(session_);
-    window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-      if (event.GetEventObject() == window_) window_ = nullptr;
-      event.Skip();
-    });
-    test::Pump();
-    return *window_;
-  }
-
-  Settings settings_;
-  JobState job_;
-  const Edition edition_;
-  WindowSession session_{settings_, job_, edition_};
-  MainWindow* window_ = nullptr;
-};
 
 std::string Text(const wxString& text) { return FromWx(text); }
 
@@ -90,9 +62,9 @@ TEST_F(MainWindowTest, ShowsMenusToolbarAndControlsWithTheirTexts) {
   EXPECT_EQ(Text(window.GetStatusBar()->GetStatusText()), "Ready");
   wxListItem column;
   column.SetMask(wxLIST_MASK_TEXT);
-  window.FileList()->GetColumn(0, column);
+  window.Files()->GetColumn(0, column);
   EXPECT_EQ(Text(column.GetText()), "Filename");
-  EXPECT_EQ(window.FindFocus(), window.FileList());
+  EXPECT_EQ(window.FindFocus(), static_cast<wxWindow*>(window.Files()));
   // No recent folders yet: one empty entry.
   EXPECT_EQ(window.OutputFolders()->GetCount(), 1u);
   ASSERT_EQ(window.OutputFormats()->GetCount(), 1u);
@@ -114,8 +86,8 @@ TEST_F(MainWindowTest, LayoutKeepsTheRightColumnAtEverySize) {
     EXPECT_EQ(window.ConvertButton()->GetPosition().x, width - 110);
     EXPECT_EQ(window.OutputFolders()->GetSize().x, width - 130);
     EXPECT_EQ(window.OutputFormats()->GetSize().x, width - 130);
-    EXPECT_EQ(window.FileList()->GetSize().x, width - 130);
-    const wxRect list = window.FileList()->GetRect();
+    EXPECT_EQ(window.Files()->GetSize().x, width - 130);
+    const wxRect list = window.Files()->GetRect();
     EXPECT_LT(list.GetBottom(), window.OutputFolders()->GetPosition().y);
     EXPECT_FALSE(window.ConvertButton()->GetRect().Intersects(window.FolderButton()->GetRect()));
   }

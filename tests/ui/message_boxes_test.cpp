@@ -6,30 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "ui/wx_text.h"
+#include "window_support.h"
 
 namespace quillmark {
 namespace {
 
-// What a message box showed, and the button it was answered with.
-struct Shown {
-  std::string title, text;
-  long style = 0;
-};
-
-class AnswerBox : public wxExpectModalBase<wxMessageDialog, AnswerBox> {
- public:
-  AnswerBox(int answer, Shown& shown) : answer_(answer), shown_(&shown) {}
-
- protected:
-  int OnInvoked(wxMessageDialog* box) const override {
-    *shown_ = {FromWx(box->GetTitle()), FromWx(box->GetMessage()), box->GetMessageDialogStyle()};
-    return answer_;
-  }
-
- private:
-  int answer_;
-  Shown* shown_;
-};
+using test::AnswerBox;
+using test::Shown;
 
 TEST(MessageBoxes, ShowTheirTitlesIconsAndButtons) {
   const TextCatalogue catalogue = LoadTextCatalogue();

@@ -4,8 +4,12 @@
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include <filesystem>
+
+#include "ui/bitmaps.h"
+#include "ui/wx_text.h"
 
 namespace quillmark::test {
 
@@ -17,25 +21,54 @@ void Pump(int milliseconds) {
   loop.Run();
 }
 
-wxImage CaptureWindow(const wxWindow& window) {
-  const wxRect area = window.GetScreenRect();
-  wxBitmap copy(area.GetSize(), 24);
-  wxMemoryDC memory(copy);
-  wxScreenDC screen;
-  memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-  memory.SelectObject(wxNullBitmap);
-  return copy.ConvertToImage();
-}
+wxImage CaptureWindow(const wxWindow& window) { return CopyFromScreen(window.GetScreenRect()); }
 
 void SaveScreenshot(wxWindow& window, const std::string& name) {
   // The screen shows the window once it has painted itself.
   window.Refresh();
   window.Update();
   Pump(300);
+  SaveScreenshotAsShown(window, name);
+}
+
+void SaveScreenshotAsShown(const wxWindow& window, const std::string& name) {
   const std::filesystem::path folder = std::filesystem::path(QUILLMARK_SCREENSHOTS);
   std::filesystem::create_directories(folder);
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler());
   CaptureWindow(window).SaveFile((folder / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
+}
+
+wxWindow* FindShownWindow(const std::string& title) {
+  for (wxWindow* window : wxTopLevelWindows) {
+    const auto* frame = dynamic_cast<wxTopLevelWindow*>(window);
+    if (frame && frame->IsShown() && FromWx(frame->GetTitle()).starts_with(title)) return window;
+  }
+  return nullptr;
+}
+
+void Click(wxWindow* button) {
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+}
+
+WhenShown::WhenShown(std::string title, std::function<void(wxWindow&)> act, int settle) {
+  constexpr int kTick = 10;
+  timer_.Bind(wxEVT_TIMER, [this, title = std::move(title), act = std::move(act), settle](wxTimerEvent&) {
+    wxWindow* window = FindShownWindow(title);
+    if (!window) return;
+    waited_ += kTick;
+    if (waited_ <= settle) return;
+    timer_.Stop();
+    happened_ = true;
+    act(*window);
+  });
+  timer_.Start(kTick);
+}
+
+int AnswerBox::OnInvoked(wxMessageDialog* box) const {
+  *shown_ = {FromWx(box->GetTitle()), FromWx(box->GetMessage()), box->GetMessageDialogStyle()};
+  return answer_;
 }
 
 }  // namespace quillmark::test

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <string>
 
 // Helpers of the window tests, which run on a real display (Xvfb).
@@ -15,7 +19,50 @@ void Pump(int milliseconds = 100);
 wxImage CaptureWindow(const wxWindow& window);
 
 // Writes the window's picture as a PNG into the build's screenshots folder,
-// for people to look at.
+// for people to look at, once it has painted itself.
 void SaveScreenshot(wxWindow& window, const std::string& name);
+// The same, as the window shows now: for a window that has had its time to
+// paint, from inside a callback of the toolkit (a nested wait for painting
+// there leaves the screen stale afterwards).
+void SaveScreenshotAsShown(const wxWindow& window, const std::string& name);
+
+// A shown top-level window whose title begins with `title`, or none.
+wxWindow* FindShownWindow(const std::string& title);
+
+// Sends the button's click as the toolkit would.
+void Click(wxWindow* button);
+
+// Calls `act` with the window once, when one whose title begins with
+// `title` has been shown for `settle` ms (checked every 10 ms while the
+// toolkit runs).
+class WhenShown {
+ public:
+  WhenShown(std::string title, std::function<void(wxWindow&)> act, int settle = 0);
+  bool Happened() const { return happened_; }
+
+ private:
+  wxTimer timer_;
+  int waited_ = 0;
+  bool happened_ = false;
+};
+
+// What a message box showed.
+struct Shown {
+  std::string title, text;
+  long style = 0;
+};
+
+// Answers a message box shown under wxTEST_DIALOG and records it.
+class AnswerBox : public wxExpectModalBase<wxMessageDialog, AnswerBox> {
+ public:
+  AnswerBox(int answer, Shown& shown) : answer_(answer), shown_(&shown) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* box) const override;
+
+ private:
+  int answer_;
+  Shown* shown_;
+};
 
 }  // namespace quillmark::test

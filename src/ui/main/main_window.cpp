@@ -2,7 +2,6 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/bmpcbox.h>
-#include <wx/dirdlg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -15,6 +14,7 @@
 #include "engine/product.h"
 #include "platform/paths.h"
 #include "ui/bitmaps.h"
+#include "ui/main/file_list.h"
 #include "ui/main/output_folders.h"
 #include "ui/wx_text.h"
 
@@ -56,6 +56,7 @@ MainWindow::MainWindow(WindowSession& session)
   CreateStatusBar(1);
   BuildControls();
   BuildFolderAndFormatButtons();
+  AcceptDrops();
   SetInnerSize({session.settings.width, session.settings.height});
 
   Bind(wxEVT_MENU, &MainWindow::OnCommand, this);
@@ -81,7 +82,7 @@ MainWindow* MainWindow::Open(WindowSession& session) {
 
 void MainWindow::BuildControls() {
   container_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
-  fileList_ = new wxListCtrl(container_, wxID_ANY, wxPoint(10, 10), wxSize(380, 100), wxLC_REPORT);
+  fileList_ = new FileList(container_, wxPoint(10, 10), wxSize(380, 100));
   fileList_->AppendColumn(ToWx(session_.Text("General", "Filename")), wxLIST_FORMAT_LEFT, kFirstColumnWidth);
   folderLabel_ = new wxStaticText(container_, wxID_ANY, ToWx(session_.Text("General", "Output Folder")),
                                   wxPoint(10, 115), wxSize(380, 20));
@@ -103,9 +104,9 @@ void MainWindow::BuildControls() {
     part->Bind(wxEVT_LEFT_DOWN, &MainWindow::OnListEvent, this);
     part->Bind(wxEVT_RIGHT_DOWN, &MainWindow::OnListEvent, this);
     part->Bind(wxEVT_KEY_DOWN, &MainWindow::OnListEvent, this);
+    part->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { Perform(Command::SelectInputFiles); });
   }
   fileList_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &MainWindow::OnListRightClick, this);
-  fileList_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { Perform(Command::SelectInputFiles); });
   outputFolders_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFolderChosen, this);
   outputFormats_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFormatChosen, this);
 }
@@ -257,7 +258,7 @@ void MainWindow::NewJob() {
   RefreshOutputFolders();
   ResetJobState(session_.job, session_.registry, session_.edition);
   session_.outputFolder.clear();
-  fileList_->DeleteAllItems();
+  fileList_->Clear();
   outputFolders_->SetSelection(wxNOT_FOUND);
   SetStatusText(ToWx(session_.Text("General", "Ready")));
   fileList_->SetFocus();
@@ -273,11 +274,11 @@ void MainWindow::ChooseOutputFolder() {
   std::string start = session_.outputFolder;
   const std::string shown = FromWx(outputFolders_->GetValue());
   if (!shown.empty()) start = shown.substr(0, shown.rfind('/') + 1);
-  wxDirDialog picker(this, ToWx(session_.Text("Dialog", "Select Output Folder")), ToWx(start),
-                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-  if (picker.ShowModal() == wxID_OK) {
-    const std::string folder = FromWx(picker.GetPath());
-    if (IsFolder(folder)) RememberFolderAndShow(folder);
+  const std::vector<std::string> chosen = session_.choosePaths(
+      this, {PathDialogKind::Folder, session_.Text("Dialog", "Select Output Folder"), start, {}, {}});
+  // Folders are kept with their "/", as the conversion uses them.
+  if (!chosen.empty() && IsFolder(chosen.front())) {
+    RememberFolderAndShow(chosen.front().ends_with('/') ? chosen.front() : chosen.front() + '/');
   }
   LayOut();
 }
@@ -328,7 +329,14 @@ void MainWindow::Perform(Command command) {
   static constexpr Handler kHandlers[] = {
       {Command::New, &MainWindow::NewJob},
       {Command::Exit, &MainWindow::CloseWindow},
+      {Command::SelectInputFiles, &MainWindow::ShowAddInputChooser},
       {Command::SelectOutputFolder, &MainWindow::ChooseOutputFolder},
+      {Command::ImportInputFiles, &MainWindow::ImportListFile},
+      {Command::ExportInputFiles, &MainWindow::ExportListFile},
+      {Command::Copy, &MainWindow::CopySelectedPaths},
+      {Command::Delete, &MainWindow::DeleteSelectedRows},
+      {Command::SelectAll, &MainWindow::SelectAllRows},
+      {Command::Convert, &MainWindow::StartConversion},
   };
   if (IsListCommand(command) && !(listShortcuts_ && wxWindow::FindFocus() == fileList_)) return;
   const auto handler = std::find_if(std::begin(kHandlers), std::end(kHandlers),
@@ -353,13 +361,17 @@ void MainWindow::OnListRightClick(wxListEvent&) {
 
 void MainWindow::OnOutputFolderChosen(wxCommandEvent&) { session_.outputFolder = FromWx(outputFolders_->GetValue()); }
 
-void MainWindow::OnOutputFormatChosen(wxCommandEvent&) {
+std::string MainWindow::SelectedOutputFormat() const {
   const int selected = outputFormats_->GetSelection();
-  if (selected == wxNOT_FOUND) return;
+  if (selected == wxNOT_FOUND) return {};
   const auto position = reinterpret_cast<size_t>(outputFormats_->GetClientData(static_cast<unsigned>(selected)));
-  if (position < session_.edition.outputFormats.size()) {
-    session_.settings.outputFormat = session_.edition.outputFormats[position];
-  }
+  const auto& formats = session_.edition.outputFormats;
+  return position < formats.size() ? formats[position] : std::string();
+}
+
+void MainWindow::OnOutputFormatChosen(wxCommandEvent&) {
+  const std::string format = SelectedOutputFormat();
+  if (!format.empty()) session_.settings.outputFormat = format;
 }
 
 void MainWindow::RecordWindowState() {

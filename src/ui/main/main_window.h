@@ -3,15 +3,17 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/job_preparation.h"
 #include "ui/main/commands.h"
 #include "ui/main/layout.h"
 #include "ui/session.h"
 
 class wxBitmapButton;
 class wxBitmapComboBox;
-class wxListCtrl;
 class wxListEvent;
 class wxMenu;
 class wxPanel;
@@ -22,6 +24,8 @@ class wxToolBar;
 // Convert button, menus, toolbar and status bar. Every command of its menus,
 // toolbars and shortcuts goes through one handler.
 namespace quillmark {
+
+class FileList;
 
 class MainWindow : public wxFrame {
  public:
@@ -54,7 +58,31 @@ class MainWindow : public wxFrame {
   // Carries out a command as its menu entry, button or shortcut would.
   void Perform(Command command);
 
-  wxListCtrl* FileList() const { return fileList_; }
+  // The input list. Each added file gets a row; the first one added while
+  // no output folder is shown chooses it: `base` (the folder imported) or
+  // else the file's own folder.
+  void ShowAddedInputFiles(const std::vector<std::string>& paths, const std::string& base);
+  void ShowAddInputChooser();
+  // True when the dialog added a file.
+  bool AddFilesFromDialog();
+  void AddFolderFromDialog();
+  // Imports the folders among the paths, each behind its progress window,
+  // then adds the files.
+  void HandleDroppedFiles(const std::vector<std::string>& paths);
+  // Imports the folder (ending in "/") behind its progress window; returns
+  // `addedBefore` plus the files it added, the count its status text shows.
+  int32_t ImportFolder(const std::string& folder, int32_t addedBefore);
+  void ImportListFile();
+  void ExportListFile();
+  void CopySelectedPaths();
+  void DeleteSelectedRows();
+  void SelectAllRows();
+
+  // Checks the job, prepares it and converts the list behind the
+  // conversion window.
+  void StartConversion();
+
+  FileList* Files() const { return fileList_; }
   wxBitmapComboBox* OutputFolders() const { return outputFolders_; }
   wxBitmapComboBox* OutputFormats() const { return outputFormats_; }
   wxBitmapButton* ConvertButton() const { return convertButton_; }
@@ -67,6 +95,13 @@ class MainWindow : public wxFrame {
   struct Handler;
 
   void BuildControls();
+  void AcceptDrops();
+  void AddInputFiles(const std::vector<std::string>& paths);
+  std::string ListFileFilter() const;
+  // The output format of the selected entry; empty without one.
+  std::string SelectedOutputFormat() const;
+  bool PassesConversionChecks(const PreparedJob& job);
+  void ConvertPreparedJob(const JobSetup& setup);
   void ChooseOutputFolder();
   void CloseWindow();
   void RememberFolderAndShow(const std::string& folder);
@@ -86,7 +121,7 @@ class MainWindow : public wxFrame {
 
   WindowSession& session_;
   wxPanel* container_ = nullptr;
-  wxListCtrl* fileList_ = nullptr;
+  FileList* fileList_ = nullptr;
   wxStaticText* folderLabel_ = nullptr;
   wxBitmapComboBox* outputFolders_ = nullptr;
   wxToolBar* folderButton_ = nullptr;

@@ -4,7 +4,6 @@
 #include <wx/bmpbuttn.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -19,6 +18,7 @@
 #include "platform/file_batch.h"
 #include "platform/paths.h"
 #include "ui/bitmaps.h"
+#include "ui/main/file_list.h"
 #include "ui/main/main_window.h"
 #include "ui/wx_text.h"
 
@@ -34,18 +34,6 @@ const wxSize kSampleSize{510, 330};
 constexpr int kSettleMilliseconds = 500;
 constexpr int kThumbnailWidth = 180;
 constexpr int kJpegQuality = 90;
-
-// The screen's pixels under the rectangle; an invalid image where the
-// screen cannot be read.
-wxImage CopyFromScreen(const wxRect& area) {
-  if (area.IsEmpty()) return wxImage();
-  wxBitmap copy(area.GetSize(), 24);
-  wxMemoryDC memory(copy);
-  wxScreenDC screen;
-  if (!memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y)) return wxImage();
-  memory.SelectObject(wxNullBitmap);
-  return copy.ConvertToImage();
-}
 
 // The maker's web address in the lower right corner.
 wxImage Signed(const wxImage& shot) {
@@ -78,12 +66,12 @@ void FillSample(MainWindow& window, const WindowSession& session) {
   std::mt19937 random{std::random_device{}()};
   const auto& formats = session.edition.inputFormats;
   std::uniform_int_distribution<size_t> draw(0, formats.empty() ? 0 : formats.size() - 1);
-  wxListCtrl* list = window.FileList();
+  std::vector<std::string> names;
   for (const std::string_view name : kSampleNames) {
-    const std::string extension = formats.empty() ? std::string() : formats[draw(random)];
-    list->InsertItem(list->GetItemCount(), ToWx(std::string(name) + extension));
+    names.push_back(std::string(name) + (formats.empty() ? std::string() : formats[draw(random)]));
   }
-  list->EnsureVisible(5);
+  window.Files()->Append(names);
+  window.Files()->EnsureVisible(5);
   wxBitmapComboBox* folders = window.OutputFolders();
   folders->Append(ToWx(kSampleOutputFolder), SetBitmap(session.images.iconsA, "FavFolder", 16));
   folders->SetSelection(folders->GetCount() - 1);

@@ -1,0 +1,83 @@
+// The Convert command: the checks of the job, its preparation and the run
+// behind the conversion window.
+#include <wx/bmpcbox.h>
+
+#include "engine/product.h"
+#include "platform/text.h"
+#include "ui/bitmaps.h"
+#include "ui/main/file_list.h"
+#include "ui/main/main_window.h"
+#include "ui/main/output_folders.h"
+#include "ui/main/work_window.h"
+#include "ui/message_boxes.h"
+#include "ui/wx_text.h"
+
+namespace quillmark {
+namespace {
+
+constexpr int kMarkSide = 16;
+
+struct CheckMessage {
+  JobCheck check;
+  std::string_view key;  // group Msg, "%s1%" for the check's subject
+  bool stopsConversion;  // the status bar says so; the watermark checks leave "Preparing..."
+};
+
+constexpr CheckMessage kCheckMessages[] = {
+    {JobCheck::EmptyInputList, "Empty input files", true},
+    {JobCheck::EmptyOutputFolder, "Empty output folder", true},
+    {JobCheck::OutputFolder, "Invalid output folder", true},
+    {JobCheck::Width, "Invalid width", true},
+    {JobCheck::Height, "Invalid height", true},
+    {JobCheck::WatermarkFont, "Invalid watermark font", false},
+    {JobCheck::EmptyWatermarkImage, "Empty watermark image", false},
+    {JobCheck::WatermarkImage, "Invalid watermark image", false},
+    {JobCheck::Conversion, "Invalid conversion type", true},
+};
+
+}  // namespace
+
+void MainWindow::StartConversion() {
+  session_.outputFolder = Trim(FromWx(outputFolders_->GetValue()));
+  SetStatusText(ToWx(session_.Text("General", "Preparing")));
+  JobRequest request;
+  request.origin = JobOrigin::Window;
+  request.outputFolder = session_.outputFolder;
+  request.conversion = SelectedOutputFormat();
+  request.listedFiles = session_.job.inputs.files.Size();
+  const PreparedJob job = PrepareJob(session_.settings, session_.registry, session_.edition, request);
+  if (!job.setup.outputFolder.empty()) session_.outputFolder = job.setup.outputFolder;
+  if (!PassesConversionChecks(job)) return;
+  if (RememberOutputFolder(session_.settings.recentOutFolders, session_.outputFolder,
+                           session_.settings.outFoldersNumber)) {
+    RefreshOutputFolders();
+  }
+  SetStatusText(ToWx(session_.Text("General", "Converting")));
+  ConvertPreparedJob(job.setup);
+}
+
+bool MainWindow::PassesConversionChecks(const PreparedJob& job) {
+  if (job.Ready()) return true;
+  for (const CheckMessage& message : kCheckMessages) {
+    if (message.check != job.failed) continue;
+    if (message.stopsConversion) SetStatusText(ToWx(session_.Text("Msg", "Conversion is not complete")));
+    ShowWarning(session_.catalogue, FillPlaceholders(session_.Text("Msg", message.key), job.subject));
+  }
+  return false;
+}
+
+void MainWindow::ConvertPreparedJob(const JobSetup& setup) {
+  JobState& state = session_.job;
+  fileList_->MarkFailures({}, wxNullBitmap);
+  ConversionResult result = RunConversionWindow(
+      *this, session_.catalogue, session_.progress, static_cast<int32_t>(state.inputs.files.Size()),
+      [&](JobEvents& events) {
+        RunConversionJob(session_.settings, setup, state.inputs, session_.registry, state.masks, session_.progress,
+                         events);
+      });
+  if (!result.lastFile.empty()) session_.inputFile = result.lastFile;
+  fileList_->MarkFailures(std::move(result.failures), SetBitmap(session_.images.iconsA, "Error", kMarkSide));
+  fileList_->SetFocus();
+}
+
+}  // namespace quillmark

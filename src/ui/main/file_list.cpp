@@ -1,0 +1,123 @@
+#include "ui/main/file_list.h"
+
+#include <algorithm>
+
+#include "ui/wx_text.h"
+
+namespace quillmark {
+namespace {
+
+constexpr int kIconSide = 16;
+
+// Control characters (a new line in a file name, say) would break the row.
+wxString RowText(const std::string& path) {
+  wxString text = ToWx(path);
+  for (auto it = text.begin(); it != text.end(); ++it) {
+    if (*it < 0x20) *it = wxUniChar(0xFFFD);
+  }
+  return text;
+}
+
+}  // namespace
+
+FileList::FileList(wxWindow* parent, wxPoint place, wxSize size)
+    : wxListView(parent, wxID_ANY, place, size, wxLC_REPORT | wxLC_VIRTUAL) {
+  for (wxWindow* part : GetChildren()) part->Bind(wxEVT_MOTION, &FileList::OnPointerMoved, this);
+}
+
+void FileList::Append(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  rows_.insert(rows_.end(), paths.begin(), paths.end());
+  SetItemCount(static_cast<long>(rows_.size()));
+}
+
+void FileList::Clear() {
+  rows_.clear();
+  failures_.clear();
+  SetItemCount(0);
+  Refresh();
+}
+
+std::vector<long> FileList::SelectedRows() const {
+  std::vector<long> rows;
+  for (long row = GetFirstSelected(); row != -1; row = GetNextSelected(row)) rows.push_back(row);
+  return rows;
+}
+
+void FileList::SelectOnly(long row) {
+  for (const long selected : SelectedRows()) Select(selected, false);
+  if (row < 0 || row >= static_cast<long>(rows_.size())) return;
+  Select(row);
+  Focus(row);
+}
+
+void FileList::SelectAllRows() {
+  // A row of -1 stands for every row of a virtual list.
+  SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+void FileList::RemoveRows(const std::vector<long>& rows) {
+  for (const long row : rows) Select(row, false);
+  size_t kept = 0;
+  size_t next = 0;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if (next < rows.size() && static_cast<size_t>(rows[next]) == row) {
+      ++next;
+      continue;
+    }
+    if (kept != row) rows_[kept] = std::move(rows_[row]);
+    ++kept;
+  }
+  rows_.resize(kept);
+  SetItemCount(static_cast<long>(rows_.size()));
+  Refresh();
+}
+
+void FileList::MarkFailures(std::unordered_map<std::string, std::string> reasons, const wxBitmap& icon) {
+  failures_ = std::move(reasons);
+  // Without marks the rows take no room for an icon.
+  wxImageList* icons = nullptr;
+  if (!failures_.empty() && icon.IsOk()) {
+    // Rows without a mark show an empty one, so that all texts line up.
+    icons = new wxImageList(kIconSide, kIconSide);
+    wxImage blank(kIconSide, kIconSide);
+    blank.InitAlpha();
+    std::fill_n(blank.GetAlpha(), kIconSide * kIconSide, 0);
+    icons->Add(wxBitmap(blank));
+    icons->Add(icon);
+  }
+  AssignImageList(icons, wxIMAGE_LIST_SMALL);
+  Refresh();
+}
+
+const std::string* FileList::FailureOf(size_t row) const {
+  if (row >= rows_.size()) return nullptr;
+  const auto found = failures_.find(rows_[row]);
+  return found == failures_.end() ? nullptr : &found->second;
+}
+
+wxString FileList::OnGetItemText(long item, long) const {
+  return item >= 0 && static_cast<size_t>(item) < rows_.size() ? RowText(rows_[item]) : wxString();
+}
+
+int FileList::OnGetItemImage(long item) const {
+  if (!GetImageList(wxIMAGE_LIST_SMALL)) return -1;
+  return FailureOf(static_cast<size_t>(item)) ? 1 : 0;
+}
+
+void FileList::OnPointerMoved(wxMouseEvent& event) {
+  event.Skip();
+  // The rows are drawn by the part below the column header.
+  auto* part = static_cast<wxWindow*>(event.GetEventObject());
+  for (const wxWindow* other : GetChildren()) {
+    if (other->GetPosition().y > part->GetPosition().y) return;
+  }
+  int flags = 0;
+  const long row = HitTest(event.GetPosition(), flags);
+  if (row == tipRow_) return;
+  tipRow_ = row;
+  const std::string* reason = row >= 0 ? FailureOf(static_cast<size_t>(row)) : nullptr;
+  part->SetToolTip(reason ? ToWx(*reason) : wxString());
+}
+
+}  // namespace quillmark

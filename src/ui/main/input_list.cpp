@@ -1,0 +1,228 @@
+// The main window's input list: adding files and folders through the
+// chooser, the dialogs and drops, importing and exporting list files, and
+// the edit commands.
+#include <wx/bmpbuttn.h>
+#include <wx/bmpcbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dialog.h>
+#include <wx/dnd.h>
+#include <wx/stattext.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/input_files.h"
+#include "platform/paths.h"
+#include "ui/bitmaps.h"
+#include "ui/main/file_list.h"
+#include "ui/main/main_window.h"
+#include "ui/main/work_window.h"
+#include "ui/message_boxes.h"
+#include "ui/wx_text.h"
+
+namespace quillmark {
+namespace {
+
+// What the chooser's ShowModal returns besides wxID_CANCEL.
+enum ChooserAnswer { kAddFiles = 1, kAddFolder };
+
+constexpr size_t kCountBlock = size_t{64} << 10;
+
+// The small window that asks whether to add files or a folder.
+class InputChooser : public wxDialog {
+ public:
+  InputChooser(wxWindow* owner, const WindowSession& session)
+      : wxDialog(owner, wxID_ANY, ToWx(session.Text("Menu", "Select Input Files")), wxDefaultPosition,
+                 wxDefaultSize, wxCAPTION | wxCLOSE_BOX) {
+    SetClientSize(270, 160);
+    const struct {
+      ChooserAnswer answer;
+      std::string_view image, labelKey;
+      int x;
+    } choices[] = {{kAddFiles, "InFiles", "Select Input File", 30}, {kAddFolder, "InFolder", "Select Input Folder", 160}};
+    for (const auto& choice : choices) {
+      auto* button = new wxBitmapButton(this, wxID_ANY, SetBitmap(session.images.buttons, choice.image),
+                                        wxPoint(choice.x, 30), wxSize(80, 80));
+      button->Bind(wxEVT_BUTTON, [this, answer = choice.answer](wxCommandEvent&) { EndModal(answer); });
+      new wxStaticText(this, wxID_ANY, ToWx(session.Text("Menu", choice.labelKey)), wxPoint(choice.x - 20, 120),
+                       wxSize(120, 30), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+      if (choice.answer == kAddFiles) button->SetFocus();
+    }
+    CentreOnParent();
+  }
+};
+
+// Files and folders dropped on the main window.
+class DropTarget : public wxFileDropTarget {
+ public:
+  explicit DropTarget(MainWindow& window) : window_(window) {}
+
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+    std::vector<std::string> paths;
+    for (const wxString& name : names) paths.push_back(FromWx(name));
+    window_.HandleDroppedFiles(paths);
+    return true;
+  }
+
+ private:
+  MainWindow& window_;
+};
+
+// The bar's total for a list file: its lines, counted by their line ends;
+// 1 for a file too large to be imported.
+int32_t CountListLines(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) > kMaxListBytes || error) return 1;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> block(kCountBlock);
+  int64_t lines = 1;
+  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+    lines += std::count(block.data(), block.data() + file.gcount(), '\n');
+  }
+  return static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
+}
+
+std::string FilePart(const std::string& path) { return path.substr(FolderPart(path).size()); }
+
+}  // namespace
+
+void MainWindow::AcceptDrops() { SetDropTarget(new DropTarget(*this)); }
+
+std::string MainWindow::ListFileFilter() const {
+  return session_.Text("Dialog", "Text Files") + "|*.txt;*.lst|" + session_.Text("Dialog", "All Files") +
+         " (*.*)|*.*";
+}
+
+void MainWindow::ShowAddedInputFiles(const std::vector<std::string>& paths, const std::string& base) {
+  if (paths.empty()) return;
+  fileList_->Append(paths);
+  if (!outputFolders_->GetValue().empty()) return;
+  RememberFolderAndShow(base.empty() ? std::string(FolderPart(paths.front())) : base);
+}
+
+void MainWindow::AddInputFiles(const std::vector<std::string>& paths) {
+  WindowEvents events;
+  for (const std::string& path : paths) AddInputFile(session_.job.inputs, path, events);
+  ShowAddedInputFiles(events.TakeAdded(), session_.job.inputs.importBase);
+}
+
+void MainWindow::ShowAddInputChooser() {
+  int answer = wxID_CANCEL;
+  {
+    InputChooser chooser(this, session_);
+    answer = chooser.ShowModal();
+  }
+  if (answer == kAddFiles) AddFilesFromDialog();
+  if (answer == kAddFolder) AddFolderFromDialog();
+  SetFocus();
+}
+
+bool MainWindow::AddFilesFromDialog() {
+  const PathDialogRequest request{
+      PathDialogKind::OpenFiles, session_.Text("Dialog", "Select Input Files"),
+      std::string(FolderPart(session_.inputFile)), FilePart(session_.inputFile),
+      OpenFileFilter(session_.registry, session_.job.inputs.acceptedExtensions,
+                     session_.Text("Dialog", "All Supported Files"), session_.Text("Dialog", "All Files"))};
+  const std::vector<std::string> chosen = session_.choosePaths(this, request);
+  const size_t before = fileList_->Count();
+  AddInputFiles(chosen);
+  if (!chosen.empty()) session_.inputFile = chosen.back();
+  LayOut();
+  return fileList_->Count() > before;
+}
+
+void MainWindow::AddFolderFromDialog() {
+  std::string start = session_.job.inputs.importBase;
+  if (start.empty()) start = FolderPart(session_.inputFile);
+  const std::vector<std::string> chosen = session_.choosePaths(
+      this, {PathDialogKind::Folder, session_.Text("Dialog", "Select Input Folder"), start, {}, {}});
+  if (chosen.empty() || !IsFolder(chosen.front())) return;
+  std::string folder = chosen.front();
+  if (!folder.ends_with('/')) folder += '/';
+  ImportFolder(folder, 0);
+}
+
+void MainWindow::HandleDroppedFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  int32_t added = 0;
+  for (const std::string& path : paths) {
+    if (IsFolder(path)) added = ImportFolder(path.ends_with('/') ? path : path + '/', added);
+  }
+  AddInputFiles(paths);
+}
+
+int32_t MainWindow::ImportFolder(const std::string& folder, int32_t addedBefore) {
+  InputList& list = session_.job.inputs;
+  ConversionProgress& progress = session_.progress;
+  const ListWork work{kImportTexts, static_cast<int32_t>(std::min<size_t>(CountFolderEntries(folder), INT32_MAX)),
+                      addedBefore,
+                      [&](JobEvents& events) { ScanFolderWorker(list, folder, progress, events); },
+                      [&](const std::vector<std::string>& added) { ShowAddedInputFiles(added, folder); }};
+  return addedBefore + RunListWorkWindow(*this, session_.catalogue, progress, work);
+}
+
+void MainWindow::ImportListFile() {
+  const std::vector<std::string> chosen = session_.choosePaths(
+      this, {PathDialogKind::OpenFile, session_.Text("Dialog", "Import Input Files"),
+             std::string(FolderPart(session_.inputFile)), "list.txt", ListFileFilter()});
+  if (chosen.empty() || !IsNonEmptyFile(chosen.front())) return;
+  const std::string listFile = chosen.front();
+  session_.inputFile = listFile;
+  InputList& list = session_.job.inputs;
+  ConversionProgress& progress = session_.progress;
+  const std::string base = list.importBase;
+  const ListWork work{kImportTexts, CountListLines(listFile), 0,
+                      [&](JobEvents& events) { ImportListWorker(list, listFile, progress, events); },
+                      [&](const std::vector<std::string>& added) { ShowAddedInputFiles(added, base); }};
+  RunListWorkWindow(*this, session_.catalogue, progress, work);
+}
+
+void MainWindow::ExportListFile() {
+  if (fileList_->Count() == 0) {
+    ShowWarning(session_.catalogue, session_.Text("Msg", "Empty input files"));
+    return;
+  }
+  const std::vector<std::string> chosen = session_.choosePaths(
+      this, {PathDialogKind::SaveFile, session_.Text("Dialog", "Export Input Files"),
+             std::string(FolderPart(session_.inputFile)), "list.txt", ListFileFilter()});
+  if (chosen.empty()) return;
+  std::string listFile = chosen.front();
+  if (PathExtension(FilePart(listFile)).empty()) listFile += ".txt";
+  if (IsNonEmptyFile(listFile) &&
+      !AskYesNo(session_.Text("Msg", "Ask overwrite file"), session_.Text("Msg", "Warning"), MessageIcon::Warning)) {
+    return;
+  }
+  session_.inputFile = listFile;
+  ConversionProgress& progress = session_.progress;
+  const std::vector<std::string>& rows = fileList_->Paths();
+  const ListWork work{kExportTexts, static_cast<int32_t>(rows.size()), 0,
+                      [&](JobEvents&) { ExportListWorker(rows, listFile, progress); }, {}};
+  RunListWorkWindow(*this, session_.catalogue, progress, work);
+}
+
+void MainWindow::CopySelectedPaths() {
+  std::string text;
+  for (const long row : fileList_->SelectedRows()) text += fileList_->Path(static_cast<size_t>(row)) + "\r\n";
+  while (text.ends_with('\n')) text.pop_back();
+  while (text.ends_with('\r')) text.pop_back();
+  if (text.empty() || !wxTheClipboard->Open()) return;
+  wxTheClipboard->Clear();
+  wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
+  wxTheClipboard->Close();
+}
+
+void MainWindow::DeleteSelectedRows() {
+  if (fileList_->Count() == 0) return;
+  const std::vector<long> selected = fileList_->SelectedRows();
+  for (const long row : selected) session_.job.inputs.files.Erase(fileList_->Path(static_cast<size_t>(row)));
+  // Where the last removed row was once those before it had gone.
+  const long place = selected.empty() ? 0 : selected.back() - static_cast<long>(selected.size() - 1);
+  fileList_->RemoveRows(selected);
+  if (fileList_->Count() > 0) fileList_->SelectOnly(std::min(place, static_cast<long>(fileList_->Count()) - 1));
+}
+
+void MainWindow::SelectAllRows() {
+  if (fileList_->Count() > 0) fileList_->SelectAllRows();
+}
+
+}  // namespace quillmark

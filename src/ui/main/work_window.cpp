@@ -1,0 +1,324 @@
+#include "ui/main/work_window.h"
+
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "engine/product.h"
+#include "platform/text.h"
+#include "ui/main/progress_texts.h"
+#include "ui/message_boxes.h"
+#include "ui/wx_text.h"
+
+namespace quillmark {
+namespace {
+
+constexpr int kPollMilliseconds = 15;
+constexpr int kLingerMilliseconds = 700;
+constexpr int kLabelWidth = 280;
+constexpr int kSlotHeight = 20;
+
+// A smooth bar in a slot of 280 x 20 whose values beyond its range show it
+// full. The toolkit's bar is a thin line drawn at the foot of its area: it
+// gets the height it asks for, in the middle of the slot.
+class Bar {
+ public:
+  Bar(wxWindow* parent, wxPoint slot, int32_t range)
+      : range_(std::max(range, 1)),
+        gauge_(new wxGauge(parent, wxID_ANY, range_, slot, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH)) {
+    MoveTo(slot);
+  }
+  void Show(int32_t value) { gauge_->SetValue(std::clamp(value, 0, range_)); }
+  void MoveTo(wxPoint slot) {
+    const int height = std::clamp(gauge_->GetBestSize().y, 1, kSlotHeight);
+    gauge_->SetSize(slot.x, slot.y + (kSlotHeight - height) / 2, kLabelWidth, height);
+  }
+  wxGauge* Control() const { return gauge_; }
+
+ private:
+  int32_t range_;
+  wxGauge* gauge_;
+};
+
+class ListWorkWindow : public WorkWindow {
+ public:
+  ListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress, const ListWork& work,
+                 WindowEvents& events)
+      : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", work.texts.title)), wxSize(300, 40), progress,
+                   LookupText(catalogue, "Msg", work.texts.question), LookupText(catalogue, "Msg", "Warning")),
+        owner_(owner),
+        catalogue_(catalogue),
+        work_(work),
+        events_(events),
+        bar_(Surface(), wxPoint(10, 10), work.total),
+        linger_(this) {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); }, linger_.GetId());
+  }
+
+  int32_t Result() const { return result_; }
+
+ private:
+  void Poll() override {
+    if (finished_) return;
+    int32_t index = 0;
+    bool ended = false;
+    {
+      const std::lock_guard guard(progress_.lock);
+      index = progress_.currentIndex;
+      ended = progress_.ended;
+      result_ = progress_.added;
+    }
+    // Read after the state: a worker that has ended has told every file.
+    if (work_.showAdded) work_.showAdded(events_.TakeAdded());
+    if (!ended) {
+      if (index > shown_) bar_.Show(shown_ = index);
+      return;
+    }
+    const std::string text =
+        StopAsked() ? LookupText(catalogue_, "Msg", work_.texts.stopped)
+                    : FillPlaceholders(LookupText(catalogue_, "Msg", work_.texts.complete),
+                                       std::to_string(work_.resultBefore + result_));
+    owner_.SetStatusText(ToWx(text));
+    if (!StopAsked()) bar_.Show(work_.total);
+    finished_ = true;
+    // The full bar stays in sight for a moment.
+    linger_.StartOnce(kLingerMilliseconds);
+  }
+
+  wxFrame& owner_;
+  const TextCatalogue& catalogue_;
+  const ListWork& work_;
+  WindowEvents& events_;
+  Bar bar_;
+  wxTimer linger_;
+  int32_t shown_ = 0;
+  int32_t result_ = 0;
+  bool finished_ = false;
+};
+
+class ConversionWindow : public WorkWindow {
+ public:
+  ConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress, int32_t total)
+      : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", "Convert Progress")), wxSize(300, 130), progress,
+                   LookupText(catalogue, "Msg", "Ask break conversion"), LookupText(catalogue, "Msg", "Warning")),
+        owner_(owner),
+        catalogue_(catalogue),
+        total_(total),
+        fileLabel_(new wxStaticText(Surface(), wxID_ANY, wxEmptyString, wxPoint(10, 13), wxSize(kLabelWidth, 20),
+                                    wxST_NO_AUTORESIZE)),
+        timeLabel_(new wxStaticText(Surface(), wxID_ANY, ToWx(TimeText(Dialog("Time Unknown"))), wxPoint(10, 33),
+                                    wxSize(kLabelWidth, 20), wxST_NO_AUTORESIZE)),
+        bar_(Surface(), wxPoint(10, 60), total + 1),
+        ok_(new wxButton(Surface(), wxID_OK, ToWx(Dialog("OK")), wxPoint(110, 95), wxSize(80, 25))) {
+    ok_->SetDefault();
+    ok_->Disable();
+    ok_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(); });
+    if (total <= 4) {
+      timeLabel_->Hide();
+      bar_.MoveTo(wxPoint(10, 50));
+    }
+    const int width = fileLabel_->GetTextExtent("abc123:\\-").x / 9;
+    characterWidth_ = width > 0 ? width : 7;
+    widestText_ = kLabelWidth / characterWidth_;
+  }
+
+  const std::string& LastFile() const { return lastFile_; }
+
+ private:
+  std::string Dialog(std::string_view key) const { return LookupText(catalogue_, "Dialog", key); }
+  std::string Msg(std::string_view key) const { return LookupText(catalogue_, "Msg", key); }
+  std::string TimeText(const std::string& time) const { return FillPlaceholders(Dialog("Time Remaining"), time); }
+  std::string Count(int32_t index) const {
+    return FillPlaceholders(Msg("Progress"), std::to_string(index), std::to_string(total_));
+  }
+
+  void Poll() override {
+    if (resultShown_) return;
+    int32_t index = 0;
+    int32_t converted = 0;
+    int64_t duration = 0;
+    bool ended = false;
+    std::string file;
+    {
+      const std::lock_guard guard(progress_.lock);
+      index = progress_.currentIndex;
+      file = progress_.currentFile;
+      duration = progress_.lastDuration;
+      converted = progress_.converted;
+      ended = progress_.ended;
+    }
+    if (index > shown_) ShowFile(index, file, duration);
+    if (ended) ShowResult(index, converted);
+  }
+
+  void ShowFile(int32_t index, const std::string& file, int64_t duration) {
+    SetTitle(ToWx(Dialog("Convert Progress") + " " + Count(index)));
+    const bool tooWide = static_cast<int64_t>(Utf8ToUtf16(file).size()) * characterWidth_ > kLabelWidth;
+    fileLabel_->SetLabelText(ToWx(tooWide ? ShortenMiddle(file, widestText_) : file));
+    if (total_ > 4) {
+      const std::string left = RemainingTime(duration, total_, index);
+      if (!left.empty()) timeLabel_->SetLabelText(ToWx(TimeText(left)));
+    }
+    bar_.Show(index);
+    shown_ = index;
+    lastFile_ = file;
+  }
+
+  void ShowResult(int32_t index, int32_t converted) {
+    if (StopAsked()) {
+      const std::string stopped = Msg("Conversion is not complete");
+      owner_.SetStatusText(ToWx(stopped));
+      fileLabel_->SetLabelText(ToWx(stopped));
+      SetTitle(ToWx(stopped + " " + Count(index)));
+    } else {
+      const std::string complete = Msg("Conversion complete");
+      owner_.SetStatusText(ToWx(complete));
+      SetTitle(ToWx(complete + " " + Count(index)));
+      fileLabel_->SetLabelText(
+          ToWx(FillPlaceholders(Msg("Files converted"), std::to_string(converted), std::to_string(total_))));
+      timeLabel_->SetLabelText(ToWx(TimeText(FormatDuration(0))));
+      bar_.Show(total_ + 1);
+    }
+    ok_->Enable();
+    ok_->SetFocus();
+    resultShown_ = true;
+  }
+
+  void CloseAfterEnd() override { Finish(); }
+
+  wxFrame& owner_;
+  const TextCatalogue& catalogue_;
+  const int32_t total_;
+  wxStaticText* fileLabel_;
+  wxStaticText* timeLabel_;
+  Bar bar_;
+  wxButton* ok_;
+  int characterWidth_ = 7;
+  int widestText_ = 40;
+  int32_t shown_ = 0;
+  bool resultShown_ = false;
+  std::string lastFile_;
+};
+
+}  // namespace
+
+void WindowEvents::FileAdded(const std::string& path) {
+  const std::lock_guard guard(lock_);
+  added_.push_back(path);
+}
+
+void WindowEvents::FileDone(const FileOutcome& outcome) {
+  if (outcome.written) return;
+  const std::lock_guard guard(lock_);
+  failures_[outcome.file.inputFile] = outcome.reason;
+}
+
+std::vector<std::string> WindowEvents::TakeAdded() {
+  const std::lock_guard guard(lock_);
+  return std::exchange(added_, {});
+}
+
+std::unordered_map<std::string, std::string> WindowEvents::TakeFailures() {
+  const std::lock_guard guard(lock_);
+  return std::exchange(failures_, {});
+}
+
+WorkWindow::WorkWindow(wxWindow* owner, const wxString& title, wxSize inner, ConversionProgress& progress,
+                       std::string question, std::string questionTitle)
+    : wxDialog(owner, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX),
+      progress_(progress),
+      // A lone control would be stretched over the whole window.
+      surface_(new wxPanel(this)),
+      question_(std::move(question)),
+      questionTitle_(std::move(questionTitle)),
+      timer_(this) {
+  SetClientSize(inner);
+  Bind(wxEVT_CLOSE_WINDOW, &WorkWindow::OnClose, this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollUnlessAsking(); }, timer_.GetId());
+}
+
+WorkWindow::~WorkWindow() = default;
+
+void WorkWindow::Run(const std::function<void()>& work) {
+  CentreOnParent();
+  Show();
+  {
+    const wxWindowDisabler others(this);
+    SetFocus();
+    progress_.Reset();
+    // The window looks again as soon as the worker returns.
+    const auto body = [this, &work] {
+      work();
+      CallAfter([this] { PollUnlessAsking(); });
+    };
+    std::thread worker;
+    try {
+      worker = std::thread(body);
+    } catch (const std::system_error&) {
+      body();
+    }
+    timer_.Start(kPollMilliseconds);
+    wxGUIEventLoop loop;
+    loop_ = &loop;
+    loop.Run();
+    loop_ = nullptr;
+    timer_.Stop();
+    if (worker.joinable()) worker.join();
+    Hide();
+  }
+  if (wxWindow* owner = GetParent()) owner->SetFocus();
+}
+
+void WorkWindow::Finish() {
+  if (loop_) loop_->ScheduleExit();
+}
+
+void WorkWindow::PollUnlessAsking() {
+  if (!asking_) Poll();
+}
+
+void WorkWindow::OnClose(wxCloseEvent& event) {
+  if (event.CanVeto()) event.Veto();
+  if (asking_) return;
+  if (progress_.Ended()) {
+    CloseAfterEnd();
+    return;
+  }
+  asking_ = true;
+  progress_.pause.Hold();
+  const bool stop = AskYesNo(question_, questionTitle_, MessageIcon::Warning);
+  asking_ = false;
+  // Stopping lets the worker go only once it is told to stop.
+  if (stop) {
+    stopAsked_ = true;
+    progress_.Stop();
+  } else {
+    progress_.pause.Release();
+  }
+}
+
+int32_t RunListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
+                          const ListWork& work) {
+  WindowEvents events;
+  ListWorkWindow window(owner, catalogue, progress, work, events);
+  window.Run([&] { work.run(events); });
+  return window.Result();
+}
+
+ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
+                                     int32_t total, const std::function<void(JobEvents& events)>& run) {
+  WindowEvents events;
+  ConversionWindow window(owner, catalogue, progress, total);
+  window.Run([&] { run(events); });
+  return {window.LastFile(), events.TakeFailures()};
+}
+
+}  // namespace quillmark

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/job_events.h"
+#include "engine/job_runner.h"
+#include "resources/catalogue.h"
+
+class wxEventLoopBase;
+class wxFrame;
+
+// The windows that imports, exports and conversions run behind: the worker
+// on a thread of its own, the window reading its progress every 15 ms, the
+// other windows disabled until it closes. Closing the window asks whether
+// to stop, with the worker held still while the question is open.
+namespace quillmark {
+
+// What a worker tells the window, kept until the window's thread takes it.
+class WindowEvents : public JobEvents {
+ public:
+  void FileAdded(const std::string& path) override;
+  void FileDone(const FileOutcome& outcome) override;
+
+  std::vector<std::string> TakeAdded();
+  // The files that failed, with their reasons.
+  std::unordered_map<std::string, std::string> TakeFailures();
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> added_;
+  std::unordered_map<std::string, std::string> failures_;
+};
+
+class WorkWindow : public wxDialog {
+ public:
+  // Shows the window, runs the worker on a thread of its own and handles
+  // events until the window is done.
+  void Run(const std::function<void()>& work);
+
+ protected:
+  WorkWindow(wxWindow* owner, const wxString& title, wxSize inner, ConversionProgress& progress,
+             std::string question, std::string questionTitle);
+  ~WorkWindow() override;
+
+  // Every 15 ms, and at once when the worker returns; never while the stop
+  // question is open.
+  virtual void Poll() = 0;
+  // A close request after the worker has ended.
+  virtual void CloseAfterEnd() {}
+  // Lets Run return.
+  void Finish();
+  bool StopAsked() const { return stopAsked_; }
+  // What the controls are placed on.
+  wxWindow* Surface() const { return surface_; }
+
+  ConversionProgress& progress_;
+
+ private:
+  void OnClose(wxCloseEvent& event);
+  void PollUnlessAsking();
+
+  wxWindow* surface_;
+  std::string question_;
+  std::string questionTitle_;
+  wxTimer timer_;
+  wxEventLoopBase* loop_ = nullptr;
+  bool asking_ = false;
+  bool stopAsked_ = false;
+};
+
+// Catalogue keys of an import or an export window.
+struct ListWorkTexts {
+  std::string_view title;     // group Dialog
+  std::string_view question;  // group Msg, and the rest too
+  std::string_view stopped;
+  std::string_view complete;  // with %s1% for the result count
+};
+inline constexpr ListWorkTexts kImportTexts{"Import Progress", "Ask break import", "Import is not complete",
+                                            "Import complete"};
+inline constexpr ListWorkTexts kExportTexts{"Export Progress", "Ask break export", "Export is not complete",
+                                            "Export complete"};
+
+// An import or an export of the input list.
+struct ListWork {
+  const ListWorkTexts& texts;
+  int32_t total = 0;  // the bar's range
+  // Shown as the result count: what earlier steps of the same command
+  // counted, plus what this one counts.
+  int32_t resultBefore = 0;
+  std::function<void(JobEvents& events)> run;
+  // Takes the files added since it was last called, on the window's thread.
+  std::function<void(std::vector<std::string> added)> showAdded;
+};
+
+// Runs the work behind a window with a bar; when it has ended, puts the
+// stopped or completion text into the owner's status bar and keeps the
+// window up for 0.7 s. Returns the files added or the entries saved.
+int32_t RunListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
+                          const ListWork& work);
+
+struct ConversionResult {
+  std::string lastFile;  // the file converted last, or empty
+  std::unordered_map<std::string, std::string> failures;
+};
+
+// Runs a conversion of `total` files behind the conversion window, which
+// shows the file, the count, the time left and, at the end, the result, and
+// stays open until OK or its close box.
+ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
+                                     int32_t total, const std::function<void(JobEvents& events)>& run);
+
+}  // namespace quillmark

@@ -1,0 +1,42 @@
+#include "ui/path_dialogs.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+
+#include "ui/wx_text.h"
+
+namespace quillmark {
+namespace {
+
+long FileDialogStyle(PathDialogKind kind) {
+  switch (kind) {
+    case PathDialogKind::OpenFiles:
+      return wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE;
+    case PathDialogKind::SaveFile:
+      // Overwriting is asked about by the caller, which knows the rules.
+      return wxFD_SAVE;
+    default:
+      return wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogRequest& request) {
+  std::vector<std::string> chosen;
+  if (request.kind == PathDialogKind::Folder) {
+    wxDirDialog picker(parent, ToWx(request.title), ToWx(request.folder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (picker.ShowModal() == wxID_OK) chosen.push_back(FromWx(picker.GetPath()));
+    return chosen;
+  }
+  wxFileDialog dialog(parent, ToWx(request.title), ToWx(request.folder), ToWx(request.file), ToWx(request.filter),
+                      FileDialogStyle(request.kind));
+  dialog.SetFilterIndex(0);
+  if (dialog.ShowModal() != wxID_OK) return chosen;
+  wxArrayString paths;
+  dialog.GetPaths(paths);
+  for (const wxString& path : paths) chosen.push_back(FromWx(path));
+  return chosen;
+}
+
+}  // namespace quillmark

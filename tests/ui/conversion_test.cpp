@@ -1,0 +1,215 @@
+#include <wx/bmpcbox.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/bmp_builder.h"
+#include "support/temp_folder.h"
+#include "ui/main/file_list.h"
+#include "ui/wx_text.h"
+#include "main_window_fixture.h"
+#include "window_support.h"
+
+namespace quillmark {
+namespace {
+
+using test::AnswerBox;
+using test::Shown;
+
+// What the conversion window showed when it had ended.
+struct Seen {
+  std::string title, fileLabel, timeLabel;
+  bool timeShown = false;
+  wxRect bar;
+  int barValue = 0, barRange = 0;
+};
+
+// Records the ended conversion window and presses its OK.
+void ReadAndConfirm(wxWindow& window, Seen& seen) {
+  std::vector<wxStaticText*> labels;
+  for (wxWindow* child : window.GetChildren().front()->GetChildren()) {
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) labels.push_back(label);
+    if (auto* bar = dynamic_cast<wxGauge*>(child)) {
+      seen.bar = bar->GetRect();
+      seen.barValue = bar->GetValue();
+      seen.barRange = bar->GetRange();
+    }
+  }
+  seen.title = FromWx(static_cast<wxTopLevelWindow&>(window).GetTitle());
+  seen.fileLabel = FromWx(labels.at(0)->GetLabelText());
+  seen.timeLabel = FromWx(labels.at(1)->GetLabelText());
+  seen.timeShown = labels.at(1)->IsShown();
+  auto* ok = static_cast<wxButton*>(window.FindWindow(wxID_OK));
+  EXPECT_TRUE(ok->IsEnabled());
+  test::Click(ok);
+}
+
+class ConversionTest : public MainWindowTest {
+ protected:
+  // Lists the pictures; the first file chooses the output folder.
+  void ListPictures(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+      paths.push_back(name.starts_with("broken")
+                          ? files_.Write(name, "BM not a picture")
+                          : files_.Write(name, test::RandomBmp(8, 8, static_cast<unsigned>(paths.size()))));
+    }
+    AnswerPathDialogs({paths});
+    window_->AddFilesFromDialog();
+  }
+  std::string Status() { return FromWx(window_->GetStatusBar()->GetStatusText()); }
+  size_t Outputs() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(files_.Path())) {
+      count += entry.path().extension() == ".jpg";
+    }
+    return count;
+  }
+
+  test::TempFolder files_;
+};
+
+TEST_F(ConversionTest, ChecksStopTheStartWithTheirMessages) {
+  MainWindow& window = Open();
+  const std::string missing = files_ / "gone.png";
+  const struct {
+    std::function<void()> arrange;
+    std::string message, status;
+  } cases[] = {
+      {[] {}, "No input file(s) found. Please, add valid file(s) and try again!", "Conversion stopped"},
+      {[&] {
+         ListPictures({"a.bmp"});
+         window.OutputFolders()->SetSelection(wxNOT_FOUND);
+       },
+       "The output folder's field is empty. Please, select existed output folder and try again!",
+       "Conversion stopped"},
+      {[&] {
+         settings_.recentOutFolders = "  /no/such  ";
+         session_.outputFolder = "  /no/such  ";
+         window.RefreshOutputFolders();
+       },
+       "The following output folder is invalid or doesn't exist:\r\n/no/such/\r\n\r\nPlease, correct the output "
+       "path and try again!",
+       "Conversion stopped"},
+      {[&] {
+         settings_.recentOutFolders = files_.Path();
+         session_.outputFolder = files_.Path();
+         window.RefreshOutputFolders();
+         settings_.doImageResize = 1;
+         settings_.imageWidth = 0;
+         settings_.imageHeight = 10;
+       },
+       "Invalid resize width value!", "Conversion stopped"},
+      {[&] { std::swap(settings_.imageWidth, settings_.imageHeight); }, "Invalid resize height value!",
+       "Conversion stopped"},
+      {[&] {
+         settings_.doImageResize = 0;
+         settings_.doWatermark = WatermarkKind::Text;
+         settings_.font = "No Such Font Anywhere";
+       },
+       "Unable to load selected font for a watermark: No Such Font Anywhere", "Preparing..."},
+      {[&] {
+         settings_.doWatermark = WatermarkKind::Image;
+         settings_.image = "";
+       },
+       "Selected watermark image is invalid/empty!", "Preparing..."},
+      {[&] { settings_.image = missing; }, "Unable to load selected file as a watermark image: " + missing,
+       "Preparing..."},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    Shown shown;
+    wxTEST_DIALOG(window.Perform(Command::Convert), AnswerBox(wxID_OK, shown));
+    EXPECT_EQ(shown.text, c.message);
+    EXPECT_EQ(shown.title, "Warning");
+    EXPECT_EQ(Status(), c.status) << c.message;
+  }
+  // The folder was trimmed and given its "/" as it was checked.
+  EXPECT_EQ(session_.outputFolder, files_.Path() + "/");
+  EXPECT_EQ(Outputs(), 0u);
+}
+
+TEST_F(ConversionTest, ConvertsBehindTheProgressWindowAndMarksFailedFiles) {
+  const struct {
+    std::vector<std::string> names;
+    const char* fileLabel;
+    bool timeShown;
+    int barSlot;  // the top of the bar's 20 pixels
+    size_t outputs;
+  } cases[] = {{{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}, "Files converted: 4 of 4", false, 50, 4},
+               {{"e.bmp", "broken.bmp", "f.bmp", "g.bmp", "h.bmp"}, "Files converted: 4 of 5", true, 60, 8}};
+  MainWindow& window = Open();
+  for (const auto& c : cases) {
+    window.Perform(Command::New);
+    ListPictures(c.names);
+    const int total = static_cast<int>(c.names.size());
+    Seen seen;
+    test::WhenShown ended(
+        "Conversion complete",
+        [&](wxWindow& progress) {
+          test::SaveScreenshotAsShown(progress, "conversion_window_" + std::to_string(total));
+          ReadAndConfirm(progress, seen);
+        },
+        300);
+    window.Perform(Command::Convert);
+    ASSERT_TRUE(ended.Happened());
+    EXPECT_EQ(seen.title, "Conversion complete (" + std::to_string(total) + "/" + std::to_string(total) + ")");
+    EXPECT_EQ(seen.fileLabel, c.fileLabel);
+    EXPECT_EQ(seen.timeShown, c.timeShown);
+    EXPECT_EQ(seen.timeLabel, "Time Remaining: 00:00:00");
+    EXPECT_TRUE(wxRect(10, c.barSlot, 280, 20).Contains(seen.bar)) << seen.bar.y << " " << seen.bar.height;
+    EXPECT_EQ(seen.barRange, total + 1);
+    EXPECT_EQ(seen.barValue, total + 1);
+    EXPECT_EQ(Status(), "Conversion complete");
+    EXPECT_EQ(Outputs(), c.outputs);
+    EXPECT_TRUE(window.IsEnabled());
+    // The list stays for another run; a failed file carries its mark.
+    ASSERT_EQ(window.Files()->Count(), c.names.size());
+    for (size_t row = 0; row < c.names.size(); ++row) {
+      const bool broken = c.names[row].starts_with("broken");
+      EXPECT_EQ(window.Files()->FailureOf(row) != nullptr, broken) << c.names[row];
+    }
+  }
+  test::SaveScreenshot(window, "main_window_failed_file");
+}
+
+TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {
+  const struct {
+    int answer;
+    const char* ending;
+    const char* fileLabel;
+  } cases[] = {{wxID_YES, "Conversion stopped", "Conversion stopped"},
+               {wxID_NO, "Conversion complete", "Files converted: 5 of 5"}};
+  MainWindow& window = Open();
+  ListPictures({"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"});
+  for (const auto& c : cases) {
+    session_.progress.pause.Hold();
+    std::string timeWhileHeld;
+    test::WhenShown close(
+        "Converting",
+        [&](wxWindow& progress) {
+          test::SaveScreenshotAsShown(progress, "conversion_window_running");
+          timeWhileHeld = FromWx(static_cast<wxStaticText*>(progress.GetChildren().front()->GetChildren()[1])->GetLabelText());
+          progress.Close();
+        },
+        300);
+    Seen seen;
+    test::WhenShown ended(c.ending, [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
+    Shown shown;
+    wxTEST_DIALOG(window.Perform(Command::Convert), AnswerBox(c.answer, shown));
+    ASSERT_TRUE(ended.Happened());
+    EXPECT_EQ(timeWhileHeld, "Time Remaining: Unknown");
+    EXPECT_EQ(shown.text, "Do you want to break the conversion?");
+    EXPECT_EQ(seen.fileLabel, c.fileLabel);
+    EXPECT_EQ(Status(), c.ending);
+  }
+}
+
+}  // namespace
+}  // namespace quillmark
