@@ -134,8 +134,16 @@ sync
 import=$("$PWD/build/bin/bench_import_time" "$tree")
 picture=$(( 12000 * 9000 * 3 / 1024 ))
 
-python3 - "$results" "$peak" "$picture" "$(nproc)" "$import" <<'PY'
-import collections, statistics, sys, platform
+# The window, on a display of its own: the imports of the same tree, and
+# case A converted through the main window's Convert next to the call the
+# command line makes, in one program.
+on_display=(xvfb-run -a -s "-screen 0 1280x1024x24" env NO_AT_BRIDGE=1)
+window_import=$("${on_display[@]}" "$PWD/build/bin/bench_window_time" import "$tree" 2>/dev/null)
+rm -rf "$out"; mkdir -p "$out"
+window_convert=$("${on_display[@]}" "$PWD/build/bin/bench_window_time" convert "$corpus" "$out" "$rounds" 2>/dev/null)
+
+python3 - "$results" "$peak" "$picture" "$(nproc)" "$import" "$window_import" "$window_convert" <<'PY'
+import collections, re, statistics, sys, platform
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
     name, seconds = line.rstrip("\n").split("|")
@@ -154,4 +162,8 @@ print(f"\nC / A (Quillmark): {median['C quillmark'] / median['A quillmark']:.2f}
 print(f"D: peak memory {peak_kb / 1024:.0f} MiB for a 12000 x 9000 picture of {picture_kb / 1024:.0f} MiB "
       f"({peak_kb / picture_kb:.2f} x)")
 print(f"Import: {sys.argv[5]}")
+print(f"Window import: {sys.argv[6]}")
+print(f"Window convert, case A: {sys.argv[7]}")
+window_ms = float(re.search(r"window (\d+) ms", sys.argv[7]).group(1))
+print(f"Window / command-line program (A quillmark): {window_ms / 1000 / median['A quillmark']:.2f}")
 PY

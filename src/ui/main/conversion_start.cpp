@@ -52,7 +52,6 @@ void MainWindow::StartConversion() {
                            session_.settings.outFoldersNumber)) {
     RefreshOutputFolders();
   }
-  SetStatusText(ToWx(session_.Text("General", "Converting")));
   ConvertPreparedJob(job.setup);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main/work_window.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -9,6 +10,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kPollMilliseconds = 15;
 constexpr int kLingerMilliseconds = 700;
+constexpr std::chrono::milliseconds kRedrawInterval{100};
 constexpr int kLabelWidth = 280;
 constexpr int kSlotHeight = 20;
 
@@ -155,8 +158,18 @@ class ConversionWindow : public WorkWindow {
       converted = progress_.converted;
       ended = progress_.ended;
     }
-    if (index > shown_) ShowFile(index, file, duration);
-    if (ended) ShowResult(index, converted);
+    if (ended) {
+      lastFile_ = file;
+      ShowResult(index, converted);
+      return;
+    }
+    // Texts drawn more often than the eye reads them would take time from
+    // the conversion.
+    const auto now = std::chrono::steady_clock::now();
+    if (index > shown_ && now - drawn_ >= kRedrawInterval) {
+      ShowFile(index, file, duration);
+      drawn_ = now;
+    }
   }
 
   void ShowFile(int32_t index, const std::string& file, int64_t duration) {
@@ -169,7 +182,6 @@ class ConversionWindow : public WorkWindow {
     }
     bar_.Show(index);
     shown_ = index;
-    lastFile_ = file;
   }
 
   void ShowResult(int32_t index, int32_t converted) {
@@ -204,6 +216,7 @@ class ConversionWindow : public WorkWindow {
   int characterWidth_ = 7;
   int widestText_ = 40;
   int32_t shown_ = 0;
+  std::chrono::steady_clock::time_point drawn_;
   bool resultShown_ = false;
   std::string lastFile_;
 };
@@ -247,31 +260,37 @@ WorkWindow::WorkWindow(wxWindow* owner, const wxString& title, wxSize inner, Con
 
 WorkWindow::~WorkWindow() = default;
 
-void WorkWindow::Run(const std::function<void()>& work) {
+WorkerThread::WorkerThread(ConversionProgress& progress, const std::function<void()>& work) {
+  progress.Reset();
+  // The window looks again as soon as the worker returns.
+  const auto body = [work] {
+    work();
+    wxWakeUpIdle();
+  };
+  try {
+    thread_ = std::thread(body);
+  } catch (const std::system_error&) {
+    body();
+  }
+}
+
+WorkerThread::~WorkerThread() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void WorkWindow::Run() {
   CentreOnParent();
   Show();
   {
     const wxWindowDisabler others(this);
     SetFocus();
-    progress_.Reset();
-    // The window looks again as soon as the worker returns.
-    const auto body = [this, &work] {
-      work();
-      CallAfter([this] { PollUnlessAsking(); });
-    };
-    std::thread worker;
-    try {
-      worker = std::thread(body);
-    } catch (const std::system_error&) {
-      body();
-    }
     timer_.Start(kPollMilliseconds);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent&) { PollUnlessAsking(); });
     wxGUIEventLoop loop;
     loop_ = &loop;
     loop.Run();
     loop_ = nullptr;
     timer_.Stop();
-    if (worker.joinable()) worker.join();
     Hide();
   }
   if (wxWindow* owner = GetParent()) owner->SetFocus();
@@ -308,16 +327,19 @@ void WorkWindow::OnClose(wxCloseEvent& event) {
 int32_t RunListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
                           const ListWork& work) {
   WindowEvents events;
+  const WorkerThread worker(progress, [&] { work.run(events); });
   ListWorkWindow window(owner, catalogue, progress, work, events);
-  window.Run([&] { work.run(events); });
+  window.Run();
   return window.Result();
 }
 
 ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
                                      int32_t total, const std::function<void(JobEvents& events)>& run) {
   WindowEvents events;
+  const WorkerThread worker(progress, [&] { run(events); });
+  owner.SetStatusText(ToWx(LookupText(catalogue, "General", "Converting")));
   ConversionWindow window(owner, catalogue, progress, total);
-  window.Run([&] { run(events); });
+  window.Run();
   return {window.LastFile(), events.TakeFailures()};
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -40,19 +41,33 @@ class WindowEvents : public JobEvents {
   std::unordered_map<std::string, std::string> failures_;
 };
 
+// Runs the work on a thread of its own from the moment it is made: the
+// progress is reset first, and the thread is joined when this goes. The
+// work runs on the calling thread when no thread can be started.
+class WorkerThread {
+ public:
+  WorkerThread(ConversionProgress& progress, const std::function<void()>& work);
+  ~WorkerThread();
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
 class WorkWindow : public wxDialog {
  public:
-  // Shows the window, runs the worker on a thread of its own and handles
-  // events until the window is done.
-  void Run(const std::function<void()>& work);
+  // Shows the window and handles events until the window is done; the
+  // worker was started before.
+  void Run();
 
  protected:
   WorkWindow(wxWindow* owner, const wxString& title, wxSize inner, ConversionProgress& progress,
              std::string question, std::string questionTitle);
   ~WorkWindow() override;
 
-  // Every 15 ms, and at once when the worker returns; never while the stop
-  // question is open.
+  // Every 15 ms, and whenever the window has nothing else to do (a worker
+  // that returns wakes it); never while the stop question is open.
   virtual void Poll() = 0;
   // A close request after the worker has ended.
   virtual void CloseAfterEnd() {}
@@ -114,7 +129,8 @@ struct ConversionResult {
 
 // Runs a conversion of `total` files behind the conversion window, which
 // shows the file, the count, the time left and, at the end, the result, and
-// stays open until OK or its close box.
+// stays open until OK or its close box. The conversion starts before the
+// window is built, and the owner's status bar says so.
 ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
                                      int32_t total, const std::function<void(JobEvents& events)>& run);
 
