@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "support/bmp_builder.h"
@@ -160,6 +162,29 @@ TEST_F(InputListTest, ExportedListImportsIntoANewJob) {
   EXPECT_EQ(asked_.back().title, "Import Input Files From A List");
   EXPECT_EQ(Rows(), (std::vector<std::string>{pictures[2], pictures[0]}));
   EXPECT_EQ(Status(), "Import complete, new files added: 2");
+}
+
+TEST_F(InputListTest, StrangeNamesAreListedAndAHugeListFileAddsNothing) {
+  const std::string newline = Picture("odd/new\nline.bmp");
+  const std::string invalid = Picture("odd/bad\xFF.bmp");
+  ASSERT_EQ(mkfifo((files_ / "odd/pipe.bmp").c_str(), 0600), 0);
+  const std::string huge = files_.Write("huge.txt", "");
+  ASSERT_EQ(truncate(huge.c_str(), off_t{1} << 30), 0);  // 1 GiB, sparse
+  MainWindow& window = Open();
+  window.ImportFolder(files_ / "odd/", 0);
+  std::vector<std::string> rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{invalid, newline}));
+  for (long row = 0; row < 2; ++row) {
+    const wxString shown = window.Files()->GetItemText(row);
+    EXPECT_EQ(shown.Find('\n'), wxNOT_FOUND);
+    EXPECT_FALSE(shown.empty());
+  }
+
+  AnswerPathDialogs({{huge}});
+  window.ImportListFile();
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Status(), "Import complete, new files added: 0");
 }
 
 // Closing the progress window asks; the worker waits for the answer.
