@@ -94,7 +94,8 @@ inline constexpr Keyword kCompression[] = {
     {"DEFLATE", 4, "tiff"},   {"ADOBEDEFLATE", 5, "tiff"}, {"LZW", 6, "tiff"},
     {"JPEG", 7, "tiff"},      {"LOGLUV", 8, "tiff"}};
 inline constexpr Keyword kColorTable[] = {{"AUTO", 0}, {"EXACT", 1}};
-inline constexpr Keyword kColorMode[] = {{"RGB", 0}, {"CMYK", 1}, {"LAB", 2}};
+// LAB is a mode PSD files load in; TIFF saves RGB or CMYK.
+inline constexpr Keyword kColorMode[] = {{"RGB", 0}, {"CMYK", 1}, {"LAB", 2, "psd"}};
 inline constexpr Keyword kChromaSubsampling[] = {{"NONE", 0}, {"LOW", 1}, {"MEDIUM", 2}, {"HIGH", 3}};
 inline constexpr Keyword kJpegEncoding[] = {
     {"STANDARD", 0}, {"SIMPLE", 1}, {"OPTIMIZED", 2}, {"PROGRESSIVE", 3}};

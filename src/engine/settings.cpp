@@ -20,7 +20,8 @@ constexpr std::string_view kColours = "000000,FFFFFF,FF0000,FF8000,FFFF00,008000
 constexpr Persist kWindow = Persist::WindowPosition;
 constexpr Persist kReadOnly = Persist::ReadOnly;
 constexpr ValueRange kFlag{0, 1};
-constexpr ValueRange kOpacity{0, 255};
+// Opacity 0 would hide a frame or watermark the user asked for.
+constexpr ValueRange kOpacity{1, 255};
 constexpr ValueRange kAngle{0, 360};
 constexpr ValueRange kScale{1, 200};
 

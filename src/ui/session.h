@@ -9,7 +9,7 @@
 #include "engine/settings.h"
 #include "resources/catalogue.h"
 #include "resources/themes.h"
-#include "ui/path_dialogs.h"
+#include "ui/system_dialogs.h"
 
 // What the windows of one window-mode run share: the records the program
 // owns, and what the window mode loads at its start.
@@ -26,6 +26,7 @@ struct WindowSession {
   const Edition& edition;
   FormatRegistry registry;
   TextCatalogue catalogue;
+  std::string settingsPath;  // where the settings are saved
   std::string themeFolder;
   InstalledThemes themes;
   ImageSets images;
@@ -33,6 +34,7 @@ struct WindowSession {
   std::string inputFile;     // the last input path used: where the file dialogs start
   ConversionProgress progress;  // of the import, export or conversion running
   PathChooser choosePaths = ShowPathDialog;
+  ColourChooser chooseColour = ShowColourDialog;
   UiReloadRequest uiReload = UiReloadRequest::None;
   bool screenshot = false;  // the sample window of the screenshot command
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/app.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +25,11 @@ class MainWindowTest : public testing::Test {
   }
   void TearDown() override {
     if (window_) window_->Destroy();
+    // The toolkit deletes a closed window when it is next idle: here, while
+    // the test that watches it is still alive.
+    wxTheApp->ProcessIdle();
     test::Pump(10);
+    EXPECT_EQ(window_, nullptr);
   }
   MainWindow& Open() {
     window_ = MainWindow::Open(session_);

@@ -16,6 +16,7 @@
 #include "ui/bitmaps.h"
 #include "ui/main/file_list.h"
 #include "ui/main/output_folders.h"
+#include "ui/preferences/preferences_window.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -27,6 +28,9 @@ constexpr int kFirstColumnWidth = 290;
 // The icons of the output-format and output-folder entries.
 constexpr std::string_view kFormatIcon = "New";
 constexpr std::string_view kFolderIcon = "FavFolder";
+// The pages the preferences window opens at.
+constexpr int kGeneralCategory = 0;
+constexpr int kOutputCategory = 3;
 
 // A menu text as the toolkit reads it: "&" shows as itself.
 wxString MenuText(const std::string& text) {
@@ -337,6 +341,8 @@ void MainWindow::Perform(Command command) {
       {Command::Delete, &MainWindow::DeleteSelectedRows},
       {Command::SelectAll, &MainWindow::SelectAllRows},
       {Command::Convert, &MainWindow::StartConversion},
+      {Command::Preferences, &MainWindow::OpenPreferences},
+      {Command::OutputOptions, &MainWindow::OpenOutputOptions},
   };
   if (IsListCommand(command) && !(listShortcuts_ && wxWindow::FindFocus() == fileList_)) return;
   const auto handler = std::find_if(std::begin(kHandlers), std::end(kHandlers),
@@ -345,6 +351,10 @@ void MainWindow::Perform(Command command) {
 }
 
 void MainWindow::CloseWindow() { Close(); }
+
+void MainWindow::OpenPreferences() { PreferencesWindow::Open(*this, session_, kGeneralCategory); }
+
+void MainWindow::OpenOutputOptions() { PreferencesWindow::Open(*this, session_, kOutputCategory); }
 
 void MainWindow::OnCommand(wxCommandEvent& event) {
   if (const std::optional<Command> command = CommandOfWindowId(event.GetId())) Perform(*command);

@@ -104,6 +104,8 @@ class MainWindow : public wxFrame {
   void ConvertPreparedJob(const JobSetup& setup);
   void ChooseOutputFolder();
   void CloseWindow();
+  void OpenPreferences();
+  void OpenOutputOptions();
   void RememberFolderAndShow(const std::string& folder);
   void RecordWindowState();
   int BarsHeight() const;

@@ -41,14 +41,14 @@ class Toolkit {
 };
 
 void RunMainWindow(WindowSession& session) {
-  const std::string settingsPath = SettingsFilePath();
+  session.settingsPath = SettingsFilePath();
   const wxRect desktop = wxDisplay().GetClientArea();
-  LoadSettings(session.settings, settingsPath, session.edition, DesktopSize{desktop.width, desktop.height});
+  LoadSettings(session.settings, session.settingsPath, session.edition, DesktopSize{desktop.width, desktop.height});
   session.LoadImages();
   MainWindow::Open(session);
   wxTheApp->OnRun();
   if (session.settings.outFoldersHistory == FolderHistory::CleanOnExit) session.settings.recentOutFolders.clear();
-  SaveSettings(session.settings, settingsPath, session.edition);
+  SaveSettings(session.settings, session.settingsPath, session.edition);
 }
 
 }  // namespace

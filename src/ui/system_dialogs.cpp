@@ -1,5 +1,6 @@
-#include "ui/path_dialogs.h"
+#include "ui/system_dialogs.h"
 
+#include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
@@ -37,6 +38,15 @@ std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogReques
   dialog.GetPaths(paths);
   for (const wxString& path : paths) chosen.push_back(FromWx(path));
   return chosen;
+}
+
+std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& current) {
+  wxColourData data;
+  data.SetColour(current);
+  data.SetCustomColour(0, current);
+  wxColourDialog dialog(parent, &data);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.GetColourData().GetColour();
 }
 
 }  // namespace quillmark

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <wx/colour.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class wxWindow;
 
-// The system's file and folder dialogs, reached through one call that the
-// windows take from their session, so that tests can answer in their place.
+// The system's file, folder and colour dialogs, reached through calls that
+// the windows take from their session, so that tests can answer in their
+// place (the toolkit's own dialogs read their answers from the screen).
 namespace quillmark {
 
 enum class PathDialogKind { OpenFiles, OpenFile, SaveFile, Folder };
@@ -24,5 +28,11 @@ struct PathDialogRequest {
 using PathChooser = std::function<std::vector<std::string>(wxWindow* parent, const PathDialogRequest& request)>;
 
 std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogRequest& request);
+
+// The colour the user confirms, starting from `current` (also the first
+// custom colour); nothing when the dialog is cancelled.
+using ColourChooser = std::function<std::optional<wxColour>(wxWindow* parent, const wxColour& current)>;
+
+std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& current);
 
 }  // namespace quillmark

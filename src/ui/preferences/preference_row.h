@@ -1,0 +1,50 @@
+#pragma once
+
+#include <wx/checkbox.h>
+#include <wx/ctrlsub.h>
+#include <wx/stattext.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/settings.h"
+#include "ui/preferences/pages.h"
+
+namespace quillmark {
+
+// One row of a preferences page as built: its label and controls, and the
+// setting it edits.
+struct PreferenceRow {
+  PreferenceRow(const RowSpec& rowSpec, const FieldDescriptor* rowField) : spec(rowSpec), field(rowField) {}
+
+  const RowSpec& spec;
+  const FieldDescriptor* field;  // null for a row that edits nothing
+  wxStaticText* label = nullptr;
+  std::vector<wxWindow*> controls;  // left to right
+  std::vector<std::string> values;  // what each entry stands for: theme keys, formats, colour texts
+
+  template <typename Control>
+  Control* At(size_t index = 0) const {
+    return static_cast<Control*>(controls[index]);
+  }
+  bool Is(std::string_view key, std::string_view section) const {
+    return field && field->key == key && (section.empty() || field->section == section);
+  }
+  // A switch's 0 or 1, a list's selected index.
+  int Value() const {
+    if (auto* check = dynamic_cast<wxCheckBox*>(controls.front())) return check->GetValue() ? 1 : 0;
+    if (auto* list = dynamic_cast<wxItemContainer*>(controls.front())) return list->GetSelection();
+    return 0;
+  }
+  void Enable(bool on) {
+    label->Enable(on);
+    for (wxWindow* control : controls) control->Enable(on);
+  }
+  void Show(bool on) {
+    label->Show(on);
+    for (wxWindow* control : controls) control->Show(on);
+  }
+};
+
+}  // namespace quillmark

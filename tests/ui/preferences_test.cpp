@@ -1,0 +1,305 @@
+#include "ui/preferences/preferences_window.h"
+
+#include <wx/bmpcbox.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/fontdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "support/theme_archives.h"
+#include "ui/wx_text.h"
+#include "main_window_fixture.h"
+#include "window_support.h"
+
+namespace quillmark {
+namespace {
+
+using Row = PreferencesWindow::Row;
+using test::AnswerBox;
+using test::Shown;
+
+class FontAnswer : public wxExpectModalBase<wxFontDialog, FontAnswer> {
+ public:
+  explicit FontAnswer(wxFont font) : font_(font) {}
+
+ protected:
+  int OnInvoked(wxFontDialog* dialog) const override {
+    dialog->GetFontData().SetChosenFont(font_);
+    return wxID_OK;
+  }
+
+ private:
+  wxFont font_;
+};
+
+class PreferencesTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    session_.settingsPath = folder_ / "config.ini";
+  }
+  PreferencesWindow& OpenAt(int category) {
+    Open();
+    preferences_ = std::make_unique<PreferencesWindow>(*window_, session_, category);
+    preferences_->Show();
+    test::Pump(50);
+    return *preferences_;
+  }
+  void TearDown() override {
+    preferences_.reset();
+    MainWindowTest::TearDown();
+  }
+  Row& RowOf(std::string_view key, std::string_view section = {}) {
+    Row* row = preferences_->FindRow(key, section);
+    EXPECT_TRUE(row) << key;
+    return *row;
+  }
+  template <typename Control>
+  Control* ControlOf(std::string_view key, size_t index = 0, std::string_view section = {}) {
+    return RowOf(key, section).At<Control>(index);
+  }
+
+  test::TempFolder folder_;
+  std::unique_ptr<PreferencesWindow> preferences_;
+};
+
+std::vector<std::string> Entries(const wxItemContainerImmutable& list) {
+  std::vector<std::string> entries;
+  for (unsigned i = 0; i < list.GetCount(); ++i) entries.push_back(FromWx(list.GetString(i)));
+  return entries;
+}
+
+// Whether any two of the shown controls placed directly in the window overlap.
+bool SomeOverlap(const wxWindow& parent) {
+  std::vector<wxRect> boxes;
+  for (const wxWindow* child : parent.GetChildren()) {
+    if (child->IsShown() && !dynamic_cast<const wxScrolledWindow*>(child)) boxes.push_back(child->GetRect());
+  }
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      if (boxes[i].Intersects(boxes[j])) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(PreferencesTest, EveryPageShowsItsRowsWithoutOverlapAndScrollsWhereTheyDoNotFit) {
+  settings_.doWatermark = WatermarkKind::Text;
+  settings_.doFrame = FrameKind::Solid;
+  PreferencesWindow& window = OpenAt(0);
+  EXPECT_EQ(FromWx(window.GetTitle()), "Preferences...");
+  EXPECT_EQ(window.GetClientSize(), wxSize(600, 350));
+  const char* captions[] = {"General", "Interface", "Input", "Output", "Transform",
+                            "Adjustment", "Frame", "Watermark", "Advanced"};
+  for (int category = 0; category < 9; ++category) {
+    window.ShowCategory(category);
+    test::Pump(30);
+    EXPECT_EQ(FromWx(window.Caption()->GetLabel()), captions[category]);
+    EXPECT_TRUE(window.Page(category)->IsShown());
+    EXPECT_FALSE(SomeOverlap(*window.Page(category))) << captions[category];
+    test::SaveScreenshot(window, "preferences_" + std::to_string(category));
+  }
+  // Rows that do not fit scroll: the Transform page and the text watermark.
+  const auto* transform = static_cast<wxScrolledWindow*>(window.Page(4));
+  EXPECT_GT(transform->GetVirtualSize().y, transform->GetClientSize().y);
+  auto* text = static_cast<wxScrolledWindow*>(window.Panel("text"));
+  EXPECT_TRUE(text->IsShown());
+  EXPECT_FALSE(SomeOverlap(*text));
+  EXPECT_GT(text->GetVirtualSize().y, text->GetClientSize().y);
+
+  // The edition's formats: BMP has no input panel, JPG's has four rows.
+  EXPECT_EQ(Entries(*ControlOf<wxBitmapComboBox>("Format", 0, "Input")), std::vector<std::string>{"BMP"});
+  for (const char* format : {"input:dds", "input:raw", "input:tiff"}) EXPECT_FALSE(window.Panel(format)->IsShown());
+  EXPECT_TRUE(window.Panel("output:jpg")->IsShown());
+  EXPECT_FALSE(window.Panel("output:png")->IsShown());
+  EXPECT_EQ(Entries(*ControlOf<wxChoice>("JPG BPP", 0, "Output")), (std::vector<std::string>{"Auto", "8", "24"}));
+  // Four labels and their controls, the slider's two among them.
+  EXPECT_EQ(window.Panel("output:jpg")->GetChildren().size(), 9u);
+}
+
+TEST_F(PreferencesTest, StartsAtTheCategoryItIsOpenedFor) {
+  MainWindow& window = Open();
+  for (const auto& [command, caption] : {std::pair{Command::OutputOptions, "Output"}, {Command::Preferences, "General"}}) {
+    std::string shown;
+    bool mainEnabled = true;
+    test::WhenShown check(
+        "Preferences...",
+        [&](wxWindow& preferences) {
+          shown = FromWx(static_cast<PreferencesWindow&>(preferences).Caption()->GetLabel());
+          mainEnabled = window.IsEnabled();
+          wxKeyEvent escape(wxEVT_CHAR_HOOK);
+          escape.m_keyCode = WXK_ESCAPE;
+          preferences.GetEventHandler()->ProcessEvent(escape);
+        },
+        100);
+    window.Perform(command);
+    EXPECT_TRUE(check.Happened());
+    EXPECT_EQ(shown, caption);
+    EXPECT_FALSE(mainEnabled);
+  }
+  EXPECT_TRUE(window.IsEnabled());
+}
+
+TEST_F(PreferencesTest, OkStoresWhatWasLoadedAndOnlyValidValues) {
+  settings_.jpgQuality = 77;
+  settings_.imageGamma = 2.5f;
+  settings_.imageBrightness = -100;
+  settings_.solidLeftColor = "1a2b3c";
+  settings_.textPosition = static_cast<Position>(42);  // no such position
+  settings_.jpgBpp = 32;                                // not offered for JPG
+  settings_.textOpacity = 999;
+  settings_.imageRotationBackColor = "orang";           // no colour: too short
+  settings_.font = "No Such Font";
+  settings_.text = "two\r\nlines";
+  settings_.language = "de";
+  Settings before = settings_;
+  OpenAt(0).Accept();
+
+  EXPECT_EQ(settings_.textPosition, Position::BottomRight);  // the nearest entry
+  EXPECT_EQ(settings_.jpgBpp, 0);
+  EXPECT_EQ(settings_.textOpacity, 255);
+  EXPECT_EQ(settings_.imageRotationBackColor, "000000");
+  EXPECT_EQ(settings_.font, "Arial");  // the list's first font
+  EXPECT_EQ(settings_.text, "twolines");
+  EXPECT_EQ(settings_.language, "en");
+  EXPECT_EQ(settings_.solidLeftColor, "1A2B3C");
+  EXPECT_EQ(settings_.doImageColorCorrection, 1);  // gamma and brightness are set
+  // Everything else comes back as it was.
+  before.textPosition = settings_.textPosition;
+  before.jpgBpp = 0;
+  before.textOpacity = 255;
+  before.imageRotationBackColor = "000000";
+  before.font = "Arial";
+  before.text = "twolines";
+  before.language = "en";
+  before.solidLeftColor = "1A2B3C";
+  before.doImageColorCorrection = 1;
+  for (const FieldDescriptor& field : SettingsFields()) {
+    EXPECT_EQ(FieldText(settings_, field), FieldText(before, field)) << field.section << "/" << field.key;
+  }
+  EXPECT_EQ(session_.uiReload, UiReloadRequest::None);
+  EXPECT_FALSE(test::ReadFile(session_.settingsPath).empty());
+  EXPECT_FALSE(preferences_->IsShown());
+}
+
+TEST_F(PreferencesTest, RowsFollowTheirSwitchesAndSlidersFollowTheirSpinBoxes) {
+  PreferencesWindow& window = OpenAt(4);
+  Row& rotation = RowOf("Do Image Rotation");
+  EXPECT_FALSE(ControlOf<wxChoice>("Image Rotation Type")->IsEnabled());
+  rotation.At<wxCheckBox>()->SetValue(true);
+  window.RowChanged(rotation);
+  EXPECT_TRUE(ControlOf<wxChoice>("Image Rotation Type")->IsEnabled());
+  EXPECT_TRUE(ControlOf<wxSlider>("Image Rotation", 0, "Transform")->IsEnabled());
+
+  Row& watermark = RowOf("Do Watermark");
+  for (const auto& [choice, text, image] : {std::tuple{1, true, false}, {2, false, true}, {0, false, false}}) {
+    watermark.At<wxChoice>()->SetSelection(choice);
+    window.RowChanged(watermark);
+    EXPECT_EQ(window.Panel("text")->IsShown(), text);
+    EXPECT_EQ(window.Panel("image")->IsShown(), image);
+  }
+  Row& raw = RowOf("RAW Load As");
+  for (const auto& [choice, sizes, tones] : {std::tuple{1, true, false}, {5, false, true}, {3, false, false}}) {
+    raw.At<wxChoice>()->SetSelection(choice);
+    window.RowChanged(raw);
+    EXPECT_EQ(ControlOf<wxTextCtrl>("RAW Header Size")->IsEnabled(), sizes);
+    EXPECT_EQ(ControlOf<wxChoice>("RAW Tone Mapping")->IsEnabled(), tones);
+  }
+
+  // Brightness: the track bar runs from 0 to 200 for -100 to 100.
+  auto* track = ControlOf<wxSlider>("Image Brightness");
+  EXPECT_EQ(track->GetValue(), 100);
+  track->SetValue(200);
+  wxCommandEvent moved(wxEVT_SLIDER, track->GetId());
+  moved.SetEventObject(track);
+  track->ProcessWindowEvent(moved);
+  EXPECT_EQ(ControlOf<wxSpinCtrl>("Image Brightness", 1)->GetValue(), 100);
+  // Gamma in hundredths, shown with two decimals and kept in range.
+  auto* gamma = ControlOf<wxSpinCtrlDouble>("Image Gamma", 1);
+  EXPECT_EQ(FromWx(gamma->GetTextValue()), "1.00");
+  for (const auto& [typed, shown, position] : {std::tuple{1.5, "1.50", 150}, {0.0, "0.01", 1}, {12.0, "9.99", 999}}) {
+    gamma->SetValue(typed);
+    wxSpinDoubleEvent changed(wxEVT_SPINCTRLDOUBLE, gamma->GetId(), gamma->GetValue());
+    changed.SetEventObject(gamma);
+    gamma->ProcessWindowEvent(changed);
+    EXPECT_EQ(FromWx(gamma->GetTextValue()), shown);
+    EXPECT_EQ(ControlOf<wxSlider>("Image Gamma")->GetValue(), position);
+  }
+}
+
+TEST_F(PreferencesTest, PickedColoursAndFontsJoinTheirListsEvenWhenCancelled) {
+  PreferencesWindow& window = OpenAt(7);
+  auto* colours = ControlOf<wxBitmapComboBox>("Font Color");
+  EXPECT_EQ(Entries(*colours), (std::vector<std::string>{"Black", "White", "Red", "Orange", "Yellow", "Green", "Aqua",
+                                                         "Blue", "Violet"}));
+  EXPECT_EQ(colours->GetSelection(), 1);  // FFFFFF
+  wxWindow* more = RowOf("Font Color").controls[1];
+  wxColour answer(0x1A, 0x2B, 0x3C);
+  session_.chooseColour = [&](wxWindow*, const wxColour&) { return std::optional<wxColour>(answer); };
+  test::Click(more);
+  EXPECT_EQ(FromWx(colours->GetStringSelection()), "Color #1A2B3C");
+  answer = *wxRED;  // listed already
+  test::Click(more);
+  EXPECT_EQ(FromWx(colours->GetStringSelection()), "Red");
+  EXPECT_EQ(colours->GetCount(), 10u);
+
+  wxFont picked(wxFontInfo(21).FaceName("arial").Bold());
+  wxTEST_DIALOG(test::Click(RowOf("Font").controls[1]), FontAnswer(picked));
+  EXPECT_EQ(FromWx(ControlOf<wxChoice>("Font")->GetStringSelection()), "Arial");  // the first ignoring case
+  EXPECT_EQ(FromWx(ControlOf<wxTextCtrl>("Font Size")->GetValue()), "21");
+  EXPECT_EQ(ControlOf<wxChoice>("Font Style")->GetSelection(), 1);  // Bold
+
+  const std::string logo = folder_.Write("marks/logo.png", "x");
+  AnswerPathDialogs({{logo}});
+  ControlOf<wxTextCtrl>("Image", 0, "Watermark")->ChangeValue(folder_ / "gone/old.png");
+  test::Click(RowOf("Image", "Watermark").controls[1]);
+  EXPECT_EQ(asked_.back().title, "Select Watermark Image");
+  EXPECT_EQ(asked_.back().folder, folder_ / "gone/");
+  EXPECT_EQ(asked_.back().file, "old.png");
+  EXPECT_TRUE(asked_.back().filter.starts_with("All Supported Files|*.jpg;*.jpeg;*.jpe;*.jif;*.png;*.bmp;*.rle;*.dib|"));
+  EXPECT_EQ(FromWx(ControlOf<wxTextCtrl>("Image", 0, "Watermark")->GetValue()), logo);
+
+  window.Hide();  // Cancel: the settings keep only the lists' additions
+  EXPECT_EQ(settings_.fontColors, "000000,FFFFFF,FF0000,FF8000,FFFF00,008000,00FFFF,0000FF,8000FF,1A2B3C");
+  EXPECT_EQ(settings_.fonts, "Arial,Tahoma,Verdana,arial");
+  EXPECT_EQ(settings_.font, "Arial");
+  EXPECT_EQ(settings_.fontColor, "FFFFFF");
+}
+
+TEST_F(PreferencesTest, ReloadRequestsAndDefaults) {
+  const test::TempFolder themes;
+  themes.Write("gfx/blue.zip", test::ZipArchive({{"theme.cfg", "[Theme]\r\nName = Blue\r\n"}}));
+  session_.themeFolder = themes / "gfx/";
+  session_.themes = ScanThemes(session_.themeFolder);
+  session_.themes.push_back({"handdrawn", "Hand-drawn"});
+  PreferencesWindow& window = OpenAt(1);
+  EXPECT_EQ(Entries(*ControlOf<wxChoice>("UI Theme")), (std::vector<std::string>{"Blue", "Hand-drawn"}));
+  ControlOf<wxChoice>("UI Size")->SetSelection(4);
+  window.Accept();
+  EXPECT_EQ(settings_.uiSize, IconSize::Huge);
+  test::Pump(50);
+
+  PreferencesWindow& again = OpenAt(1);
+  ControlOf<wxChoice>("UI Theme")->SetSelection(0);
+  Shown shown;
+  wxTEST_DIALOG(again.ResetToDefaults(), AnswerBox(wxID_NO, shown));
+  EXPECT_EQ(shown.title, "Reset to Defaults");
+  EXPECT_EQ(shown.text, "Are you sure you want to reset all your settings to the default values?");
+  EXPECT_TRUE(again.IsShown());
+  settings_.jpgQuality = 50;
+  wxTEST_DIALOG(again.ResetToDefaults(), AnswerBox(wxID_YES, shown));
+  EXPECT_EQ(settings_.jpgQuality, 95);
+  EXPECT_EQ(settings_.uiSize, IconSize::Large);
+  EXPECT_EQ(session_.uiReload, UiReloadRequest::None);  // applied by the main window
+  EXPECT_FALSE(again.IsShown());
+}
+
+}  // namespace
+}  // namespace quillmark
