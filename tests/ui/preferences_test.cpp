@@ -46,7 +46,7 @@ class PreferencesTest : public MainWindowTest {
     session_.settingsPath = folder_ / "config.ini";
   }
   PreferencesWindow& OpenAt(int category) {
-    Open();
+    if (!window_) Open();
     preferences_ = std::make_unique<PreferencesWindow>(*window_, session_, category);
     preferences_->Show();
     test::Pump(50);

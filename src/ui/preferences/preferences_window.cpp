@@ -238,7 +238,11 @@ void PreferencesWindow::BuildFrame() {
 
   // Rows as far apart as the toolkit's controls need, at least 30 pixels.
   auto* choice = new wxChoice(this, wxID_ANY);
-  auto* spin = new wxSpinCtrl(this, wxID_ANY, "-100");
+  // The widest spin boxes: a signed range and gamma's two decimals.
+  auto* spin = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -100, 100);
+  auto* decimals = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                        wxSP_ARROW_KEYS, 0.01, 9.99, 1, 0.01);
+  decimals->SetDigits(2);
   auto* more = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
   auto* units = new wxChoice(this, wxID_ANY);
   for (const std::string_view key : {"Pixels", "Percent", "Points", "Bytes"}) {
@@ -247,9 +251,9 @@ void PreferencesWindow::BuildFrame() {
   grid_->unitWidth = std::max(70, units->GetBestSize().x);
   grid_->height = std::max({21, choice->GetBestSize().y, spin->GetBestSize().y});
   grid_->pitch = std::max(30, grid_->height + 4);
-  grid_->spinWidth = std::clamp(spin->GetBestSize().x, 70, 120);
+  grid_->spinWidth = std::max({70, spin->GetBestSize().x, decimals->GetBestSize().x});
   grid_->buttonWidth = std::max({22, more->GetBestSize().x, grid_->height});
-  for (wxWindow* probe : std::initializer_list<wxWindow*>{choice, spin, more, units}) probe->Destroy();
+  for (wxWindow* probe : std::initializer_list<wxWindow*>{choice, spin, decimals, more, units}) probe->Destroy();
 }
 
 wxScrolledWindow* PreferencesWindow::BuildPanel(wxWindow* page, std::string_view name, std::span<const RowSpec> rows,
