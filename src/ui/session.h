@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "build_constants.h"
 #include "engine/edition.h"
 #include "engine/format_registry.h"
 #include "engine/job.h"
@@ -35,6 +36,8 @@ struct WindowSession {
   ConversionProgress progress;  // of the import, export or conversion running
   PathChooser choosePaths = ShowPathDialog;
   ColourChooser chooseColour = ShowColourDialog;
+  ExternalOpener openExternal = OpenExternal;
+  std::string updateAddress = build::kUpdateFile;  // the file that names the newest version
   UiReloadRequest uiReload = UiReloadRequest::None;
   bool screenshot = false;  // the sample window of the screenshot command
 

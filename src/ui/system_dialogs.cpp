@@ -3,6 +3,7 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/utils.h>
 
 #include "ui/wx_text.h"
 
@@ -47,6 +48,16 @@ std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& curre
   wxColourDialog dialog(parent, &data);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return dialog.GetColourData().GetColour();
+}
+
+void OpenExternal(const std::string& target) {
+  // Web and mail addresses go to the browser's opener, files to theirs.
+  const bool address = target.starts_with("http:") || target.starts_with("https:") || target.starts_with("mailto:");
+  if (address) {
+    wxLaunchDefaultBrowser(ToWx(target));
+  } else {
+    wxLaunchDefaultApplication(ToWx(target));
+  }
 }
 
 }  // namespace quillmark

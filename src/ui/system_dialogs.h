@@ -9,9 +9,10 @@
 
 class wxWindow;
 
-// The system's file, folder and colour dialogs, reached through calls that
-// the windows take from their session, so that tests can answer in their
-// place (the toolkit's own dialogs read their answers from the screen).
+// The system's file, folder and colour dialogs and the desktop's opener,
+// reached through calls that the windows take from their session, so that
+// tests can answer in their place (the toolkit's own dialogs read their
+// answers from the screen).
 namespace quillmark {
 
 enum class PathDialogKind { OpenFiles, OpenFile, SaveFile, Folder };
@@ -34,5 +35,11 @@ std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogReques
 using ColourChooser = std::function<std::optional<wxColour>(wxWindow* parent, const wxColour& current)>;
 
 std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& current);
+
+// Asks the desktop to open the file, web address or "mailto:" address with
+// its default program; returns at once, whatever happens.
+using ExternalOpener = std::function<void(const std::string& target)>;
+
+void OpenExternal(const std::string& target);
 
 }  // namespace quillmark

@@ -15,7 +15,9 @@
 #include "platform/paths.h"
 #include "ui/bitmaps.h"
 #include "ui/main/file_list.h"
+#include "ui/main/info_dialogs.h"
 #include "ui/main/output_folders.h"
+#include "ui/main/web_actions.h"
 #include "ui/preferences/preferences_window.h"
 #include "ui/wx_text.h"
 
@@ -343,6 +345,12 @@ void MainWindow::Perform(Command command) {
       {Command::Convert, &MainWindow::StartConversion},
       {Command::Preferences, &MainWindow::OpenPreferences},
       {Command::OutputOptions, &MainWindow::OpenOutputOptions},
+      {Command::CustomConverter, &MainWindow::FindConverter},
+      {Command::Manual, &MainWindow::OpenManualPage},
+      {Command::SendFeedback, &MainWindow::WriteFeedback},
+      {Command::VisitHomepage, &MainWindow::OpenHomepage},
+      {Command::CheckForNewVersion, &MainWindow::CheckForNewVersion},
+      {Command::About, &MainWindow::ShowAboutBox},
   };
   if (IsListCommand(command) && !(listShortcuts_ && wxWindow::FindFocus() == fileList_)) return;
   const auto handler = std::find_if(std::begin(kHandlers), std::end(kHandlers),
@@ -355,6 +363,18 @@ void MainWindow::CloseWindow() { Close(); }
 void MainWindow::OpenPreferences() { PreferencesWindow::Open(*this, session_, kGeneralCategory); }
 
 void MainWindow::OpenOutputOptions() { PreferencesWindow::Open(*this, session_, kOutputCategory); }
+
+void MainWindow::FindConverter() { ShowFindConverter(*this, session_); }
+
+void MainWindow::OpenManualPage() { OpenManual(session_); }
+
+void MainWindow::WriteFeedback() { SendFeedback(session_); }
+
+void MainWindow::OpenHomepage() { VisitHomepage(session_); }
+
+void MainWindow::CheckForNewVersion() { CheckForUpdate(session_); }
+
+void MainWindow::ShowAboutBox() { ShowAbout(*this, session_); }
 
 void MainWindow::OnCommand(wxCommandEvent& event) {
   if (const std::optional<Command> command = CommandOfWindowId(event.GetId())) Perform(*command);

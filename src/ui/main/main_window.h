@@ -106,6 +106,12 @@ class MainWindow : public wxFrame {
   void CloseWindow();
   void OpenPreferences();
   void OpenOutputOptions();
+  void FindConverter();
+  void OpenManualPage();
+  void WriteFeedback();
+  void OpenHomepage();
+  void CheckForNewVersion();
+  void ShowAboutBox();
   void RememberFolderAndShow(const std::string& folder);
   void RecordWindowState();
   int BarsHeight() const;

@@ -8,6 +8,9 @@
 #include <cstdio>
 
 #include "engine/settings_file.h"
+#include "platform/clock.h"
+#include "ui/main/info_dialogs.h"
+#include "ui/main/web_actions.h"
 #include "ui/main/main_window.h"
 #include "ui/main/screenshots.h"
 
@@ -45,7 +48,9 @@ void RunMainWindow(WindowSession& session) {
   const wxRect desktop = wxDisplay().GetClientArea();
   LoadSettings(session.settings, session.settingsPath, session.edition, DesktopSize{desktop.width, desktop.height});
   session.LoadImages();
-  MainWindow::Open(session);
+  MainWindow* window = MainWindow::Open(session);
+  // The question comes once the window is on the screen.
+  window->CallAfter([&session] { ScheduledUpdateCheck(session, LocalNowSeconds()); });
   wxTheApp->OnRun();
   if (session.settings.outFoldersHistory == FolderHistory::CleanOnExit) session.settings.recentOutFolders.clear();
   SaveSettings(session.settings, session.settingsPath, session.edition);
@@ -74,6 +79,7 @@ void RunWindowCommand(WindowModeCall& call) {
       MakeScreenshots(session, *screenshotFolder);
       break;
     case WindowCommand::Uninstall:
+      ShowUninstallWindow(session);
       break;
   }
 }
