@@ -195,3 +195,17 @@ TEST_F(Profile, FilesWithoutTheGroupOrUnreadable) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// The manual that F1 opens names every option of the table.
+TEST(Options, TheManualNamesEveryOption) {
+  const std::string manual = test::ReadFile(QUILLMARK_MANUAL);
+  for (const OptionEntry& option : OptionTable()) {
+    EXPECT_NE(manual.find("<code>" + std::string(option.longName) + "</code>"), std::string::npos) << option.longName;
+  }
+}
+
+}  // namespace
+}  // namespace quillmark
