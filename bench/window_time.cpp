@@ -137,6 +137,8 @@ struct Bench {
   void Convert(const std::string& folder, const std::string& output, int rounds) {
     std::vector<double> console, windowed, consoleCpu, windowCpu;
     const TextCatalogue catalogue = LoadTextCatalogue();
+    RunFlags quiet;
+    quiet.quiet = true;
     // Each writes into a folder of its own, replacing its outputs of the
     // round before, as a rerun does.
     for (const char* folder : {"/console", "/window"}) CreateFolder(output + folder);
@@ -149,7 +151,7 @@ struct Bench {
       ResetJobState(consoleJob, session.registry, edition);
       const Clock::time_point start = Clock::now();
       const double cpuStart = CpuMilliseconds();
-      RunCommandLineJob(settings, consoleJob, session.registry, edition, catalogue, request, true);
+      RunCommandLineJob(settings, consoleJob, session.registry, edition, catalogue, request, quiet);
       console.push_back(Milliseconds(Clock::now() - start));
       consoleCpu.push_back(CpuMilliseconds() - cpuStart);
 

@@ -64,7 +64,7 @@ bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Se
 
   SetConsoleTitle(ProductTitle());
   if (!parsed.flags.quiet) PrintBanner();
-  RunCommandLineJob(settings, job, registry, edition, catalogue, request, parsed.flags.quiet);
+  RunCommandLineJob(settings, job, registry, edition, catalogue, request, parsed.flags);
   if (parsed.flags.pause) {
     PrintLine("Press any key to exit.");
     WaitForKey();

@@ -59,6 +59,7 @@ const OptionEntry kOptions[] = {
     Run("-d", "--debug", V::Switch, JobTarget::Debug),
     Run("-q", "--quiet", V::Switch, JobTarget::Quiet),
     Run("-p", "--pause", V::Switch, JobTarget::Pause),
+    Run({}, "--report", V::Text, JobTarget::Report),
     // Load options
     Word("--dds-load-as", &S::ddsLoadAs),
     Word("--gif-frame-loading", &S::gifFrameLoading),
@@ -227,6 +228,9 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
       break;
     case JobTarget::Pause:
       flags.pause = true;
+      break;
+    case JobTarget::Report:
+      flags.report = value;
       break;
     case JobTarget::None:
       break;

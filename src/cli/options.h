@@ -24,7 +24,7 @@ enum class ValueKind {
 };
 
 // Options that act on the job or the run rather than on a setting.
-enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause };
+enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report };
 
 struct OptionEntry {
   std::string_view shortName;    // "-i", or empty
@@ -43,6 +43,7 @@ struct RunFlags {
   bool fromCommandLine = false;  // -i was given: the console runs the job
   bool quiet = false;
   bool pause = false;
+  std::string report;  // --report: a file, "-" for standard error, empty for none
 };
 
 // What parsing has given so far; the error is empty while it succeeds.

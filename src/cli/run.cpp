@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
+#include "cli/report.h"
 #include "engine/input_files.h"
 #include "engine/job_events.h"
 #include "engine/job_runner.h"
@@ -76,9 +78,14 @@ class CommandLineRun {
  public:
   CommandLineRun(const Settings& settings, JobState& job, const FormatRegistry& registry,
                  const Edition& edition, const TextCatalogue& catalogue, const JobRequest& request,
-                 bool quiet)
+                 const RunFlags& flags)
       : settings_(settings), job_(job), registry_(registry), edition_(edition),
-        catalogue_(catalogue), request_(request), quiet_(quiet) {}
+        catalogue_(catalogue), request_(request), quiet_(flags.quiet) {
+    if (!flags.report.empty()) report_.emplace(Printed(), flags.report);
+  }
+
+  // Writes the run report, if one was asked for; false when it cannot be.
+  bool FinishReport() { return !report_ || report_->Finish(); }
 
   void Run() {
     Status("General", "Preparing");
@@ -124,7 +131,8 @@ class CommandLineRun {
               const std::string& s2 = {}) const {
     if (!quiet_) PrintLine(FillPlaceholders(Catalogue(group, key), s1, s2));
   }
-  JobEvents& Events() { return request_.debug ? debugLines_ : silent_; }
+  JobEvents& Printed() { return request_.debug ? debugLines_ : silent_; }
+  JobEvents& Events() { return report_ ? static_cast<JobEvents&>(*report_) : Printed(); }
 
   // Runs one worker on its own thread and waits for it; on this thread
   // when no other can be started.
@@ -174,20 +182,22 @@ class CommandLineRun {
   std::atomic<bool> stopped_{false};
   DebugLines debugLines_;
   JobEvents silent_;
+  std::optional<RunReport> report_;
 };
 
 }  // namespace
 
 void RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                        const Edition& edition, const TextCatalogue& catalogue,
-                       const JobRequest& request, bool quiet) {
-  CommandLineRun run(settings, job, registry, edition, catalogue, request, quiet);
+                       const JobRequest& request, const RunFlags& flags) {
+  CommandLineRun run(settings, job, registry, edition, catalogue, request, flags);
   {
     // SIGINT, SIGTERM and SIGHUP end the run after the files in progress,
     // with no temporary file left behind.
     const StopRequests requests([&run] { run.Stop(); });
     run.Run();
   }
+  if (!run.FinishReport()) std::fprintf(stderr, "quillmark: the report cannot be written: %s\n", flags.report.c_str());
   const std::string unavailable = DrawingUnavailableReason();
   if (!unavailable.empty()) {
     std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", unavailable.c_str());

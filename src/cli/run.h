@@ -4,6 +4,7 @@
 #include "engine/format_registry.h"
 #include "engine/job.h"
 #include "engine/job_preparation.h"
+#include "cli/options.h"
 #include "engine/settings.h"
 #include "resources/catalogue.h"
 
@@ -11,9 +12,9 @@ namespace quillmark {
 
 // Prepares the requested job, collects its files and converts them,
 // printing status lines (none when quiet), debug lines (with -d) and the
-// error line of a failed check.
+// error line of a failed check, and writes the run report when asked.
 void RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                        const Edition& edition, const TextCatalogue& catalogue,
-                       const JobRequest& request, bool quiet);
+                       const JobRequest& request, const RunFlags& flags);
 
 }  // namespace quillmark

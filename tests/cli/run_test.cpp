@@ -201,3 +201,44 @@ TEST_F(CommandLineRun, InvalidJobValuesStopWithOneLine) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// One JSON line a file, in list order; standard output as without it.
+TEST_F(CommandLineRun, TheRunReportRecordsEveryFile) {
+  const std::string good = Picture("in/a.bmp");
+  const std::string broken = Picture("in/b\"q.bmp", true);
+  const std::string report = home / "report.jsonl";
+  const ProgramResult plain = Run({"-i", good, "-o", Out()});
+  const ProgramResult withFile = Run({"-i", home / "in", "-o", Out(), "--report=" + report});
+  const ProgramResult toError = Run({"-i", good, "-o", Out(), "--report=-"});
+  EXPECT_EQ(toError.out, plain.out);
+
+  std::vector<std::string> lines;
+  const std::string text = test::ReadFile(report);
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 2u) << test::ReadFile(report);
+  std::ranges::sort(lines);  // the list's order depends on the names' buckets
+  const std::string& converted = lines[0].find("\"converted\"") != std::string::npos ? lines[0] : lines[1];
+  const std::string& failed = &converted == &lines[0] ? lines[1] : lines[0];
+  EXPECT_TRUE(converted.starts_with("{\"input\":\"" + good + "\",\"output\":\"" + home / "out/a.jpg" +
+                                    "\",\"status\":\"converted\",\"reason\":\"\",\"milliseconds\":"))
+      << converted;
+  EXPECT_NE(converted.find("\"bytes_in\":" + std::to_string(fs::file_size(good))), std::string::npos);
+  EXPECT_NE(converted.find("\"bytes_out\":" + std::to_string(fs::file_size(home / "out/a.jpg")) + "}"),
+            std::string::npos);
+  EXPECT_TRUE(failed.starts_with("{\"input\":\"" + home / "in/b\\\"q.bmp" + "\",\"output\":\"\",\"status\":\"failed\""))
+      << failed;
+  EXPECT_EQ(failed.find("\"reason\":\"\""), std::string::npos) << failed;  // says why
+  EXPECT_NE(toError.err.find("{\"input\":\"" + good + "\""), std::string::npos) << toError.err;
+
+  const ProgramResult unwritable = Run({"-i", good, "-o", Out(), "--report=" + home / "no/such/report"});
+  EXPECT_NE(unwritable.err.find("quillmark: the report cannot be written: " + home / "no/such/report"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillmark
