@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/report.h"
+#include "cli/terminal_progress.h"
 #include "engine/input_files.h"
 #include "engine/job_events.h"
 #include "engine/job_runner.h"
@@ -165,9 +166,14 @@ class CommandLineRun {
   }
 
   int Convert(const JobSetup& setup) {
-    RunWorker([&] {
-      RunConversionJob(settings_, setup, job_.inputs, registry_, job_.masks, progress_, Events());
-    });
+    // The live line goes to a terminal only, and not beside the lines of
+    // debug mode.
+    std::optional<TerminalProgress> live;
+    if (!quiet_ && !request_.debug && ProgressFitsStandardError()) {
+      live.emplace(Events(), static_cast<int32_t>(job_.inputs.files.Size()));
+    }
+    JobEvents& events = live ? static_cast<JobEvents&>(*live) : Events();
+    RunWorker([&] { RunConversionJob(settings_, setup, job_.inputs, registry_, job_.masks, progress_, events); });
     return progress_.converted;
   }
 

@@ -242,3 +242,26 @@ TEST_F(CommandLineRun, TheRunReportRecordsEveryFile) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// On a terminal the live line appears on standard error and is cleared at
+// the end; standard output is the same as on a pipe, and a pipe gets no line.
+TEST_F(CommandLineRun, ALiveProgressLineOnlyOnATerminal) {
+  for (const char* name : {"in/a.bmp", "in/b.bmp", "in/c.bmp"}) Picture(name);
+  const std::vector<std::string> arguments{"-i", home / "in", "-o", Out()};
+  const ProgramResult piped = Run(arguments);
+  const ProgramResult onTerminal =
+      test::RunProgram(QUILLMARK_EXE, arguments, home, {{"TERM", "xterm"}}, test::ErrorOutput::Terminal);
+  EXPECT_EQ(onTerminal.out, piped.out);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_NE(onTerminal.err.find("\r\033[KConverted 3 of 3, "), std::string::npos) << onTerminal.err;
+  EXPECT_TRUE(onTerminal.err.ends_with("\r\033[K")) << onTerminal.err;
+  const ProgramResult quiet = test::RunProgram(QUILLMARK_EXE, {"-q", "-i", home / "in", "-o", Out()}, home,
+                                               {{"TERM", "xterm"}}, test::ErrorOutput::Terminal);
+  EXPECT_EQ(quiet.err, "");
+}
+
+}  // namespace
+}  // namespace quillmark

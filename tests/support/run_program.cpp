@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,14 +46,18 @@ std::vector<std::string> OutputLines(const std::string& out) {
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const TempFolder& home, const Environment& environment) {
+                         const TempFolder& home, const Environment& environment, ErrorOutput errors) {
   const std::string config = home / "config";
   const std::string runtime = home / "runtime";
   std::filesystem::create_directories(config);
   std::filesystem::create_directories(runtime);
 
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  if (pipe(outPipe) != 0) return {};
+  // A terminal's far end reads like a pipe's, with an error once the
+  // program has ended.
+  const bool terminal = errors == ErrorOutput::Terminal;
+  if (terminal ? openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) != 0 : pipe(errPipe) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     dup2(outPipe[1], STDOUT_FILENO);

@@ -1,7 +1,6 @@
 #include "ui/main/progress_texts.h"
 
-#include <cstdio>
-
+#include "platform/clock.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -21,24 +20,6 @@ std::string ShortenMiddle(std::string_view text, int n) {
   if (head > 0 && IsTrailSurrogate(units[head])) --head;
   if (tail < units.size() && IsTrailSurrogate(units[tail])) ++tail;
   return Utf16ToUtf8(units.substr(0, head)) + "..." + Utf16ToUtf8(units.substr(tail));
-}
-
-std::string FormatDuration(int64_t milliseconds) {
-  if (milliseconds < 1000) return "00:00:00";
-  const int64_t total = milliseconds / 1000;
-  const int64_t days = total / 86400;
-  const int64_t hours = total / 3600 % 24;
-  const int64_t minutes = total / 60 % 60;
-  const int64_t seconds = total % 60;
-  char text[48];
-  if (days > 0) {
-    std::snprintf(text, sizeof text, "%lldd:%02lld:%02lld:%02lld", static_cast<long long>(days),
-                  static_cast<long long>(hours), static_cast<long long>(minutes), static_cast<long long>(seconds));
-  } else {
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(hours),
-                  static_cast<long long>(minutes), static_cast<long long>(seconds));
-  }
-  return text;
 }
 
 std::string RemainingTime(int64_t lastDuration, int32_t total, int32_t current) {

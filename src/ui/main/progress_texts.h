@@ -4,15 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 // Texts of the progress windows.
 namespace quillmark {
 
 // The text, or its first and last (n - 3) / 2 characters around "..." when
 // it is longer than n characters.
 std::string ShortenMiddle(std::string_view text, int n);
-
-// "hh:mm:ss", with "Nd:" in front beyond a day; "00:00:00" below a second.
-std::string FormatDuration(int64_t milliseconds);
 
 // The time label's estimate: the last file's time for every file still to
 // come, the current one included; nothing to show (an empty text) while no

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "engine/job_events.h"
+
+// The live progress line of a conversion on a terminal: files done of the
+// total, failures, rate and time left, drawn on standard error at most ten
+// times a second and cleared at the end. Passes every event on.
+namespace quillmark {
+
+class TerminalProgress : public JobEvents {
+ public:
+  TerminalProgress(JobEvents& next, int32_t total);
+  ~TerminalProgress() override;
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+  void FileAdded(const std::string& path) override { next_.FileAdded(path); }
+  void EntryLimitReached(size_t limit) override { next_.EntryLimitReached(limit); }
+  void FileStarted(int32_t index, const std::string& path) override { next_.FileStarted(index, path); }
+  void FileDone(const FileOutcome& outcome) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  JobEvents& next_;
+  const int32_t total_;
+  int32_t done_ = 0;
+  int32_t failed_ = 0;
+  const Clock::time_point start_ = Clock::now();
+  Clock::time_point drawn_{};
+  bool shown_ = false;
+};
+
+// The line itself, for `done` of `total` files after `elapsed`.
+std::string ProgressLine(int32_t done, int32_t total, int32_t failed, std::chrono::milliseconds elapsed);
+
+// Whether standard error is a terminal the line can be drawn on.
+bool ProgressFitsStandardError();
+
+}  // namespace quillmark
