@@ -6,6 +6,7 @@
 
 #include "app/window_mode.h"
 #include "cli/entry.h"
+#include "cli/options.h"
 #include "engine/product.h"
 #include "platform/console.h"
 #include "platform/instance_lock.h"
@@ -18,8 +19,10 @@ int main(int argc, char** argv) {
   IgnoreWriteSignals();
   KeepPictureMemoryForReuse();
   const Edition edition;
-  // A second instance of either mode ends at once, silently.
-  const auto lock = EnsureSingleInstance(ProductTitle());
+  const Parameters parameters(argv + std::min(argc, 1), argv + argc);
+  // A second instance of either mode ends at once, silently; the shards of
+  // a sharded run lock each their own.
+  const auto lock = EnsureSingleInstance(InstanceLockName(parameters));
   if (!lock) return 0;
 
   Settings settings;
@@ -31,7 +34,6 @@ int main(int argc, char** argv) {
   const WindowCommands commands{
       [&] { window(WindowCommand::Uninstall, {}); },
       [&](const std::string& folder) { window(WindowCommand::Screenshots, folder); }};
-  const Parameters parameters(argv + std::min(argc, 1), argv + argc);
   if (!RunCommandLineMode(parameters, edition, settings, job, commands)) {
     window(WindowCommand::MainWindow, {});
   }

@@ -1,12 +1,14 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <variant>
 
 #include "engine/ini.h"
+#include "engine/product.h"
 #include "engine/setting_values.h"
 #include "platform/text.h"
 
@@ -60,6 +62,7 @@ const OptionEntry kOptions[] = {
     Run("-q", "--quiet", V::Switch, JobTarget::Quiet),
     Run("-p", "--pause", V::Switch, JobTarget::Pause),
     Run({}, "--report", V::Text, JobTarget::Report),
+    Run({}, "--shard", V::Text, JobTarget::Shard),
     // Load options
     Word("--dds-load-as", &S::ddsLoadAs),
     Word("--gif-frame-loading", &S::gifFrameLoading),
@@ -232,6 +235,12 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
     case JobTarget::Report:
       flags.report = value;
       break;
+    case JobTarget::Shard: {
+      const std::optional<Shard> shard = ReadShard(value);
+      if (!shard) return {std::string(kInvalidShard)};
+      flags.shard = *shard;
+      break;
+    }
     case JobTarget::None:
       break;
   }
@@ -255,6 +264,33 @@ std::optional<std::string> ReadValue(const OptionEntry& entry, bool shortForm,
 }  // namespace
 
 std::span<const OptionEntry> OptionTable() { return kOptions; }
+
+std::optional<Shard> ReadShard(std::string_view text) {
+  const std::string_view trimmed = Trim(text, " \t");
+  const size_t slash = trimmed.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto number = [](std::string_view digits) -> std::optional<uint32_t> {
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+  };
+  const std::optional<uint32_t> index = number(trimmed.substr(0, slash));
+  const std::optional<uint32_t> count = number(trimmed.substr(slash + 1));
+  if (!index || !count || *index >= *count) return std::nullopt;
+  return Shard{*index, *count};
+}
+
+std::string InstanceLockName(const Parameters& parameters) {
+  std::string name = ProductTitle();
+  for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
+    if (OptionName(parameters, i) != "--SHARD") continue;
+    if (const std::optional<Shard> shard = ReadShard(OptionValue(parameters, i))) {
+      return name + " shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count);
+    }
+  }
+  return name;
+}
 
 const OptionEntry* FindOption(std::string_view name) {
   if (name.empty()) return nullptr;

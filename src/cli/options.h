@@ -8,6 +8,7 @@
 
 #include "cli/parameters.h"
 #include "engine/job_preparation.h"
+#include "engine/input_files.h"
 #include "engine/settings.h"
 
 // The option table: every command-line option, where its value comes from
@@ -24,7 +25,7 @@ enum class ValueKind {
 };
 
 // Options that act on the job or the run rather than on a setting.
-enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report };
+enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard };
 
 struct OptionEntry {
   std::string_view shortName;    // "-i", or empty
@@ -44,6 +45,7 @@ struct RunFlags {
   bool quiet = false;
   bool pause = false;
   std::string report;  // --report: a file, "-" for standard error, empty for none
+  Shard shard;         // --shard: the part of the job this run converts
 };
 
 // What parsing has given so far; the error is empty while it succeeds.
@@ -54,6 +56,15 @@ struct ParseResult {
 
 inline constexpr std::string_view kIncorrectParameters = "Incorrect number of parameters";
 inline constexpr std::string_view kInvalidProfile = "Invalid profile file";
+inline constexpr std::string_view kInvalidShard = "Invalid shard value";
+
+// "K/N": shard K (from 0) of N; nothing unless 0 <= K < N.
+std::optional<Shard> ReadShard(std::string_view text);
+
+// The name of the single-instance lock the parameters ask for: the
+// program's, or one of its own for each shard of a sharded run, so that
+// several shards can run side by side on one machine.
+std::string InstanceLockName(const Parameters& parameters);
 
 std::span<const OptionEntry> OptionTable();
 // The entry whose short or long name is the upper-case `name`, or null.

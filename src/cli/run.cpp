@@ -81,7 +81,7 @@ class CommandLineRun {
                  const Edition& edition, const TextCatalogue& catalogue, const JobRequest& request,
                  const RunFlags& flags)
       : settings_(settings), job_(job), registry_(registry), edition_(edition),
-        catalogue_(catalogue), request_(request), quiet_(flags.quiet) {
+        catalogue_(catalogue), request_(request), quiet_(flags.quiet), shard_(flags.shard) {
     if (!flags.report.empty()) report_.emplace(Printed(), flags.report);
   }
 
@@ -96,7 +96,11 @@ class CommandLineRun {
       PrintLine(ErrorLine(prepared));
       return;
     }
-    const int added = Import(prepared.input);
+    int added = Import(prepared.input);
+    if (shard_.count > 1) {
+      KeepShard(job_.inputs, shard_);
+      added = static_cast<int>(job_.inputs.files.Size());
+    }
     if (stopped_) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
       return;
@@ -184,6 +188,7 @@ class CommandLineRun {
   const TextCatalogue& catalogue_;
   const JobRequest& request_;
   const bool quiet_;
+  const Shard shard_;
   ConversionProgress progress_;
   std::atomic<bool> stopped_{false};
   DebugLines debugLines_;

@@ -112,6 +112,13 @@ class BucketMap {
     return true;
   }
 
+  // Removes every entry the predicate takes; the others keep their order.
+  template <typename Predicate>
+  void EraseIf(Predicate remove) {
+    for (auto& bucket : buckets_) std::erase_if(bucket, [&](const Entry& entry) { return remove(entry.first, entry.second); });
+    Index();
+  }
+
   bool Contains(std::string_view key) const { return index_.contains(key); }
   size_t Size() const { return index_.size(); }
   bool Empty() const { return index_.empty(); }

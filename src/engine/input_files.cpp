@@ -224,4 +224,25 @@ void ExportListWorker(const std::vector<std::string>& paths, const std::string& 
   EndListWork(progress, WriteFileAtomically(listFile, text) ? saved : 0);
 }
 
+uint32_t ShardOf(std::string_view relativeFolder, std::string_view path, uint32_t count) {
+  // 64-bit FNV-1a over the path below the import folder.
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](std::string_view text) {
+    for (const char c : text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+  };
+  mix(relativeFolder);
+  mix(path.substr(FolderPart(path).size()));
+  return count == 0 ? 0 : static_cast<uint32_t>(hash % count);
+}
+
+void KeepShard(InputList& list, Shard shard) {
+  if (shard.count <= 1) return;
+  list.files.EraseIf([shard](const std::string& path, const std::string& relativeFolder) {
+    return ShardOf(relativeFolder, path, shard.count) != shard.index;
+  });
+}
+
 }  // namespace quillmark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,20 @@ void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProg
                       JobEvents& events, size_t maxEntries = kMaxImportEntries);
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
                       JobEvents& events, size_t maxEntries = kMaxImportEntries);
+
+// One of N parts of a job that several runs share: every file falls in
+// exactly one, by its path below the folder it was imported from.
+struct Shard {
+  uint32_t index = 0;  // from 0
+  uint32_t count = 1;
+};
+
+// The shard of a file with that relative sub-folder and path: a hash that
+// every run on every machine computes alike.
+uint32_t ShardOf(std::string_view relativeFolder, std::string_view path, uint32_t count);
+
+// Keeps only the files of the shard, in their order.
+void KeepShard(InputList& list, Shard shard);
 
 // Writes the paths to a list file, UTF-8 with a byte-order mark and CR LF
 // line ends, until the progress is stopped; the file is replaced whole or

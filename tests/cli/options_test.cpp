@@ -209,3 +209,28 @@ TEST(Options, TheManualNamesEveryOption) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+TEST(Options, ShardsAreReadAndLockedApart) {
+  const struct {
+    const char* text;
+    bool valid;
+    uint32_t index, count;
+  } cases[] = {{"0/2", true, 0, 2}, {" 2/3 ", true, 2, 3}, {"2/2", false, 0, 0}, {"1/0", false, 0, 0},
+               {"a/2", false, 0, 0}, {"1", false, 0, 0},   {"-1/2", false, 0, 0}, {"1/2x", false, 0, 0}};
+  for (const auto& c : cases) {
+    const std::optional<Shard> shard = ReadShard(c.text);
+    ASSERT_EQ(shard.has_value(), c.valid) << c.text;
+    if (shard) {
+      EXPECT_EQ(shard->index, c.index);
+      EXPECT_EQ(shard->count, c.count);
+    }
+  }
+  EXPECT_EQ(InstanceLockName({"-i", "x.bmp"}), "Quillmark 2.9");
+  EXPECT_EQ(InstanceLockName({"-i", "x.bmp", "--SHARD=1/4"}), "Quillmark 2.9 shard 1 of 4");
+}
+
+}  // namespace
+}  // namespace quillmark

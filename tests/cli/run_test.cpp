@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "support/bmp_builder.h"
 #include "support/run_program.h"
@@ -261,6 +262,41 @@ TEST_F(CommandLineRun, ALiveProgressLineOnlyOnATerminal) {
   const ProgramResult quiet = test::RunProgram(QUILLMARK_EXE, {"-q", "-i", home / "in", "-o", Out()}, home,
                                                {{"TERM", "xterm"}}, test::ErrorOutput::Terminal);
   EXPECT_EQ(quiet.err, "");
+}
+
+}  // namespace
+}  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// Two and three shards, run side by side, make the outputs of one run,
+// byte for byte.
+TEST_F(CommandLineRun, ShardsTogetherMakeTheOutputsOfOneRun) {
+  for (int i = 0; i < 24; ++i) Picture("in/" + std::string(i % 2 ? "odd/" : "") + "p" + std::to_string(i) + ".bmp");
+  const auto contents = [&](const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& file : Outputs(folder)) files[file] = test::ReadFile(home / (folder + "/" + file));
+    return files;
+  };
+  fs::create_directories(home / "whole");
+  Run({"-q", "-i", home / "in", "-o", home / "whole"});
+  const std::map<std::string, std::string> whole = contents("whole");
+  ASSERT_EQ(whole.size(), 24u);
+  for (const int count : {2, 3}) {
+    const std::string folder = "shards" + std::to_string(count);
+    fs::create_directories(home / folder);
+    std::vector<std::thread> runs;
+    for (int index = 0; index < count; ++index) {
+      runs.emplace_back([&, index] {
+        Run({"-q", "-i", home / "in", "-o", home / folder, "--shard=" + std::to_string(index) + "/" + std::to_string(count)});
+      });
+    }
+    for (std::thread& run : runs) run.join();
+    EXPECT_EQ(contents(folder), whole) << count << " shards";
+  }
+  const ProgramResult invalid = Run({"-i", home / "in", "-o", home / "whole", "--shard=3/3"});
+  EXPECT_NE(invalid.out.find("Error: Invalid shard value"), std::string::npos) << invalid.out;
 }
 
 }  // namespace

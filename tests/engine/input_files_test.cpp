@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 
 #include "support/jobs.h"
 #include "support/temp_folder.h"
@@ -169,6 +171,42 @@ TEST_F(Collection, ListImportMixesFilesAndFolders) {
   ImportListWorker(list, Under("missing.txt"), progress, events);
   EXPECT_EQ(progress.added, 0);
   EXPECT_TRUE(progress.ended);
+}
+
+}  // namespace
+}  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// Every file falls in exactly one shard, and a shard keeps the list's order.
+TEST(Shards, SplitTheListAndKeepItsOrder) {
+  InputList all;
+  for (int i = 0; i < 200; ++i) {
+    all.files.Insert("/in/sub" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".bmp",
+                     "sub" + std::to_string(i % 7) + "/");
+  }
+  std::vector<std::string> order;
+  for (const auto& [path, folder] : all.files) order.push_back(path);
+  std::map<std::string, int> seen;
+  for (uint32_t index = 0; index < 3; ++index) {
+    InputList part = all;
+    KeepShard(part, {index, 3});
+    EXPECT_GT(part.files.Size(), 30u);  // roughly a third each
+    std::vector<std::string> kept;
+    for (const auto& [path, folder] : part.files) {
+      kept.push_back(path);
+      ++seen[path];
+    }
+    std::vector<std::string> expected;
+    std::ranges::copy_if(order, std::back_inserter(expected),
+                         [&](const std::string& path) { return part.files.Contains(path); });
+    EXPECT_EQ(kept, expected);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+  EXPECT_TRUE(std::ranges::all_of(seen, [](const auto& entry) { return entry.second == 1; }));
+  // The same path below another import folder lands in the same shard.
+  EXPECT_EQ(ShardOf("sub1/", "/a/sub1/x.bmp", 5), ShardOf("sub1/", "/b/sub1/x.bmp", 5));
 }
 
 }  // namespace
