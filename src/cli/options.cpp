@@ -63,6 +63,7 @@ const OptionEntry kOptions[] = {
     Run("-p", "--pause", V::Switch, JobTarget::Pause),
     Run({}, "--report", V::Text, JobTarget::Report),
     Run({}, "--shard", V::Text, JobTarget::Shard),
+    Run({}, "--dry-run", V::Switch, JobTarget::DryRun),
     // Load options
     Word("--dds-load-as", &S::ddsLoadAs),
     Word("--gif-frame-loading", &S::gifFrameLoading),
@@ -234,6 +235,9 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
       break;
     case JobTarget::Report:
       flags.report = value;
+      break;
+    case JobTarget::DryRun:
+      flags.dryRun = true;
       break;
     case JobTarget::Shard: {
       const std::optional<Shard> shard = ReadShard(value);

@@ -25,7 +25,7 @@ enum class ValueKind {
 };
 
 // Options that act on the job or the run rather than on a setting.
-enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard };
+enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard, DryRun };
 
 struct OptionEntry {
   std::string_view shortName;    // "-i", or empty
@@ -46,6 +46,7 @@ struct RunFlags {
   bool pause = false;
   std::string report;  // --report: a file, "-" for standard error, empty for none
   Shard shard;         // --shard: the part of the job this run converts
+  bool dryRun = false;  // --dry-run: name every file, write nothing
 };
 
 // What parsing has given so far; the error is empty while it succeeds.

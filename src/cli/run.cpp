@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "cli/report.h"
 #include "cli/terminal_progress.h"
@@ -16,6 +17,7 @@
 #include "engine/signatures.h"
 #include "platform/console.h"
 #include "platform/drawing.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 
 namespace quillmark {
@@ -74,6 +76,36 @@ class DebugLines : public JobEvents {
   }
 };
 
+// The lines of a dry run: every output a run would write, marked where it
+// would replace a file that exists or the output of an earlier input.
+class PlannedLines : public JobEvents {
+ public:
+  explicit PlannedLines(JobEvents& next) : next_(next) {}
+
+  void FileAdded(const std::string& path) override { next_.FileAdded(path); }
+  void EntryLimitReached(size_t limit) override { next_.EntryLimitReached(limit); }
+  void FileStarted(int32_t index, const std::string& path) override { next_.FileStarted(index, path); }
+  void FileDone(const FileOutcome& outcome) override {
+    next_.FileDone(outcome);
+    const FileValues& file = outcome.file;
+    if (!outcome.written) {
+      PrintLine("Would fail: " + file.inputFile + " (" + outcome.reason + ")");
+      return;
+    }
+    std::string line = "Would write: " + file.inputFile + " -> " + file.outputPath;
+    if (!planned_.insert(file.outputPath).second) {
+      line += " [same name as an earlier file, which it would replace]";
+    } else if (PathExists(file.outputPath)) {
+      line += " [replaces an existing file]";
+    }
+    PrintLine(line);
+  }
+
+ private:
+  JobEvents& next_;
+  std::unordered_set<std::string> planned_;
+};
+
 // The run of one command-line job.
 class CommandLineRun {
  public:
@@ -81,7 +113,8 @@ class CommandLineRun {
                  const Edition& edition, const TextCatalogue& catalogue, const JobRequest& request,
                  const RunFlags& flags)
       : settings_(settings), job_(job), registry_(registry), edition_(edition),
-        catalogue_(catalogue), request_(request), quiet_(flags.quiet), shard_(flags.shard) {
+        catalogue_(catalogue), request_(request), quiet_(flags.quiet), shard_(flags.shard),
+        dryRun_(flags.dryRun) {
     if (!flags.report.empty()) report_.emplace(Printed(), flags.report);
   }
 
@@ -112,7 +145,13 @@ class CommandLineRun {
       return;
     }
     Status("General", "Converting");
-    const int converted = Convert(prepared.setup);
+    JobSetup setup = prepared.setup;
+    setup.dryRun = dryRun_;
+    const int converted = Convert(setup);
+    if (dryRun_) {
+      PrintLine("Files that would be converted: " + std::to_string(converted) + " of " + std::to_string(added));
+      return;
+    }
     if (converted == 0 || stopped_) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
       return;
@@ -136,7 +175,12 @@ class CommandLineRun {
               const std::string& s2 = {}) const {
     if (!quiet_) PrintLine(FillPlaceholders(Catalogue(group, key), s1, s2));
   }
-  JobEvents& Printed() { return request_.debug ? debugLines_ : silent_; }
+  JobEvents& Printed() {
+    JobEvents& lines = request_.debug ? static_cast<JobEvents&>(debugLines_) : silent_;
+    if (!dryRun_) return lines;
+    if (!planned_) planned_.emplace(lines);
+    return *planned_;
+  }
   JobEvents& Events() { return report_ ? static_cast<JobEvents&>(*report_) : Printed(); }
 
   // Runs one worker on its own thread and waits for it; on this thread
@@ -189,10 +233,12 @@ class CommandLineRun {
   const JobRequest& request_;
   const bool quiet_;
   const Shard shard_;
+  const bool dryRun_;
   ConversionProgress progress_;
   std::atomic<bool> stopped_{false};
   DebugLines debugLines_;
   JobEvents silent_;
+  std::optional<PlannedLines> planned_;
   std::optional<RunReport> report_;
 };
 

@@ -38,6 +38,9 @@ struct JobSetup {
   // Files brought to the disk together. With 1, each file has its name,
   // and its FileDone, before the next file is started.
   size_t writeBatch = kWriteBatch;
+  // Every file converted and named as in a run, and nothing written: a
+  // file "written" is one that would be.
+  bool dryRun = false;
 };
 
 // The numbers %rnd% and %n% of the filename mask; both change after every

@@ -160,7 +160,7 @@ class Committer {
   bool Add(int32_t index, FileValues file, const EncodedPicture& encoded, std::string error,
            MaskNumbers& masks) {
     // Files of one folder come one after the other: its sub-folder is made once.
-    if (settings_.keepSubfolders && file.relativeFolder != madeFolder_) {
+    if (settings_.keepSubfolders && !setup_.dryRun && file.relativeFolder != madeFolder_) {
       EnsureOutputSubfolders(setup_.outputFolder, file.relativeFolder);
       madeFolder_ = file.relativeFolder;
     }
@@ -226,10 +226,11 @@ class Committer {
     const std::vector<bool> named = batch.files.Commit();
     size_t next = 0;
     for (PendingFile& pending : batch.pending) {
-      const bool written = pending.staged && named[next++];
+      // A dry run stages nothing: a file named is one that would be written.
+      const bool written = pending.staged && (setup_.dryRun || named[next++]);
       if (pending.staged && !written) pending.error = "the output file could not be written";
       if (written) {
-        ApplyOutputTimestamp(settings_, pending.file.inputFile, pending.file.outputPath);
+        if (!setup_.dryRun) ApplyOutputTimestamp(settings_, pending.file.inputFile, pending.file.outputPath);
         ++written_;
       }
       events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error});

@@ -228,6 +228,7 @@ bool StageConverted(const Settings& settings, const JobSetup& setup, const Input
     error = "the output would replace an input file";
     return false;
   }
+  if (setup.dryRun) return encoded.Valid();
   if (encoded.Valid() && batch.Stage(file.outputPath, encoded.Bytes())) return true;
   error = "the output file could not be written";
   return false;

@@ -301,3 +301,34 @@ TEST_F(CommandLineRun, ShardsTogetherMakeTheOutputsOfOneRun) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// A dry run names every file as a run would and writes nothing.
+TEST_F(CommandLineRun, ADryRunPlansEveryOutputAndWritesNothing) {
+  const std::string top = Picture("in/a.bmp");
+  const std::string deeper = Picture("in/sub/a.bmp");
+  const std::string other = Picture("in/b.bmp");
+  const std::string broken = Picture("in/c.bmp", true);
+  const std::string out = Out();
+  Write("out/b.jpg", "older");
+  const ProgramResult result = Run({"-i", home / "in", "-o", out, "--no-subfolders", "--dry-run"});
+  const std::vector<std::string> lines = StatusLines(result.out);
+  const auto has = [&](const std::string& line) { return std::ranges::find(lines, line) != lines.end(); };
+  EXPECT_TRUE(has("Would write: " + other + " -> " + out + "/b.jpg [replaces an existing file]")) << result.out;
+  // a.bmp and sub/a.bmp both become a.jpg: the later one is marked.
+  const bool topFirst = has("Would write: " + top + " -> " + out + "/a.jpg");
+  EXPECT_TRUE(has("Would write: " + (topFirst ? deeper : top) + " -> " + out +
+                  "/a.jpg [same name as an earlier file, which it would replace]"))
+      << result.out;
+  EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+    return line.starts_with("Would fail: " + broken + " (");
+  }));
+  EXPECT_EQ(lines.back(), "Files that would be converted: 3 of 4");
+  EXPECT_EQ(Outputs("out"), std::vector<std::string>{"b.jpg"});
+  EXPECT_EQ(test::ReadFile(out + "/b.jpg"), "older");
+}
+
+}  // namespace
+}  // namespace quillmark
