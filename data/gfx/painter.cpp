@@ -511,10 +511,20 @@ bool WriteBuiltins(const std::string& path) {
 
 }  // namespace
 
+// The program's icon for the desktop's menus: the Convert picture.
+bool WriteIcon(const std::string& path) {
+  const auto& [side, drawing] = Buttons().at("Convert");
+  const std::string png = Paint("Convert", drawing, side);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  return std::fclose(out) == 0 && written;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: theme_painter THEME.zip BUILTIN.cpp\n", stderr);
+  if (argc != 4) {
+    std::fputs("usage: theme_painter THEME.zip BUILTIN.cpp ICON.png\n", stderr);
     return 2;
   }
-  return WriteTheme(argv[1]) && WriteBuiltins(argv[2]) ? 0 : 1;
+  return WriteTheme(argv[1]) && WriteBuiltins(argv[2]) && WriteIcon(argv[3]) ? 0 : 1;
 }

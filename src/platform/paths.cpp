@@ -39,6 +39,12 @@ std::string ApplicationDataFolder() {
   return {};
 }
 
+std::string ProgramFile(std::string_view besideName, std::string_view installedPath) {
+  const std::string folder = ProgramFolder();
+  const std::string beside = folder + std::string(besideName);
+  return PathExists(beside) ? beside : folder + std::string(installedPath);
+}
+
 bool PathExists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;

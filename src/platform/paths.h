@@ -16,6 +16,11 @@ std::string ProgramName();
 // Empty when neither is known.
 std::string ApplicationDataFolder();
 
+// A file or folder the program comes with: beside the program, as in a
+// build tree, or else where an installation under a prefix puts it, given
+// from the program's folder ("../share/quillmark/gfx/").
+std::string ProgramFile(std::string_view besideName, std::string_view installedPath);
+
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
 // A regular file of more than 0 bytes.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "build_constants.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/builtin_pictures.h"
@@ -89,7 +88,7 @@ void CreateBuiltinImages(ImageSets& sets) {
 
 std::string ThemeFolder(const std::string& programFolder) {
   const std::string beside = programFolder + "gfx/";
-  return IsFolder(beside) ? beside : build::kInstalledThemes;
+  return IsFolder(beside) ? beside : programFolder + "../share/quillmark/gfx/";
 }
 
 InstalledThemes ScanThemes(const std::string& themeFolder) {

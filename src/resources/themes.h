@@ -46,8 +46,8 @@ int IconPixelSize(int index);
 // icons in both icon sets.
 void CreateBuiltinImages(ImageSets& sets);
 
-// The folder of the theme archives: gfx/ in the program's folder, or the
-// installed data folder when the program's folder has none.
+// The folder of the theme archives: gfx/ in the program's folder, or
+// share/quillmark/gfx/ of the prefix the program is installed under.
 std::string ThemeFolder(const std::string& programFolder);
 
 struct InstalledTheme {

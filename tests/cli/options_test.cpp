@@ -234,3 +234,21 @@ TEST(Options, ShardsAreReadAndLockedApart) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// The man page and the shell's completion name every option too.
+TEST(Options, TheManPageAndTheCompletionNameEveryOption) {
+  const std::string page = test::ReadFile(QUILLMARK_MAN_PAGE);
+  const std::string completion = test::ReadFile(QUILLMARK_COMPLETION);
+  for (const OptionEntry& option : OptionTable()) {
+    std::string escaped;
+    for (const char c : option.longName) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find("\\fB" + escaped + "\\fR"), std::string::npos) << option.longName;
+    EXPECT_NE(completion.find(" " + std::string(option.longName)), std::string::npos) << option.longName;
+  }
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -15,9 +15,10 @@ namespace {
 using test::TempFolder;
 
 // The program on the tests' display.
-test::ProgramResult RunProgram(const std::vector<std::string>& arguments, const TempFolder& home) {
+test::ProgramResult RunProgram(const std::vector<std::string>& arguments, const TempFolder& home,
+                               const std::string& program = QUILLMARK_EXE) {
   const char* display = std::getenv("DISPLAY");
-  return test::RunProgram(QUILLMARK_EXE, arguments, home,
+  return test::RunProgram(program, arguments, home,
                           {{"DISPLAY", display ? std::optional<std::string>(display) : std::nullopt}});
 }
 
@@ -47,6 +48,35 @@ TEST(ScreenshotCommand, AMissingFolderWritesNothing) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out + result.err, "");
   EXPECT_FALSE(std::filesystem::exists(home / "missing"));
+}
+
+// Installed under a prefix, the program finds its modules, its theme and
+// its manual there, and the desktop finds its entry, icon and man page.
+TEST(InstalledProgram, RunsFromItsPrefix) {
+  const TempFolder home;
+  const std::string prefix = home / "prefix";
+  const std::string install = std::string(QUILLMARK_CMAKE) + " --install " + QUILLMARK_BUILD + " --prefix " + prefix +
+                              " > /dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  for (const char* file : {"lib/quillmark/libquillmark-ui.so", "lib/quillmark/libquillmark-drawing.so",
+                           "share/quillmark/gfx/handdrawn.zip", "share/doc/quillmark/quillmark.html",
+                           "share/man/man1/quillmark.1", "share/applications/quillmark.desktop",
+                           "share/icons/hicolor/64x64/apps/quillmark.png",
+                           "share/bash-completion/completions/quillmark"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
+  }
+  const std::string program = prefix + "/bin/quillmark";
+  std::filesystem::copy(std::string(QUILLMARK_SAMPLES), home / "in");
+  std::filesystem::create_directories(home / "out");
+  // A frame and a watermark need the drawing module from lib/quillmark/.
+  const auto converted =
+      RunProgram({"-q", "-i", home / "in", "-o", home / "out", "--fr-solid-left=4", "--wm-text=Q"}, home, program);
+  EXPECT_EQ(converted.err, "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(home / "out/palette-8bit.jpg"));
+  std::filesystem::create_directories(home / "shots");
+  const auto shot = RunProgram({"-t", home / "shots"}, home, program);
+  EXPECT_EQ(shot.err, "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(home / "shots/quillmark1.jpg"));
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ void ScheduledUpdateCheck(WindowSession& session, int64_t now) {
   settings.updateDate = static_cast<int32_t>(now);
 }
 
-void OpenManual(WindowSession& session) { session.openExternal(ProgramFolder() + "quillmark.html"); }
+void OpenManual(WindowSession& session) {
+  session.openExternal(ProgramFile("quillmark.html", "../share/doc/quillmark/quillmark.html"));
+}
 
 void SendFeedback(WindowSession& session) {
   session.openExternal(std::string("mailto:") + build::kSupportMail + "?subject=" + ProductTitle() + " Feedback");
