@@ -36,7 +36,8 @@ std::string JsonString(std::string_view text) {
   return quoted + "\"";
 }
 
-RunReport::RunReport(JobEvents& printed, std::string path) : printed_(printed), path_(std::move(path)) {}
+RunReport::RunReport(JobEvents& printed, std::string path, bool dryRun)
+    : printed_(printed), path_(std::move(path)), dryRun_(dryRun) {}
 
 void RunReport::FileStarted(int32_t index, const std::string& path) {
   started_[index] = std::chrono::steady_clock::now();
@@ -53,13 +54,15 @@ void RunReport::FileDone(const FileOutcome& outcome) {
                 .count();
   if (start != started_.end()) started_.erase(start);
   const FileValues& file = outcome.file;
+  const bool written = outcome.written && !dryRun_;
+  const char* status = !outcome.written ? "\"failed\"" : dryRun_ ? "\"planned\"" : "\"converted\"";
   const std::string line = "{\"input\":" + JsonString(file.inputFile) +
                            ",\"output\":" + JsonString(outcome.written ? file.outputPath : std::string()) +
-                           ",\"status\":" + (outcome.written ? "\"converted\"" : "\"failed\"") +
+                           ",\"status\":" + status +
                            ",\"reason\":" + JsonString(outcome.reason) +
                            ",\"milliseconds\":" + std::to_string(milliseconds) +
                            ",\"bytes_in\":" + std::to_string(FileBytes(file.inputFile)) +
-                           ",\"bytes_out\":" + std::to_string(outcome.written ? FileBytes(file.outputPath) : 0) +
+                           ",\"bytes_out\":" + std::to_string(written ? FileBytes(file.outputPath) : 0) +
                            "}\n";
   if (path_ == "-") {
     std::fputs(line.c_str(), stderr);

@@ -15,7 +15,8 @@ class RunReport : public JobEvents {
  public:
   // `path` "-" writes each line to standard error as its file is done;
   // another path gets the whole report when the run ends, replaced at once.
-  RunReport(JobEvents& printed, std::string path);
+  // A dry run's files are "planned", with no bytes out.
+  RunReport(JobEvents& printed, std::string path, bool dryRun = false);
 
   void FileAdded(const std::string& path) override { printed_.FileAdded(path); }
   void EntryLimitReached(size_t limit) override { printed_.EntryLimitReached(limit); }
@@ -28,6 +29,7 @@ class RunReport : public JobEvents {
  private:
   JobEvents& printed_;
   std::string path_;
+  const bool dryRun_;
   std::string lines_;
   std::unordered_map<int32_t, std::chrono::steady_clock::time_point> started_;
 };

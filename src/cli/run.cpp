@@ -115,7 +115,7 @@ class CommandLineRun {
       : settings_(settings), job_(job), registry_(registry), edition_(edition),
         catalogue_(catalogue), request_(request), quiet_(flags.quiet), shard_(flags.shard),
         dryRun_(flags.dryRun) {
-    if (!flags.report.empty()) report_.emplace(Printed(), flags.report);
+    if (!flags.report.empty()) report_.emplace(Printed(), flags.report, flags.dryRun);
   }
 
   // Writes the run report, if one was asked for; false when it cannot be.

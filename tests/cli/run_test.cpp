@@ -326,6 +326,9 @@ TEST_F(CommandLineRun, ADryRunPlansEveryOutputAndWritesNothing) {
     return line.starts_with("Would fail: " + broken + " (");
   }));
   EXPECT_EQ(lines.back(), "Files that would be converted: 3 of 4");
+  const ProgramResult reported = Run({"-i", other, "-o", out, "--dry-run", "--report=-"});
+  EXPECT_NE(reported.err.find("\"status\":\"planned\""), std::string::npos) << reported.err;
+  EXPECT_NE(reported.err.find("\"bytes_out\":0}"), std::string::npos) << reported.err;
   EXPECT_EQ(Outputs("out"), std::vector<std::string>{"b.jpg"});
   EXPECT_EQ(test::ReadFile(out + "/b.jpg"), "older");
 }
