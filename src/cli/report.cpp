@@ -37,15 +37,15 @@ std::string JsonString(std::string_view text) {
 }
 
 RunReport::RunReport(JobEvents& printed, std::string path, bool dryRun)
-    : printed_(printed), path_(std::move(path)), dryRun_(dryRun) {}
+    : ForwardingEvents(printed), path_(std::move(path)), dryRun_(dryRun) {}
 
 void RunReport::FileStarted(int32_t index, const std::string& path) {
   started_[index] = std::chrono::steady_clock::now();
-  printed_.FileStarted(index, path);
+  ForwardingEvents::FileStarted(index, path);
 }
 
 void RunReport::FileDone(const FileOutcome& outcome) {
-  printed_.FileDone(outcome);
+  ForwardingEvents::FileDone(outcome);
   const auto start = started_.find(outcome.index);
   const int64_t milliseconds =
       start == started_.end()

@@ -11,15 +11,13 @@
 // conversion took, passed on to the events the run prints with.
 namespace quillmark {
 
-class RunReport : public JobEvents {
+class RunReport : public ForwardingEvents {
  public:
   // `path` "-" writes each line to standard error as its file is done;
   // another path gets the whole report when the run ends, replaced at once.
   // A dry run's files are "planned", with no bytes out.
   RunReport(JobEvents& printed, std::string path, bool dryRun = false);
 
-  void FileAdded(const std::string& path) override { printed_.FileAdded(path); }
-  void EntryLimitReached(size_t limit) override { printed_.EntryLimitReached(limit); }
   void FileStarted(int32_t index, const std::string& path) override;
   void FileDone(const FileOutcome& outcome) override;
 
@@ -27,7 +25,6 @@ class RunReport : public JobEvents {
   bool Finish();
 
  private:
-  JobEvents& printed_;
   std::string path_;
   const bool dryRun_;
   std::string lines_;

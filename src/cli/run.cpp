@@ -78,15 +78,12 @@ class DebugLines : public JobEvents {
 
 // The lines of a dry run: every output a run would write, marked where it
 // would replace a file that exists or the output of an earlier input.
-class PlannedLines : public JobEvents {
+class PlannedLines : public ForwardingEvents {
  public:
-  explicit PlannedLines(JobEvents& next) : next_(next) {}
+  using ForwardingEvents::ForwardingEvents;
 
-  void FileAdded(const std::string& path) override { next_.FileAdded(path); }
-  void EntryLimitReached(size_t limit) override { next_.EntryLimitReached(limit); }
-  void FileStarted(int32_t index, const std::string& path) override { next_.FileStarted(index, path); }
   void FileDone(const FileOutcome& outcome) override {
-    next_.FileDone(outcome);
+    ForwardingEvents::FileDone(outcome);
     const FileValues& file = outcome.file;
     if (!outcome.written) {
       PrintLine("Would fail: " + file.inputFile + " (" + outcome.reason + ")");
@@ -102,7 +99,6 @@ class PlannedLines : public JobEvents {
   }
 
  private:
-  JobEvents& next_;
   std::unordered_set<std::string> planned_;
 };
 

@@ -37,14 +37,14 @@ bool ProgressFitsStandardError() {
   return isatty(STDERR_FILENO) == 1 && !(terminal && std::string_view(terminal) == "dumb");
 }
 
-TerminalProgress::TerminalProgress(JobEvents& next, int32_t total) : next_(next), total_(total) {}
+TerminalProgress::TerminalProgress(JobEvents& next, int32_t total) : ForwardingEvents(next), total_(total) {}
 
 TerminalProgress::~TerminalProgress() {
   if (shown_) std::fputs(kClearLine, stderr);
 }
 
 void TerminalProgress::FileDone(const FileOutcome& outcome) {
-  next_.FileDone(outcome);
+  ForwardingEvents::FileDone(outcome);
   ++done_;
   if (!outcome.written) ++failed_;
   const Clock::time_point now = Clock::now();

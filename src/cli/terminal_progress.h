@@ -11,22 +11,18 @@
 // times a second and cleared at the end. Passes every event on.
 namespace quillmark {
 
-class TerminalProgress : public JobEvents {
+class TerminalProgress : public ForwardingEvents {
  public:
   TerminalProgress(JobEvents& next, int32_t total);
   ~TerminalProgress() override;
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
-  void FileAdded(const std::string& path) override { next_.FileAdded(path); }
-  void EntryLimitReached(size_t limit) override { next_.EntryLimitReached(limit); }
-  void FileStarted(int32_t index, const std::string& path) override { next_.FileStarted(index, path); }
   void FileDone(const FileOutcome& outcome) override;
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  JobEvents& next_;
   const int32_t total_;
   int32_t done_ = 0;
   int32_t failed_ = 0;

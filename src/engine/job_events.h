@@ -38,4 +38,18 @@ class JobEvents {
   virtual void FileDone(const FileOutcome& /*outcome*/) {}
 };
 
+// Events that pass every call on to another set of events; front ends
+// derive from it to add to some calls.
+class ForwardingEvents : public JobEvents {
+ public:
+  explicit ForwardingEvents(JobEvents& next) : next_(next) {}
+  void FileAdded(const std::string& path) override { next_.FileAdded(path); }
+  void EntryLimitReached(size_t limit) override { next_.EntryLimitReached(limit); }
+  void FileStarted(int32_t index, const std::string& path) override { next_.FileStarted(index, path); }
+  void FileDone(const FileOutcome& outcome) override { next_.FileDone(outcome); }
+
+ private:
+  JobEvents& next_;
+};
+
 }  // namespace quillmark

@@ -3,6 +3,7 @@
 #include "build_constants.h"
 #include "engine/product.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/version_fetch.h"
 #include "ui/message_boxes.h"
 #include "ui/wx_text.h"
@@ -16,12 +17,7 @@ constexpr int kDefaultPeriodDays = 30;
 
 }  // namespace
 
-int VersionNumber(const std::string& text) {
-  size_t end = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
-  const size_t digits = end;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  return end == digits ? 0 : std::stoi(text.substr(0, end));
-}
+int VersionNumber(const std::string& text) { return ReadInteger(text, {}, false); }
 
 std::optional<int> UpdatePeriodDays(UpdateRange range) {
   if (range == UpdateRange::Never) return std::nullopt;

@@ -50,12 +50,7 @@ const wxString kDateFormat = "%Y/%m/%d %H:%M";
 std::string Upper(std::string_view text) { return ToUpper(text); }
 
 // A plain integer: an optional sign and the digits that follow; 0 when none.
-int64_t LeadingNumber(const std::string& text) {
-  const std::string trimmed(Trim(text));
-  size_t end = trimmed.starts_with('-') || trimmed.starts_with('+') ? 1 : 0;
-  while (end < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[end]))) ++end;
-  return std::strtoll(trimmed.substr(0, end).c_str(), nullptr, 10);
-}
+int64_t LeadingNumber(const std::string& text) { return ReadInteger(text, " ", false); }
 
 // Text as the one-line fields store it: no spaces around it, no tab or line end.
 std::string OneLine(const wxString& text) {
