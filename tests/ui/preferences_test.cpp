@@ -124,6 +124,24 @@ TEST_F(PreferencesTest, EveryPageShowsItsRowsWithoutOverlapAndScrollsWhereTheyDo
   EXPECT_EQ(window.Panel("output:jpg")->GetChildren().size(), 9u);
 }
 
+// The pages over a main window with the smallest and the largest icons.
+TEST_F(PreferencesTest, PagesStayTheSameAtEveryIconSize) {
+  for (const IconSize size : {IconSize::Small, IconSize::Huge}) {
+    settings_.uiSize = size;
+    session_.LoadImages();
+    preferences_.reset();
+    if (window_) window_->Destroy();
+    wxTheApp->ProcessIdle();
+    PreferencesWindow& window = OpenAt(0);
+    for (int category = 0; category < 9; ++category) {
+      window.ShowCategory(category);
+      EXPECT_FALSE(SomeOverlap(*window.Page(category))) << category;
+      test::SaveScreenshot(window, "preferences_size" + std::to_string(ChoiceIndex(size)) + "_" +
+                                       std::to_string(category));
+    }
+  }
+}
+
 TEST_F(PreferencesTest, StartsAtTheCategoryItIsOpenedFor) {
   MainWindow& window = Open();
   for (const auto& [command, caption] : {std::pair{Command::OutputOptions, "Output"}, {Command::Preferences, "General"}}) {
