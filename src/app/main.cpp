@@ -2,6 +2,8 @@
 // single-instance lock and runs the console mode, or the window mode when
 // the parameters do not ask for a console run.
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/window_mode.h"
@@ -20,10 +22,16 @@ int main(int argc, char** argv) {
   KeepPictureMemoryForReuse();
   const Edition edition;
   const Parameters parameters(argv + std::min(argc, 1), argv + argc);
-  // A second instance of either mode ends at once, silently; the shards of
-  // a sharded run lock each their own.
-  const auto lock = EnsureSingleInstance(InstanceLockName(parameters));
-  if (!lock) return 0;
+  // A second instance of either mode ends at once, silently unless the exit
+  // status was asked for; the shards of a sharded job lock each their own.
+  const bool exitCode = AsksForExitCode(parameters);
+  std::string whyNot;
+  const auto lock = EnsureSingleInstance(InstanceLockName(parameters), &whyNot);
+  if (!lock) {
+    if (!exitCode) return 0;
+    std::fprintf(stderr, "quillmark: not started: %s\n", whyNot.c_str());
+    return kExitNotStarted;
+  }
 
   Settings settings;
   JobState job;
@@ -34,8 +42,8 @@ int main(int argc, char** argv) {
   const WindowCommands commands{
       [&] { window(WindowCommand::Uninstall, {}); },
       [&](const std::string& folder) { window(WindowCommand::Screenshots, folder); }};
-  if (!RunCommandLineMode(parameters, edition, settings, job, commands)) {
-    window(WindowCommand::MainWindow, {});
-  }
+  const std::optional<int> status = RunCommandLineMode(parameters, edition, settings, job, commands);
+  if (status) return *status;
+  window(WindowCommand::MainWindow, {});
   return 0;
 }

@@ -33,6 +33,18 @@ bool RunFirstCommand(const Parameters& parameters, const Edition& edition,
   return true;
 }
 
+int ExitStatus(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Done:
+      return kExitDone;
+    case RunOutcome::Incomplete:
+      return kExitIncomplete;
+    case RunOutcome::NotStarted:
+      break;
+  }
+  return kExitNotStarted;
+}
+
 void PrintBanner() {
   PrintLine(ProductTitle());
   PrintLine(ReplaceIgnoreCase(build::kNotice, "©", "(c)"));
@@ -42,14 +54,14 @@ void PrintBanner() {
 
 }  // namespace
 
-bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
-                        JobState& job, const WindowCommands& window) {
-  if (parameters.empty()) return false;
+std::optional<int> RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
+                                      JobState& job, const WindowCommands& window) {
+  if (parameters.empty()) return std::nullopt;
   const FormatRegistry registry = BuildFormatRegistry();
   ResetJobState(job, registry, edition);
   ApplyDefaultSettings(settings, true, edition, DesktopSize{});
   const TextCatalogue catalogue = LoadTextCatalogue();
-  if (RunFirstCommand(parameters, edition, window)) return true;
+  if (RunFirstCommand(parameters, edition, window)) return kExitDone;
 
   JobRequest request;
   request.programFolder = ProgramFolder();
@@ -58,18 +70,18 @@ bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Se
     SetConsoleTitle(ProductTitle());
     PrintLine("Error: " + parsed.error);
     if (parsed.flags.pause) WaitForKey();
-    return true;
+    return AsksForExitCode(parameters) ? kExitNotStarted : kExitDone;
   }
-  if (!parsed.flags.fromCommandLine || !OpenConsole()) return false;
+  if (!parsed.flags.fromCommandLine || !OpenConsole()) return std::nullopt;
 
   SetConsoleTitle(ProductTitle());
   if (!parsed.flags.quiet) PrintBanner();
-  RunCommandLineJob(settings, job, registry, edition, catalogue, request, parsed.flags);
+  const RunOutcome outcome = RunCommandLineJob(settings, job, registry, edition, catalogue, request, parsed.flags);
   if (parsed.flags.pause) {
     PrintLine("Press any key to exit.");
     WaitForKey();
   }
-  return true;
+  return parsed.flags.exitCode ? ExitStatus(outcome) : kExitDone;
 }
 
 }  // namespace quillmark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/parameters.h"
@@ -18,9 +19,14 @@ struct WindowCommands {
   std::function<void(const std::string& folder)> screenshot;
 };
 
-// Returns false when the program shall go on in window mode; true when the
-// command-line mode has done its work and the program ends.
-bool RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
-                        JobState& job, const WindowCommands& window);
+// Exit statuses of --exit-code; without it the program always ends with 0.
+inline constexpr int kExitDone = 0;        // every file converted, or none to convert
+inline constexpr int kExitIncomplete = 1;  // some files failed, or the run was stopped
+inline constexpr int kExitNotStarted = 2;  // a bad option, a failed check, the lock held
+
+// Nothing when the program shall go on in window mode; the exit status
+// when the command-line mode has done its work and the program ends.
+std::optional<int> RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
+                                      JobState& job, const WindowCommands& window);
 
 }  // namespace quillmark

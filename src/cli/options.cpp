@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -64,6 +65,8 @@ const OptionEntry kOptions[] = {
     Run({}, "--report", V::Text, JobTarget::Report),
     Run({}, "--shard", V::Text, JobTarget::Shard),
     Run({}, "--dry-run", V::Switch, JobTarget::DryRun),
+    Run({}, "--exit-code", V::Switch, JobTarget::ExitCode),
+    Run({}, "--skip-existing", V::Switch, JobTarget::SkipExisting),
     // Load options
     Word("--dds-load-as", &S::ddsLoadAs),
     Word("--gif-frame-loading", &S::gifFrameLoading),
@@ -239,6 +242,12 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
     case JobTarget::DryRun:
       flags.dryRun = true;
       break;
+    case JobTarget::ExitCode:
+      flags.exitCode = true;
+      break;
+    case JobTarget::SkipExisting:
+      request.skipExisting = true;
+      break;
     case JobTarget::Shard: {
       const std::optional<Shard> shard = ReadShard(value);
       if (!shard) return {std::string(kInvalidShard)};
@@ -285,15 +294,59 @@ std::optional<Shard> ReadShard(std::string_view text) {
   return Shard{*index, *count};
 }
 
+namespace {
+
+// The value of the last -X or --X option, as the parse would read it.
+std::string JobPathOption(const Parameters& parameters, std::string_view shortName, std::string_view longName) {
+  std::string value;
+  for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
+    const std::string name = OptionName(parameters, i);
+    if (name == shortName) value = OptionValue(parameters, i + 1);
+    if (name == longName) value = OptionValue(parameters, i);
+  }
+  return value;
+}
+
+// A folder or file under the name the file system knows it by, so that two
+// spellings of one folder name one job.
+std::string CanonicalPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string canonical(resolved);
+  std::free(resolved);
+  return canonical;
+}
+
+// FNV-1a, 64 bits, in hexadecimal.
+std::string HashText(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
+}
+
+}  // namespace
+
 std::string InstanceLockName(const Parameters& parameters) {
   std::string name = ProductTitle();
   for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
     if (OptionName(parameters, i) != "--SHARD") continue;
     if (const std::optional<Shard> shard = ReadShard(OptionValue(parameters, i))) {
-      return name + " shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count);
+      const std::string job = CanonicalPath(JobPathOption(parameters, "-I", "--INPUT")) + '\0' +
+                              CanonicalPath(JobPathOption(parameters, "-O", "--OUTPUT"));
+      return name + " shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count) +
+             " job " + HashText(job);
     }
   }
   return name;
+}
+
+bool AsksForExitCode(const Parameters& parameters) {
+  for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
+    if (OptionName(parameters, i) == "--EXIT-CODE") return true;
+  }
+  return false;
 }
 
 const OptionEntry* FindOption(std::string_view name) {

@@ -25,7 +25,9 @@ enum class ValueKind {
 };
 
 // Options that act on the job or the run rather than on a setting.
-enum class JobTarget { None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard, DryRun };
+enum class JobTarget {
+  None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard, DryRun, ExitCode, SkipExisting
+};
 
 struct OptionEntry {
   std::string_view shortName;    // "-i", or empty
@@ -47,6 +49,7 @@ struct RunFlags {
   std::string report;  // --report: a file, "-" for standard error, empty for none
   Shard shard;         // --shard: the part of the job this run converts
   bool dryRun = false;  // --dry-run: name every file, write nothing
+  bool exitCode = false;  // --exit-code: the exit status tells how the run ended
 };
 
 // What parsing has given so far; the error is empty while it succeeds.
@@ -63,9 +66,14 @@ inline constexpr std::string_view kInvalidShard = "Invalid shard value";
 std::optional<Shard> ReadShard(std::string_view text);
 
 // The name of the single-instance lock the parameters ask for: the
-// program's, or one of its own for each shard of a sharded run, so that
-// several shards can run side by side on one machine.
+// program's, or for a sharded run one of its own for each shard of each job
+// (its input and output folders), so that the shards of one job, and the
+// shards of different jobs, run side by side on one machine.
 std::string InstanceLockName(const Parameters& parameters);
+
+// Whether --exit-code stands anywhere among the parameters: it applies to
+// what goes wrong before the parse reaches it, too.
+bool AsksForExitCode(const Parameters& parameters);
 
 std::span<const OptionEntry> OptionTable();
 // The entry whose short or long name is the upper-case `name`, or null.

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
-#include "platform/file_batch.h"
+#include "engine/input_files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -15,29 +17,85 @@ int64_t FileBytes(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
 }
 
+std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+// The folder under the name the file system knows it by, ending in "/";
+// as given when it does not exist.
+std::string CanonicalFolder(const std::string& folder) {
+  char* resolved = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+  if (!resolved) return folder;
+  std::string canonical(resolved);
+  std::free(resolved);
+  return canonical.ends_with('/') ? canonical : canonical + '/';
+}
+
+const char* Status(const FileOutcome& outcome, bool dryRun) {
+  if (outcome.skipped) return "skipped";
+  if (!outcome.written) return "failed";
+  return dryRun ? "planned" : "converted";
+}
+
 }  // namespace
 
+std::string ResolvedReportPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return CanonicalFolder(folder) + std::string(NameOf(path));
+}
+
+std::string ReportTargetProblem(const std::string& path, const std::string& input, const JobSetup& setup) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return "it is not a regular file";
+  if (SameFile(path, input)) return "it is the input of the job";
+  const std::string resolved = ResolvedReportPath(path);
+  if (resolved.starts_with(CanonicalFolder(setup.outputFolder)) &&
+      EqualsIgnoreCase(PathExtension(resolved), setup.conversion)) {
+    return "an output of the job may take its name";
+  }
+  return {};
+}
+
+std::string ReportInputProblem(const std::string& path, const InputList& inputs) {
+  // Only an existing file can be an input; files of other names are not it.
+  if (!PathExists(path)) return {};
+  const std::string_view name = NameOf(path);
+  for (const auto& [input, relativeFolder] : inputs.files) {
+    if (NameOf(input) == name && SameFile(input, path)) return "it is an input of the job";
+  }
+  return {};
+}
+
 std::string JsonString(std::string_view text) {
-  const std::string utf8 = IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
   std::string quoted = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t length = Utf8SequenceLength(text, pos);
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    char escaped[8];
+    if (length == 0) {
+      std::snprintf(escaped, sizeof escaped, "\\udc%02x", byte);
+      quoted += escaped;
+    } else if (byte == '"' || byte == '\\') {
       quoted += '\\';
-      quoted += c;
+      quoted += static_cast<char>(byte);
     } else if (byte < 0x20) {
-      char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       quoted += escaped;
     } else {
-      quoted += c;
+      quoted += text.substr(pos, length);
     }
+    pos += length == 0 ? 1 : length;
   }
   return quoted + "\"";
 }
 
 RunReport::RunReport(JobEvents& printed, std::string path, bool dryRun)
     : ForwardingEvents(printed), path_(std::move(path)), dryRun_(dryRun) {}
+
+bool RunReport::Open() {
+  if (path_ == "-") return true;
+  file_.emplace();
+  return file_->Open(path_);
+}
 
 void RunReport::FileStarted(int32_t index, const std::string& path) {
   started_[index] = std::chrono::steady_clock::now();
@@ -54,23 +112,25 @@ void RunReport::FileDone(const FileOutcome& outcome) {
                 .count();
   if (start != started_.end()) started_.erase(start);
   const FileValues& file = outcome.file;
+  const bool named = outcome.written || outcome.skipped;
   const bool written = outcome.written && !dryRun_;
-  const char* status = !outcome.written ? "\"failed\"" : dryRun_ ? "\"planned\"" : "\"converted\"";
+  // A planned file's reason says what its output would replace.
+  const std::string& reason = outcome.written ? outcome.collision : outcome.reason;
   const std::string line = "{\"input\":" + JsonString(file.inputFile) +
-                           ",\"output\":" + JsonString(outcome.written ? file.outputPath : std::string()) +
-                           ",\"status\":" + status +
-                           ",\"reason\":" + JsonString(outcome.reason) +
+                           ",\"output\":" + JsonString(named ? file.outputPath : std::string()) +
+                           ",\"status\":\"" + Status(outcome, dryRun_) + "\"" +
+                           ",\"reason\":" + JsonString(reason) +
                            ",\"milliseconds\":" + std::to_string(milliseconds) +
                            ",\"bytes_in\":" + std::to_string(FileBytes(file.inputFile)) +
                            ",\"bytes_out\":" + std::to_string(written ? FileBytes(file.outputPath) : 0) +
                            "}\n";
-  if (path_ == "-") {
-    std::fputs(line.c_str(), stderr);
+  if (file_) {
+    file_->Append(line);
   } else {
-    lines_ += line;
+    std::fputs(line.c_str(), stderr);
   }
 }
 
-bool RunReport::Finish() { return path_ == "-" || WriteFileAtomically(path_, lines_); }
+bool RunReport::Finish() { return !file_ || file_->Commit(); }
 
 }  // namespace quillmark

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "engine/job.h"
 #include "engine/job_events.h"
+#include "platform/file_batch.h"
 
 // The run report of --report: one JSON object a line for every file a
 // conversion took, passed on to the events the run prints with.
@@ -14,25 +17,49 @@ namespace quillmark {
 class RunReport : public ForwardingEvents {
  public:
   // `path` "-" writes each line to standard error as its file is done;
-  // another path gets the whole report when the run ends, replaced at once.
-  // A dry run's files are "planned", with no bytes out.
+  // another path gets each line in a temporary file beside it as its file
+  // is done, and its name when the run ends. A dry run's files are
+  // "planned", with no bytes out.
   RunReport(JobEvents& printed, std::string path, bool dryRun = false);
+
+  // Creates the temporary file; false when the report's folder does not
+  // exist or cannot be written, or the file there cannot be replaced.
+  bool Open();
 
   void FileStarted(int32_t index, const std::string& path) override;
   void FileDone(const FileOutcome& outcome) override;
 
-  // Writes the report file; false when it cannot be written.
+  // Gives the report its name; false when it cannot be written.
   bool Finish();
+
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
   const bool dryRun_;
-  std::string lines_;
+  std::optional<StreamedFile> file_;
   std::unordered_map<int32_t, std::chrono::steady_clock::time_point> started_;
 };
 
-// The text as a JSON string, quotes included. Bytes that are not UTF-8
-// stand for the characters of their values.
+// Why the report cannot go to `path`, found before the job reads a file:
+// something other than a regular file stands there (a folder, a link, a
+// FIFO, a device), it is the job's input, or it lies in the output folder
+// under the output format's extension, where an output may take its name.
+// Empty when it can.
+std::string ReportTargetProblem(const std::string& path, const std::string& input, const JobSetup& setup);
+
+// Why the report cannot go to `path` once the job's files are known: it is
+// one of them. Empty when it can.
+std::string ReportInputProblem(const std::string& path, const InputList& inputs);
+
+// The report under its full name, its folder resolved, as outputs are
+// compared with it.
+std::string ResolvedReportPath(const std::string& path);
+
+// The text as a JSON string, quotes included. Each byte that is not part
+// of valid UTF-8 is written as the escape \udcXX of its value XX, which a
+// reader that decodes file names with surrogate escapes turns back into
+// the byte.
 std::string JsonString(std::string_view text);
 
 }  // namespace quillmark

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 #include "cli/report.h"
 #include "cli/terminal_progress.h"
@@ -47,6 +46,7 @@ constexpr CheckLine kCheckLines[] = {
     {JobCheck::Gamma, "Invalid gamma value"},
     {JobCheck::WatermarkFont, "Invalid watermark font"},
     {JobCheck::WatermarkImage, "Invalid watermark image"},
+    {JobCheck::SkipExisting, "--skip-existing needs outputs that come out the same in every run, but %s1%"},
 };
 
 std::string ErrorLine(const PreparedJob& job) {
@@ -71,6 +71,10 @@ class DebugLines : public JobEvents {
       PrintLine("[OK] Saving As: " + outcome.file.outputPath);
       return;
     }
+    if (outcome.skipped) {
+      PrintLine("[SKIPPED] Output exists: " + outcome.file.outputPath);
+      return;
+    }
     PrintLine("[ERROR] Unable to convert the file!");
     PrintLine("Reason: " + outcome.reason);
   }
@@ -85,21 +89,15 @@ class PlannedLines : public ForwardingEvents {
   void FileDone(const FileOutcome& outcome) override {
     ForwardingEvents::FileDone(outcome);
     const FileValues& file = outcome.file;
-    if (!outcome.written) {
+    if (outcome.skipped) {
+      PrintLine("Would skip: " + file.inputFile + " -> " + file.outputPath + " (" + outcome.reason + ")");
+    } else if (!outcome.written) {
       PrintLine("Would fail: " + file.inputFile + " (" + outcome.reason + ")");
-      return;
+    } else {
+      const std::string mark = outcome.collision.empty() ? std::string() : " [" + outcome.collision + "]";
+      PrintLine("Would write: " + file.inputFile + " -> " + file.outputPath + mark);
     }
-    std::string line = "Would write: " + file.inputFile + " -> " + file.outputPath;
-    if (!planned_.insert(file.outputPath).second) {
-      line += " [same name as an earlier file, which it would replace]";
-    } else if (PathExists(file.outputPath)) {
-      line += " [replaces an existing file]";
-    }
-    PrintLine(line);
   }
-
- private:
-  std::unordered_set<std::string> planned_;
 };
 
 // The run of one command-line job.
@@ -117,43 +115,47 @@ class CommandLineRun {
   // Writes the run report, if one was asked for; false when it cannot be.
   bool FinishReport() { return !report_ || report_->Finish(); }
 
-  void Run() {
+  RunOutcome Run() {
     Status("General", "Preparing");
     const PreparedJob prepared = PrepareJob(settings_, registry_, edition_, request_,
                                             [](const std::string& line) { PrintLine(line); });
     if (!prepared.Ready()) {
       PrintLine(ErrorLine(prepared));
-      return;
+      return RunOutcome::NotStarted;
     }
-    int added = Import(prepared.input);
-    if (shard_.count > 1) {
-      KeepShard(job_.inputs, shard_);
-      added = static_cast<int>(job_.inputs.files.Size());
-    }
+    JobSetup setup = prepared.setup;
+    setup.dryRun = dryRun_;
+    if (report_ && !PrepareReport(setup)) return RunOutcome::NotStarted;
+    const int added = Import(prepared.input);
     if (stopped_) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
-      return;
+      return RunOutcome::Incomplete;
     }
     Status("Msg", "Import complete", std::to_string(added));
     if (added == 0) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
       PrintLine(Catalogue("Msg", "Empty input files"));
-      return;
+      return RunOutcome::Done;
     }
+    if (report_ && !ReportFits(ReportInputProblem(report_->Path(), job_.inputs))) return RunOutcome::NotStarted;
     Status("General", "Converting");
-    JobSetup setup = prepared.setup;
-    setup.dryRun = dryRun_;
     const int converted = Convert(setup);
+    const int skipped = progress_.skipped;
+    const RunOutcome outcome =
+        stopped_ || converted + skipped < added ? RunOutcome::Incomplete : RunOutcome::Done;
     if (dryRun_) {
       PrintLine("Files that would be converted: " + std::to_string(converted) + " of " + std::to_string(added));
-      return;
+      PrintSkipped(skipped);
+      return outcome;
     }
-    if (converted == 0 || stopped_) {
+    if (converted + skipped == 0 || stopped_) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
-      return;
+      return outcome;
     }
     Status("Msg", "Conversion complete");
     Status("Msg", "Files converted", std::to_string(converted), std::to_string(added));
+    if (!quiet_) PrintSkipped(skipped);
+    return outcome;
   }
 
   // Asks the run to end: the worker finishes the files in progress and
@@ -164,6 +166,25 @@ class CommandLineRun {
   }
 
  private:
+  // Settles where the report goes before a file is read: not over anything
+  // the job reads or writes, and into a folder it can write. Outputs never
+  // take its name.
+  bool PrepareReport(JobSetup& setup) {
+    if (report_->Path() == "-") return true;
+    if (!ReportFits(ReportTargetProblem(report_->Path(), request_.input, setup))) return false;
+    if (!report_->Open()) return ReportFits("its folder does not exist or cannot be written");
+    setup.reservedFile = ResolvedReportPath(report_->Path());
+    return true;
+  }
+  bool ReportFits(const std::string& problem) {
+    if (problem.empty()) return true;
+    PrintLine("Error: Invalid report file (" + problem + "): " + report_->Path());
+    return false;
+  }
+  void PrintSkipped(int skipped) const {
+    if (skipped > 0) PrintLine("Files skipped, their output existing: " + std::to_string(skipped));
+  }
+
   std::string Catalogue(std::string_view group, std::string_view key) const {
     return LookupText(catalogue_, group, key);
   }
@@ -193,6 +214,13 @@ class CommandLineRun {
   }
 
   int Import(const JobInput& input) {
+    const int added = ImportAll(input);
+    if (shard_.count == 1) return added;
+    KeepShard(job_.inputs, shard_);
+    return static_cast<int>(job_.inputs.files.Size());
+  }
+
+  int ImportAll(const JobInput& input) {
     Status("General", "Importing");
     switch (input.kind) {
       case InputKind::Folder:
@@ -240,21 +268,26 @@ class CommandLineRun {
 
 }  // namespace
 
-void RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
-                       const Edition& edition, const TextCatalogue& catalogue,
-                       const JobRequest& request, const RunFlags& flags) {
+RunOutcome RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
+                             const Edition& edition, const TextCatalogue& catalogue,
+                             const JobRequest& request, const RunFlags& flags) {
   CommandLineRun run(settings, job, registry, edition, catalogue, request, flags);
+  RunOutcome outcome;
   {
     // SIGINT, SIGTERM and SIGHUP end the run after the files in progress,
     // with no temporary file left behind.
     const StopRequests requests([&run] { run.Stop(); });
-    run.Run();
+    outcome = run.Run();
   }
-  if (!run.FinishReport()) std::fprintf(stderr, "quillmark: the report cannot be written: %s\n", flags.report.c_str());
+  if (outcome != RunOutcome::NotStarted && !run.FinishReport()) {
+    std::fprintf(stderr, "quillmark: the report cannot be written: %s\n", flags.report.c_str());
+    outcome = RunOutcome::Incomplete;
+  }
   const std::string unavailable = DrawingUnavailableReason();
   if (!unavailable.empty()) {
     std::fprintf(stderr, "quillmark: frames and watermarks cannot be drawn: %s\n", unavailable.c_str());
   }
+  return outcome;
 }
 
 }  // namespace quillmark

@@ -10,10 +10,17 @@
 
 namespace quillmark {
 
+// How a command-line job ended.
+enum class RunOutcome {
+  Done,        // every file converted or skipped, or none to convert
+  Incomplete,  // some files failed, or the run was stopped
+  NotStarted,  // a check failed: nothing was converted
+};
+
 // Prepares the requested job, collects its files and converts them,
 // printing status lines (none when quiet), debug lines (with -d) and the
 // error line of a failed check, and writes the run report when asked.
-void RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
+RunOutcome RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                        const Edition& edition, const TextCatalogue& catalogue,
                        const JobRequest& request, const RunFlags& flags);
 

@@ -46,7 +46,7 @@ TerminalProgress::~TerminalProgress() {
 void TerminalProgress::FileDone(const FileOutcome& outcome) {
   ForwardingEvents::FileDone(outcome);
   ++done_;
-  if (!outcome.written) ++failed_;
+  if (!outcome.written && !outcome.skipped) ++failed_;
   const Clock::time_point now = Clock::now();
   if (now - drawn_ < kRedrawInterval && done_ < total_) return;
   drawn_ = now;

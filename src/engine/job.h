@@ -41,6 +41,11 @@ struct JobSetup {
   // Every file converted and named as in a run, and nothing written: a
   // file "written" is one that would be.
   bool dryRun = false;
+  // A file whose output exists already is left alone and counted as
+  // skipped, so that a stopped job can be resumed.
+  bool skipExisting = false;
+  // A file of the front end's own (the run report) that no output may take.
+  std::string reservedFile;
 };
 
 // The numbers %rnd% and %n% of the filename mask; both change after every

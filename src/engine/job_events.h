@@ -17,6 +17,10 @@ struct FileOutcome {
   const FileValues& file;
   bool written = false;
   std::string reason;  // why it was not written
+  bool skipped = false;  // not written as its output exists (JobSetup::skipExisting)
+  // In a dry run, what the output would replace: "replaces an existing
+  // file", "same name as an earlier file, which it would replace" or nothing.
+  std::string collision;
 };
 
 // Every call comes from the thread that runs the import or the conversion,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/input_files.h"
+#include "engine/naming.h"
 #include "engine/pipeline.h"
 #include "engine/watermark.h"
 #include "platform/paths.h"
@@ -205,7 +206,7 @@ class Preparation {
     ListFrame();
     if (!CheckWatermark()) return false;
     ListNaming();
-    return true;
+    return CheckSkipExisting();
   }
 
   bool WindowChecks() {
@@ -365,6 +366,13 @@ class Preparation {
     Emit("Keep Subfolders: ", &S::keepSubfolders);
   }
 
+  // Resuming a job needs outputs that come out the same in every run.
+  bool CheckSkipExisting() {
+    if (!request_.skipExisting) return true;
+    const std::string varying = VaryingOutputs(settings_);
+    return varying.empty() || Fail(JobCheck::SkipExisting, varying);
+  }
+
   void SetUpConversion() {
     JobSetup& setup = job_.setup;
     const OutputFormat* format = registry_.outputFormats.Find(conversion_);
@@ -377,6 +385,7 @@ class Preparation {
     setup.bitDepth = BitDepthSetting();
     setup.autoBitDepth = setup.bitDepth == 0;
     setup.saveFlags = SaveFlagsFor(settings_, conversion_);
+    setup.skipExisting = request_.skipExisting;
     // The listing names each file, then says how it ended, one file after
     // the other.
     if (request_.debug) setup.writeBatch = 1;

@@ -28,10 +28,11 @@ struct JobRequest {
   bool debug = false;         // list the settings the job uses; write one file at a time
   std::string programFolder;  // relative command-line folders count from here; ends with "/"
   size_t listedFiles = 0;     // window: the files in its input list
+  bool skipExisting = false;  // leave alone the files whose output exists
 };
 
 // The checks of a job's start. The command line runs them from InputFile
-// to WatermarkImage; the window runs EmptyInputList, EmptyOutputFolder,
+// to WatermarkImage, then SkipExisting; the window runs EmptyInputList, EmptyOutputFolder,
 // OutputFolder, Width, Height, WatermarkFont, EmptyWatermarkImage and
 // WatermarkImage. The first that fails ends the preparation.
 enum class JobCheck {
@@ -55,6 +56,7 @@ enum class JobCheck {
   WatermarkFont,        // the text watermark's font does not exist here
   EmptyWatermarkImage,  // the window's picture watermark names no file
   WatermarkImage,       // the picture watermark's file is missing or empty
+  SkipExisting,         // outputs to skip, but names or pictures that change from run to run
 };
 
 // Where the command line's files come from; the window's are in its list.
@@ -68,7 +70,8 @@ struct JobInput {
 struct PreparedJob {
   JobCheck failed = JobCheck::Passed;
   // What the failed check's message names: the folder (with its "/"), the
-  // conversion, the font or the watermark picture.
+  // conversion, the font, the watermark picture, or what makes the outputs
+  // change from run to run.
   std::string subject;
   JobInput input;
   JobSetup setup;  // for a job that passed every check

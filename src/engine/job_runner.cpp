@@ -4,15 +4,18 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/edit_steps.h"
 #include "engine/naming.h"
 #include "engine/pipeline.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -56,6 +59,7 @@ void ConversionProgress::Reset() {
   lastDuration = 0;
   added = 0;
   converted = 0;
+  skipped = 0;
   running = true;
   ended = false;
 }
@@ -156,20 +160,24 @@ class Committer {
   ~Committer() { WaitForDisk(); }
 
   // Names the file from the mask numbers and writes it to a temporary file;
-  // the numbers move on when it was written. True when it was.
+  // the numbers move on when it was written. A file found `skipped` before
+  // its conversion is only told. True when the file was staged.
   bool Add(int32_t index, FileValues file, const EncodedPicture& encoded, std::string error,
-           MaskNumbers& masks) {
+           MaskNumbers& masks, bool skipped) {
     // Files of one folder come one after the other: its sub-folder is made once.
     if (settings_.keepSubfolders && !setup_.dryRun && file.relativeFolder != madeFolder_) {
       EnsureOutputSubfolders(setup_.outputFolder, file.relativeFolder);
       madeFolder_ = file.relativeFolder;
     }
-    const bool staged = encoded.Valid() && StageConverted(settings_, setup_, inputs_, masks, file, encoded,
-                                                          batch_->files, error);
-    if (staged) masks = NextMasks(masks);
+    StageResult result = StageResult::Skipped;
+    if (!skipped) {
+      result = encoded.Valid() ? StageConverted(settings_, setup_, inputs_, masks, file, encoded, batch_->files, error)
+                               : StageResult::Failed;
+    }
+    if (result == StageResult::Staged) masks = NextMasks(masks);
     if (batch_->pending.empty()) deadline_ = std::chrono::steady_clock::now() + kLongestWait;
-    batch_->pending.push_back({index, std::move(file), staged, std::move(error)});
-    return staged;
+    batch_->pending.push_back({index, std::move(file), result, std::move(error)});
+    return result == StageResult::Staged;
   }
 
   bool Pending() const { return !batch_->pending.empty(); }
@@ -202,6 +210,7 @@ class Committer {
   }
 
   int32_t Written() const { return written_; }
+  int32_t Skipped() const { return skipped_; }
 
  private:
   static constexpr std::chrono::milliseconds kLongestWait{500};
@@ -209,7 +218,7 @@ class Committer {
   struct PendingFile {
     int32_t index;
     FileValues file;
-    bool staged;
+    StageResult result;
     std::string error;
   };
   struct Batch {
@@ -226,15 +235,28 @@ class Committer {
     const std::vector<bool> named = batch.files.Commit();
     size_t next = 0;
     for (PendingFile& pending : batch.pending) {
+      if (pending.result == StageResult::Skipped) {
+        ++skipped_;
+        events_.FileDone({pending.index, pending.file, false, "its output exists", true, {}});
+        continue;
+      }
       // A dry run stages nothing: a file named is one that would be written.
-      const bool written = pending.staged && (setup_.dryRun || named[next++]);
-      if (pending.staged && !written) pending.error = "the output file could not be written";
+      const bool staged = pending.result == StageResult::Staged;
+      const bool written = staged && (setup_.dryRun || named[next++]);
+      if (staged && !written) pending.error = "the output file could not be written";
       if (written) {
         if (!setup_.dryRun) ApplyOutputTimestamp(settings_, pending.file.inputFile, pending.file.outputPath);
         ++written_;
       }
-      events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error});
+      const std::string collision = written && setup_.dryRun ? Collision(pending.file.outputPath) : std::string();
+      events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error, false, collision});
     }
+  }
+
+  // What a dry run's output would replace.
+  std::string Collision(const std::string& path) {
+    if (!planned_.insert(path).second) return "same name as an earlier file, which it would replace";
+    return NameTaken(path) ? "replaces an existing file" : std::string();
   }
 
   const Settings& settings_;
@@ -246,11 +268,21 @@ class Committer {
   std::chrono::steady_clock::time_point deadline_;
   std::string madeFolder_ = "\n";  // the sub-folder made last; none at first
   int32_t written_ = 0;             // read once the disk thread has ended
+  int32_t skipped_ = 0;
+  std::unordered_set<std::string> planned_;  // a dry run's outputs so far
 };
 
+// What a job's files came to.
+struct JobCounts {
+  int32_t written = 0;
+  int32_t skipped = 0;
+};
+
+JobCounts CountsOf(const Committer& committer) { return {committer.Written(), committer.Skipped()}; }
+
 // One thread converts and writes each file in turn: nothing is handed
-// between threads. Returns the number of files written.
-int32_t ConvertInTurn(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+// between threads.
+JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const InputList& inputs,
                       const FormatRegistry& registry, MaskNumbers& masks,
                       ConversionProgress& progress, JobEvents& events) {
   const auto checkpoint = [&] { progress.pause.Pass(); };
@@ -267,19 +299,22 @@ int32_t ConvertInTurn(const Settings& settings, const JobSetup& setup, const Inp
     file.inputFile = path;
     file.relativeFolder = relativeFolder;
     std::string error;
-    const EncodedPicture encoded = ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
+    const bool skipped = OutputExistsBeforeConversion(settings, setup, file);
+    const EncodedPicture encoded =
+        skipped ? EncodedPicture() : ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
     checkpoint();
-    const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks);
+    const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks, skipped);
     duration = CountedDuration(staged, NowMilliseconds() - start);
     if (committer.Due()) committer.Flush();
   }
   committer.Finish();
-  return committer.Written();
+  return CountsOf(committer);
 }
 
 // One file of the job, from its conversion on a worker to its commit.
 struct Slot {
   bool ready = false;
+  bool skipped = false;  // its output exists, found before its conversion
   uint64_t cost = 0;  // bytes its picture may take while it is worked on
   FileValues file;
   EncodedPicture encoded;
@@ -320,13 +355,13 @@ class ParallelJob {
     return threads_ > 0;
   }
 
-  // Commits every file the workers convert. Returns the number of files
-  // written; `masks` become those the last file leaves.
-  int32_t Finish(MaskNumbers& masks) {
+  // Commits every file the workers convert; `masks` become those the last
+  // file leaves.
+  JobCounts Finish(MaskNumbers& masks) {
     Commit();
     for (std::thread& worker : workers_) worker.join();
     masks = masks_;
-    return committer_.Written();
+    return CountsOf(committer_);
   }
 
  private:
@@ -406,7 +441,10 @@ class ParallelJob {
   void Convert(Slot& slot, MaskNumbers masks) {
     const int64_t start = NowMilliseconds();
     const auto checkpoint = [this] { progress_.pause.Pass(); };
-    slot.encoded = ConvertToMemory(settings_, setup_, registry_, masks, slot.file, slot.error, checkpoint);
+    slot.skipped = OutputExistsBeforeConversion(settings_, setup_, slot.file);
+    if (!slot.skipped) {
+      slot.encoded = ConvertToMemory(settings_, setup_, registry_, masks, slot.file, slot.error, checkpoint);
+    }
     slot.elapsed = NowMilliseconds() - start;
   }
 
@@ -441,8 +479,8 @@ class ParallelJob {
       progress_.pause.Pass();
       const int64_t start = NowMilliseconds();
       MaskNumbers masks = masks_;
-      const bool staged =
-          committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error), masks);
+      const bool staged = committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error),
+                                         masks, slot.skipped);
       const int64_t duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
       const size_t encodedBytes = slot.encoded.Bytes().size();
       slot.encoded = EncodedPicture();
@@ -500,16 +538,17 @@ void RunConversionJob(const Settings& settings, const JobSetup& setup, const Inp
                       ConversionProgress& progress, JobEvents& events) {
   const int threads = ConversionThreads(settings);
   SerialEvents serial(events);
-  int32_t done = -1;
+  std::optional<JobCounts> done;
   if (threads > 1 && inputs.files.Size() > 1) {
     ParallelJob job(settings, setup, inputs, registry, masks, progress, serial, threads);
     if (job.Start()) done = job.Finish(masks);
   }
   // One thread, one file, or no worker thread could be started.
-  if (done < 0) done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, serial);
+  if (!done) done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, serial);
   {
     const std::lock_guard guard(progress.lock);
-    progress.converted = done;
+    progress.converted = done->written;
+    progress.skipped = done->skipped;
   }
   progress.End();
 }

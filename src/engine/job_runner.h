@@ -43,6 +43,7 @@ struct ConversionProgress {
   int64_t lastDuration = 0;  // ms of the previous file, at least 1000; 0 after a failure
   int32_t added = 0;         // files an import added, paths an export saved
   int32_t converted = 0;     // files a conversion wrote
+  int32_t skipped = 0;       // files it left alone, their outputs existing
   bool running = false;      // the worker takes further files while set
   bool ended = false;        // the worker has returned
   PauseGate pause;

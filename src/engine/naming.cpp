@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/paths.h"
@@ -43,32 +44,58 @@ std::string ClockField(int std::tm::*field, int offset, int width) {
   return value;
 }
 
+// Where a token's value comes from.
+enum class TokenSource {
+  Names,     // the input file's name and the conversion
+  Clock,     // the time the file is converted
+  Picture,   // the converted picture
+  Sequence,  // the files converted before, or chance
+};
+
 struct Token {
   std::string_view text;
+  TokenSource source;
   std::function<std::string(const TokenValues&)> value;
 };
 
+using enum TokenSource;
+
 // In the order they are replaced.
 const Token kTokens[] = {
-    {"%filename%", [](const TokenValues& v) { return BaseName(v.inputFile); }},
-    {"%filename[u]%", [](const TokenValues& v) { return ToUpper(BaseName(v.inputFile)); }},
-    {"%filename[l]%", [](const TokenValues& v) { return ToLower(BaseName(v.inputFile)); }},
-    {"%filename[t]%", [](const TokenValues& v) { return TitleCase(BaseName(v.inputFile)); }},
-    {"%ext%", [](const TokenValues& v) { return std::string(v.conversion); }},
-    {"%ext[u]%", [](const TokenValues& v) { return ToUpper(v.conversion); }},
-    {"%ext[t]%", [](const TokenValues& v) { return TitleCase(v.conversion); }},
-    {"%yyyy%", [](const TokenValues&) { return ClockField(&std::tm::tm_year, 1900, 4); }},
-    {"%mm%", [](const TokenValues&) { return ClockField(&std::tm::tm_mon, 1, 2); }},
-    {"%dd%", [](const TokenValues&) { return ClockField(&std::tm::tm_mday, 0, 2); }},
-    {"%hh%", [](const TokenValues&) { return ClockField(&std::tm::tm_hour, 0, 2); }},
-    {"%ii%", [](const TokenValues&) { return ClockField(&std::tm::tm_min, 0, 2); }},
-    {"%ss%", [](const TokenValues&) { return ClockField(&std::tm::tm_sec, 0, 2); }},
-    {"%bpp%", [](const TokenValues& v) { return std::to_string(v.bitDepth); }},
-    {"%width%", [](const TokenValues& v) { return std::to_string(v.width); }},
-    {"%height%", [](const TokenValues& v) { return std::to_string(v.height); }},
-    {"%rnd%", [](const TokenValues& v) { return FiveDigits(v.masks.random); }},
-    {"%n%", [](const TokenValues& v) { return FiveDigits(v.masks.counter); }},
+    {"%filename%", Names, [](const TokenValues& v) { return BaseName(v.inputFile); }},
+    {"%filename[u]%", Names, [](const TokenValues& v) { return ToUpper(BaseName(v.inputFile)); }},
+    {"%filename[l]%", Names, [](const TokenValues& v) { return ToLower(BaseName(v.inputFile)); }},
+    {"%filename[t]%", Names, [](const TokenValues& v) { return TitleCase(BaseName(v.inputFile)); }},
+    {"%ext%", Names, [](const TokenValues& v) { return std::string(v.conversion); }},
+    {"%ext[u]%", Names, [](const TokenValues& v) { return ToUpper(v.conversion); }},
+    {"%ext[t]%", Names, [](const TokenValues& v) { return TitleCase(v.conversion); }},
+    {"%yyyy%", Clock, [](const TokenValues&) { return ClockField(&std::tm::tm_year, 1900, 4); }},
+    {"%mm%", Clock, [](const TokenValues&) { return ClockField(&std::tm::tm_mon, 1, 2); }},
+    {"%dd%", Clock, [](const TokenValues&) { return ClockField(&std::tm::tm_mday, 0, 2); }},
+    {"%hh%", Clock, [](const TokenValues&) { return ClockField(&std::tm::tm_hour, 0, 2); }},
+    {"%ii%", Clock, [](const TokenValues&) { return ClockField(&std::tm::tm_min, 0, 2); }},
+    {"%ss%", Clock, [](const TokenValues&) { return ClockField(&std::tm::tm_sec, 0, 2); }},
+    {"%bpp%", Picture, [](const TokenValues& v) { return std::to_string(v.bitDepth); }},
+    {"%width%", Picture, [](const TokenValues& v) { return std::to_string(v.width); }},
+    {"%height%", Picture, [](const TokenValues& v) { return std::to_string(v.height); }},
+    {"%rnd%", Sequence, [](const TokenValues& v) { return FiveDigits(v.masks.random); }},
+    {"%n%", Sequence, [](const TokenValues& v) { return FiveDigits(v.masks.counter); }},
 };
+
+// The first token of the text (in any case) that comes from one of the sources.
+std::string_view FirstTokenFrom(std::string_view text, std::initializer_list<TokenSource> sources) {
+  const std::string lower = ToLower(text);
+  for (const Token& token : kTokens) {
+    if (std::ranges::find(sources, token.source) != sources.end() && lower.find(token.text) != std::string::npos) {
+      return token.text;
+    }
+  }
+  return {};
+}
+
+std::string_view MaskOf(const Settings& settings) {
+  return settings.filenameMask.empty() ? std::string_view("%filename%.%ext%") : settings.filenameMask;
+}
 
 const Token* FindToken(std::string_view text) {
   for (const Token& token : kTokens) {
@@ -99,6 +126,16 @@ std::string MaskTokenValue(std::string_view text, std::string_view token, const 
   if (!found) return std::string(text);
   return ReplaceIgnoreCase(text, token, found->value(values));
 }
+
+std::string VaryingOutputs(const Settings& settings) {
+  const std::string_view inName = FirstTokenFrom(MaskOf(settings), {Clock, Sequence});
+  if (!inName.empty()) return "the filename mask holds " + std::string(inName);
+  if (settings.doWatermark != WatermarkKind::Text) return {};
+  const std::string_view inText = FirstTokenFrom(settings.text, {Sequence});
+  return inText.empty() ? std::string() : "the watermark text holds " + std::string(inText);
+}
+
+bool NameNeedsPicture(const Settings& settings) { return !FirstTokenFrom(MaskOf(settings), {Picture}).empty(); }
 
 std::string ExpandFilenameMask(const Settings& settings, const TokenValues& values) {
   std::string name = ToLower(settings.filenameMask);

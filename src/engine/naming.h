@@ -27,6 +27,16 @@ TokenValues TokenValuesFor(const JobSetup& setup, const FileValues& file, MaskNu
 // replaced by its value.
 std::string MaskTokenValue(std::string_view text, std::string_view token, const TokenValues& values);
 
+// What makes the outputs of a job differ between two runs, or between one
+// whole run and one resumed half way ("the filename mask holds %n%"):
+// counters, random numbers and clocks in names, counters and random
+// numbers in a text watermark. Empty when they come out the same.
+std::string VaryingOutputs(const Settings& settings);
+
+// Whether the output name holds what only the converted picture tells
+// (%width%, %height%, %bpp%).
+bool NameNeedsPicture(const Settings& settings);
+
 // The output file name: the mask in lower case with its tokens replaced.
 std::string ExpandFilenameMask(const Settings& settings, const TokenValues& values);
 // The watermark text with its tokens replaced; other text keeps its case.

@@ -215,23 +215,49 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
   return encoded;
 }
 
-bool StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
-                    MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
-                    FileBatch& batch, std::string& error) {
+namespace {
+
+std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+bool IsReservedFile(const JobSetup& setup, const std::string& path) {
+  return !setup.reservedFile.empty() && NameOf(path) == NameOf(setup.reservedFile) &&
+         SameFile(FolderOf(path), FolderOf(setup.reservedFile));
+}
+
+}  // namespace
+
+bool OutputExistsBeforeConversion(const Settings& settings, const JobSetup& setup, FileValues& file) {
+  if (!setup.skipExisting || NameNeedsPicture(settings)) return false;
+  // The names of a job that skips hold no mask numbers.
+  const std::optional<std::string> path = BuildOutputPath(settings, setup, file, MaskNumbers());
+  if (!path || !NameTaken(*path)) return false;
+  file.outputPath = *path;
+  return true;
+}
+
+StageResult StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                           MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
+                           FileBatch& batch, std::string& error) {
   const std::optional<std::string> path = BuildOutputPath(settings, setup, file, masks);
   if (!path) {
     error = "the filename mask leads out of the output folder";
-    return false;
+    return StageResult::Failed;
   }
   file.outputPath = *path;
   if (inputs.files.Contains(file.outputPath)) {
     error = "the output would replace an input file";
-    return false;
+    return StageResult::Failed;
   }
-  if (setup.dryRun) return encoded.Valid();
-  if (encoded.Valid() && batch.Stage(file.outputPath, encoded.Bytes())) return true;
+  if (IsReservedFile(setup, file.outputPath)) {
+    error = "the output would replace the run report";
+    return StageResult::Failed;
+  }
+  if (setup.skipExisting && NameTaken(file.outputPath)) return StageResult::Skipped;
+  if (setup.dryRun) return encoded.Valid() ? StageResult::Staged : StageResult::Failed;
+  if (encoded.Valid() && batch.Stage(file.outputPath, encoded.Bytes())) return StageResult::Staged;
   error = "the output file could not be written";
-  return false;
+  return StageResult::Failed;
 }
 
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const InputList& inputs,
@@ -242,7 +268,9 @@ bool ConvertFile(const Settings& settings, const JobSetup& setup, const InputLis
   if (!encoded.Valid()) return false;
   if (checkpoint) checkpoint();
   FileBatch batch;
-  if (!StageConverted(settings, setup, inputs, masks, file, encoded, batch, error)) return false;
+  if (StageConverted(settings, setup, inputs, masks, file, encoded, batch, error) != StageResult::Staged) {
+    return false;
+  }
   if (batch.Commit().front()) return true;
   error = "the output file could not be written";
   return false;

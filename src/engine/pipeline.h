@@ -59,13 +59,22 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
                                const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                std::string& error, const Checkpoint& checkpoint = {});
 
+// With JobSetup::skipExisting: whether the file's output exists already,
+// told before the file is converted when its name does not need the
+// converted picture. The name goes to `file.outputPath`.
+bool OutputExistsBeforeConversion(const Settings& settings, const JobSetup& setup, FileValues& file);
+
+enum class StageResult { Staged, Skipped, Failed };
+
 // Names the converted file from the mask numbers of this moment and stages
-// it in the batch, which gives it its name when committed. False (with
+// it in the batch, which gives it its name when committed. Failed (with
 // `error`) when it cannot be written: its name leads out of the output
-// folder or is that of an input file of the job, or the write fails.
-bool StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
-                    MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
-                    FileBatch& batch, std::string& error);
+// folder or is that of an input file of the job or of the front end's
+// reserved file, or the write fails. Skipped when its output exists and
+// the job skips those.
+StageResult StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
+                           MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
+                           FileBatch& batch, std::string& error);
 
 // Converts the file and writes it at once; true when the output was
 // written. `error` says why not.

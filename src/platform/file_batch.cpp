@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <mutex>
 #include <random>
 #include <set>
@@ -16,9 +15,6 @@ namespace quillmark {
 namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".quillmark-";
-// A temporary file that no process holds and that is older than this was
-// left by a run that did not end normally.
-constexpr time_t kStaleAfterSeconds = 60;
 constexpr size_t kEarlyWriteBytes = size_t{64} << 10;
 constexpr size_t kFlushOneByOne = 64;
 
@@ -50,9 +46,9 @@ bool WriteAll(int descriptor, std::string_view bytes) {
 }
 
 // Removes the temporary files of earlier runs from the folder, the first
-// time this process writes into it. Each writer holds a lock on its
-// temporary file until the file has its name, so an unlocked one that is
-// not fresh has no writer any more.
+// time this process writes into it. Every writer holds a lock on its
+// temporary file from the moment it is made until it has its name, so a
+// temporary file that no one holds has no writer any more.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
@@ -62,7 +58,6 @@ void RemoveStaleTemporaries(const std::string& folder) {
   }
   DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
   if (!directory) return;
-  const time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(directory)) {
     if (!std::string_view(entry->d_name).starts_with(kTemporaryPrefix)) continue;
     const std::string path = folder + entry->d_name;
@@ -70,11 +65,19 @@ void RemoveStaleTemporaries(const std::string& folder) {
     if (descriptor < 0) continue;
     struct stat info {};
     const bool stale = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-                       now - info.st_mtime > kStaleAfterSeconds && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+                       flock(descriptor, LOCK_EX | LOCK_NB) == 0;
     if (stale) unlink(path.c_str());
     close(descriptor);
   }
   closedir(directory);
+}
+
+// Whether the name still leads to the open file: a sweep that caught a
+// temporary file between its creation and its lock has removed it.
+bool StillNamed(int descriptor, const std::string& path) {
+  struct stat opened {}, named {};
+  return fstat(descriptor, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // A new temporary file in the folder, created with the permissions the
@@ -87,11 +90,14 @@ int CreateTemporary(const std::string& folder, std::string& path) {
     path = folder + std::string(kTemporaryPrefix);
     for (int i = 0; i < 8; ++i) path += kLetters[letter(random)];
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0) {
-      flock(descriptor, LOCK_EX | LOCK_NB);
-      return descriptor;
+    if (descriptor < 0) {
+      if (errno != EEXIST) return -1;
+      continue;
     }
-    if (errno != EEXIST) return -1;
+    // Another run's sweep may take the new file before it is locked: it
+    // then holds the lock or has removed the name, and another name is tried.
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && StillNamed(descriptor, path)) return descriptor;
+    close(descriptor);
   }
   return -1;
 }
@@ -105,20 +111,36 @@ FileBatch::~FileBatch() {
   }
 }
 
-bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
+namespace {
+
+// A locked temporary file beside `path` with the mode the file it replaces
+// has, or the umask gives a new one; -1, with nothing left behind, when it
+// cannot be made or the file it would replace is not writable.
+int CreateTemporaryFor(const std::string& path, std::string& temporary) {
   const std::string folder = FolderOf(path);
   RemoveStaleTemporaries(folder);
   struct stat existing {};
   const bool replaces = stat(path.c_str(), &existing) == 0;
   // A file its owner could not write is not replaced either.
-  if (replaces && !Writable(path, existing)) return false;
-  std::string temporary;
+  if (replaces && !Writable(path, existing)) return -1;
   const int descriptor = CreateTemporary(folder, temporary);
-  if (descriptor < 0) return false;
-  // The new file has the mode the umask gives; a replaced one keeps its own.
+  if (descriptor < 0) return -1;
   const mode_t keep = existing.st_mode & 07777;
-  const bool moded = !replaces || keep == (0666 & ~kUmask) || fchmod(descriptor, keep) == 0;
-  if (!moded || !WriteAll(descriptor, bytes)) {
+  if (replaces && keep != (0666 & ~kUmask) && fchmod(descriptor, keep) != 0) {
+    unlink(temporary.c_str());
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
+  std::string temporary;
+  const int descriptor = CreateTemporaryFor(path, temporary);
+  if (descriptor < 0) return false;
+  if (!WriteAll(descriptor, bytes)) {
     unlink(temporary.c_str());
     close(descriptor);
     return false;
@@ -167,6 +189,38 @@ std::vector<bool> FileBatch::Commit() {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   FileBatch batch;
   return batch.Stage(path, bytes) && batch.Commit().front();
+}
+
+StreamedFile::~StreamedFile() {
+  if (descriptor_ < 0) return;
+  unlink(temporary_.c_str());
+  close(descriptor_);
+}
+
+bool StreamedFile::Open(const std::string& path) {
+  path_ = path;
+  descriptor_ = CreateTemporaryFor(path, temporary_);
+  return descriptor_ >= 0;
+}
+
+void StreamedFile::Append(std::string_view bytes) {
+  buffer_ += bytes;
+  if (buffer_.size() >= kBufferBytes) WriteBuffer();
+}
+
+void StreamedFile::WriteBuffer() {
+  if (descriptor_ >= 0 && !WriteAll(descriptor_, buffer_)) failed_ = true;
+  buffer_.clear();
+}
+
+bool StreamedFile::Commit() {
+  if (descriptor_ < 0) return false;
+  WriteBuffer();
+  const bool named = !failed_ && fdatasync(descriptor_) == 0 && rename(temporary_.c_str(), path_.c_str()) == 0;
+  if (!named) unlink(temporary_.c_str());
+  close(descriptor_);
+  descriptor_ = -1;
+  return named;
 }
 
 }  // namespace quillmark

@@ -53,19 +53,25 @@ std::string LockFolder() {
 
 }  // namespace
 
-std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name) {
+std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name, std::string* whyNot) {
   std::string fileName(name);
   for (char& c : fileName) {
     if (c == ' ' || c == '/') c = '-';
   }
+  const auto fail = [whyNot](std::string reason) -> std::unique_ptr<InstanceLock> {
+    if (whyNot) *whyNot = std::move(reason);
+    return nullptr;
+  };
   const std::string folder = LockFolder();
-  if (folder.empty()) return nullptr;
+  if (folder.empty()) {
+    return fail("no private folder for the lock: set XDG_RUNTIME_DIR, or HOME to a writable folder");
+  }
   const std::string path = folder + fileName;
   const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (descriptor < 0) return nullptr;
+  if (descriptor < 0) return fail("the lock file cannot be opened: " + path);
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     close(descriptor);
-    return nullptr;
+    return fail("another run of the program, or of the same shard of this job, holds the lock " + path);
   }
   return std::make_unique<InstanceLock>(descriptor);
 }

@@ -20,7 +20,8 @@ class InstanceLock {
 };
 
 // Takes the lock named `name`; empty when it is held by another process or
-// cannot be created, in which case the program ends silently.
-std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name);
+// cannot be created, in which case the program ends, silently unless it
+// was asked to tell why: then `whyNot` says it.
+std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name, std::string* whyNot = nullptr);
 
 }  // namespace quillmark

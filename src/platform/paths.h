@@ -23,6 +23,10 @@ std::string ProgramFile(std::string_view besideName, std::string_view installedP
 
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
+// Whether anything stands at the path, a link to nothing included.
+bool NameTaken(const std::string& path);
+// Whether the two paths lead to the same existing file or folder.
+bool SameFile(const std::string& a, const std::string& b);
 // A regular file of more than 0 bytes.
 bool IsNonEmptyFile(const std::string& path);
 bool CreateFolder(const std::string& path);

@@ -195,6 +195,11 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+size_t Utf8SequenceLength(std::string_view bytes, size_t pos) {
+  const Character c = DecodeAt(bytes, pos);
+  return c.valid ? c.length : 0;
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 uint32_t Utf16Hash(std::string_view text, uint32_t factor);
 
 bool IsValidUtf8(std::string_view bytes);
+// The length of the valid UTF-8 sequence that starts at `pos`; 0 when none does.
+size_t Utf8SequenceLength(std::string_view bytes, size_t pos);
 std::string Windows1252ToUtf8(std::string_view bytes);
 
 // Turns the bytes of a text file into UTF-8: a UTF-8 or UTF-16 byte-order

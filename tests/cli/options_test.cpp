@@ -229,7 +229,14 @@ TEST(Options, ShardsAreReadAndLockedApart) {
     }
   }
   EXPECT_EQ(InstanceLockName({"-i", "x.bmp"}), "Quillmark 2.9");
-  EXPECT_EQ(InstanceLockName({"-i", "x.bmp", "--SHARD=1/4"}), "Quillmark 2.9 shard 1 of 4");
+  // Each shard of each job locks apart: the same folders under any
+  // spelling of the options make the same job.
+  const std::string shard = InstanceLockName({"-i", "in", "-o", "out", "--SHARD=1/4"});
+  EXPECT_TRUE(shard.starts_with("Quillmark 2.9 shard 1 of 4 job ")) << shard;
+  EXPECT_EQ(InstanceLockName({"--output=out", "--input=in", "--shard=1/4"}), shard);
+  EXPECT_NE(InstanceLockName({"-i", "in", "-o", "out", "--SHARD=2/4"}), shard);
+  EXPECT_NE(InstanceLockName({"-i", "other", "-o", "out", "--SHARD=1/4"}), shard);
+  EXPECT_NE(InstanceLockName({"-i", "in", "-o", "elsewhere", "--SHARD=1/4"}), shard);
 }
 
 }  // namespace

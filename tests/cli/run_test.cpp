@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <thread>
 
+#include "cli/options.h"
+#include "cli/report.h"
 #include "support/bmp_builder.h"
 #include "support/run_program.h"
 
@@ -235,10 +241,171 @@ TEST_F(CommandLineRun, TheRunReportRecordsEveryFile) {
       << failed;
   EXPECT_EQ(failed.find("\"reason\":\"\""), std::string::npos) << failed;  // says why
   EXPECT_NE(toError.err.find("{\"input\":\"" + good + "\""), std::string::npos) << toError.err;
+}
 
-  const ProgramResult unwritable = Run({"-i", good, "-o", Out(), "--report=" + home / "no/such/report"});
-  EXPECT_NE(unwritable.err.find("quillmark: the report cannot be written: " + home / "no/such/report"),
-            std::string::npos);
+// A report never takes the place of anything the job reads or writes, nor
+// of anything but a regular file: the job ends before it converts a file.
+TEST_F(CommandLineRun, AReportThatWouldReplaceSomethingStopsTheJobFirst) {
+  const std::string first = Picture("in/a.bmp");
+  const std::string second = Picture("in/b.bmp");
+  const std::string list = Write("list.txt", first + "\n");
+  const std::string out = Out();
+  Write("out/old.jpg", "older output");
+  const std::string kept = Write("kept.txt", "kept");
+  fs::create_symlink(kept, home / "link.jsonl");
+  ASSERT_EQ(mkfifo((home / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string input, report, reason;
+  };
+  const Case cases[] = {
+      {home / "in", second, "it is an input of the job"},
+      {home / "in", home / "in/../in/a.bmp", "it is an input of the job"},
+      {list, list, "it is the input of the job"},
+      {home / "in", out + "/old.jpg", "an output of the job may take its name"},
+      {home / "in", out + "/new.JPG", "an output of the job may take its name"},
+      {home / "in", out, "it is not a regular file"},
+      {home / "in", home / "link.jsonl", "it is not a regular file"},
+      {home / "in", home / "fifo", "it is not a regular file"},
+      {home / "in", "/dev/null", "it is not a regular file"},
+      {home / "in", home / "no/such/report.jsonl", "its folder does not exist or cannot be written"},
+  };
+  const std::string pictureBytes = test::ReadFile(second);
+  for (const Case& c : cases) {
+    const ProgramResult result = Run({"-q", "-i", c.input, "-o", out, "--report=" + c.report, "--exit-code"});
+    EXPECT_EQ(result.out, "Error: Invalid report file (" + c.reason + "): " + c.report + "\r\n") << c.report;
+    EXPECT_EQ(result.exitCode, 2) << c.report;
+    EXPECT_EQ(Outputs("out"), std::vector<std::string>{"old.jpg"}) << c.report;
+  }
+  EXPECT_EQ(test::ReadFile(second), pictureBytes);
+  EXPECT_EQ(test::ReadFile(list), first + "\n");
+  EXPECT_TRUE(fs::is_symlink(home / "link.jsonl"));
+  EXPECT_TRUE(fs::is_fifo(home / "fifo"));
+  EXPECT_EQ(test::ReadFile(kept), "kept");
+  // In the output folder under another extension it is no output's name.
+  EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", out, "--report=" + out + "/run.jsonl"}).out, "");
+  EXPECT_TRUE(fs::exists(out + "/run.jsonl"));
+}
+
+// A dry run's report says what each output would replace; names that are
+// not UTF-8 come back byte for byte from a reader that decodes them with
+// surrogate escapes.
+TEST_F(CommandLineRun, TheReportKeepsMarksAndTheBytesOfNames) {
+  const std::string odd = Picture("in/caf\xE9.bmp");
+  const std::string out = Out();
+  Write("out/caf\xE9.jpg", "older");
+  const ProgramResult planned = Run({"-i", odd, "-o", out, "--dry-run", "--report=-"});
+  EXPECT_NE(planned.err.find("{\"input\":\"" + home / "in/caf\\udce9.bmp\""), std::string::npos) << planned.err;
+  EXPECT_NE(planned.err.find("\"status\":\"planned\",\"reason\":\"replaces an existing file\""), std::string::npos)
+      << planned.err;
+  const struct {
+    std::string text, json;
+  } cases[] = {{"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+               {"caf\xE9", "\"caf\\udce9\""},
+               {"\xED\xA0\x80!", "\"\\udced\\udca0\\udc80!\""},  // an encoded surrogate is no UTF-8
+               {"\xF0\x9F\x98", "\"\\udcf0\\udc9f\\udc98\""},    // a sequence cut short
+               {"q\"b\\\n", "\"q\\\"b\\\\\\u000a\""}};
+  for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.json;
+}
+
+// --exit-code tells a scheduler how the job ended; without it the status
+// is always 0.
+TEST_F(CommandLineRun, TheExitCodeTellsHowTheJobEnded) {
+  const std::string good = Picture("good/a.bmp");
+  Picture("mixed/a.bmp");
+  Picture("mixed/b.bmp", true);
+  fs::create_directories(home / "empty");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"-i", home / "good"}, 0},
+      {{"-i", home / "empty"}, 0},
+      {{"-i", home / "mixed"}, 1},
+      {{"-i", home / "missing"}, 2},
+      {{"-i", home / "good", "--shard=2/2"}, 2},
+      {{"-i", home / "good", "--jpg-quality=0"}, 2},
+      {{"-i"}, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-q", "-o", Out()});
+    EXPECT_EQ(Run(arguments).exitCode, 0) << arguments[1];
+    arguments.push_back("--exit-code");
+    EXPECT_EQ(Run(arguments).exitCode, c.status) << arguments[1];
+    // Told before the parse reaches it, too.
+    arguments.pop_back();
+    arguments.insert(arguments.begin(), "--exit-code");
+    EXPECT_EQ(Run(arguments).exitCode, c.status) << arguments[1];
+  }
+}
+
+// The lock of a shard belongs to its job: another job's same shard runs
+// beside it, the same shard of the same job does not, and says so when
+// asked for an exit status.
+TEST_F(CommandLineRun, ShardsOfDifferentJobsRunSideBySide) {
+  Picture("in/a.bmp");
+  Picture("other/b.bmp");
+  const std::vector<std::string> held{"-q", "-i", home / "in", "-o", Out(), "--shard=0/1"};
+  std::string lockFile = InstanceLockName(held);
+  std::ranges::replace(lockFile, ' ', '-');
+  fs::create_directories(home / "runtime");
+  const int lock = open((home / ("runtime/" + lockFile)).c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  EXPECT_EQ(Run({"-q", "-i", home / "other", "-o", Out(), "--shard=0/1"}).out, "");
+  EXPECT_EQ(Outputs("out"), std::vector<std::string>{"b.jpg"});
+  std::vector<std::string> again = held;
+  again.push_back("--exit-code");
+  const ProgramResult refused = Run(again);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(refused.err.starts_with("quillmark: not started: another run")) << refused.err;
+  EXPECT_EQ(Run(held).err, "");
+  EXPECT_EQ(Outputs("out"), std::vector<std::string>{"b.jpg"});
+  close(lock);
+}
+
+// A resumed job ends with the files of one whole run, byte for byte, and
+// converts only what is missing.
+TEST_F(CommandLineRun, SkipExistingResumesAJob) {
+  for (int i = 0; i < 10; ++i) Picture("in/" + std::string(i % 3 ? "" : "sub/") + "p" + std::to_string(i) + ".bmp");
+  for (const char* mask : {"%filename%.%ext%", "%filename%_%width%.%ext%"}) {
+    fs::remove_all(home / "whole");
+    fs::remove_all(home / "resumed");
+    fs::create_directories(home / "whole");
+    fs::create_directories(home / "resumed/sub");
+    const std::string maskOption = std::string("--filename-mask=") + mask;
+    Run({"-q", "-i", home / "in", "-o", home / "whole", maskOption, "--wm-text=%filename%", "--wm-font=DejaVu Sans"});
+    const std::map<std::string, std::string> whole = FolderContent(home / "whole");
+    ASSERT_EQ(whole.size(), 10u);
+    // A run killed half way: some outputs written, a temporary file left.
+    int copied = 0;
+    for (const auto& [name, bytes] : whole) {
+      if (copied++ % 2 == 0) Write("resumed/" + name, bytes);
+    }
+    Write("resumed/.quillmark-killed1", "part of a file");
+    const std::string report = home / "resumed.jsonl";
+    const ProgramResult result =
+        Run({"-i", home / "in", "-o", home / "resumed", maskOption, "--wm-text=%filename%",
+             "--wm-font=DejaVu Sans", "--skip-existing", "--report=" + report, "--exit-code"});
+    EXPECT_EQ(FolderContent(home / "resumed"), whole) << mask;
+    EXPECT_EQ(result.exitCode, 0);
+    const std::vector<std::string> lines = StatusLines(result.out);
+    EXPECT_EQ(lines.at(lines.size() - 2), "Files converted: 5 of 10") << result.out;
+    EXPECT_EQ(lines.back(), "Files skipped, their output existing: 5");
+    const std::string text = test::ReadFile(report);
+    size_t skipped = 0;
+    for (size_t at = 0; (at = text.find("\"status\":\"skipped\"", at)) != std::string::npos; ++at) ++skipped;
+    EXPECT_EQ(skipped, 5u) << text;
+  }
+  const struct {
+    std::string option, subject;
+  } refused[] = {{"--filename-mask=%n%.%ext%", "the filename mask holds %n%"},
+                 {"--filename-mask=%filename%_%RND%.%ext%", "the filename mask holds %rnd%"},
+                 {"--filename-mask=%yyyy%/%filename%.%ext%", "the filename mask holds %yyyy%"},
+                 {"--wm-text=No. %n%", "the watermark text holds %n%"}};
+  for (const auto& c : refused) {
+    EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", Out(), "--skip-existing", c.option}).out,
+              "Error: --skip-existing needs outputs that come out the same in every run, but " + c.subject + "\r\n");
+  }
 }
 
 }  // namespace

@@ -76,20 +76,41 @@ TEST(FileBatch, ReplacedFilesKeepTheirModeAndReadOnlyOnesStay) {
   EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"locked.jpg", "new.jpg", "secret.jpg"}));
 }
 
+// Whatever their age: a temporary file no writer holds has no writer.
 TEST(FileBatch, TemporaryFilesLeftByEndedRunsAreRemoved) {
   const test::TempFolder folder;
-  const std::string stale = folder.Write(".quillmark-stale1", "x");
-  const std::string fresh = folder.Write(".quillmark-fresh1", "x");
+  folder.Write(".quillmark-stale1", "x");
+  folder.Write(".quillmark-fresh1", "x");
   const std::string held = folder.Write(".quillmark-held01", "x");
-  const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
-  utimensat(AT_FDCWD, stale.c_str(), old, 0);
-  utimensat(AT_FDCWD, held.c_str(), old, 0);
   // A run still writing holds its temporary file locked.
   const int writer = open(held.c_str(), O_RDONLY);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
   EXPECT_TRUE(WriteFileAtomically(folder / "a.jpg", "new"));
   close(writer);
-  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".quillmark-fresh1", ".quillmark-held01", "a.jpg"}));
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".quillmark-held01", "a.jpg"}));
+}
+
+// A streamed file keeps the old one under its name until it is whole, and
+// leaves nothing when it is never committed.
+TEST(StreamedFile, TakesItsNameOnlyWhenWhole) {
+  const test::TempFolder folder;
+  const std::string path = folder.Write("report.jsonl", "old");
+  {
+    StreamedFile file;
+    ASSERT_TRUE(file.Open(path));
+    const std::string piece(100000, 'x');
+    for (int i = 0; i < 3; ++i) file.Append(piece);
+    EXPECT_EQ(test::ReadFile(path), "old");
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(test::ReadFile(path).size(), 300000u);
+  {
+    StreamedFile abandoned;
+    ASSERT_TRUE(abandoned.Open(path));
+    abandoned.Append("never named");
+  }
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"report.jsonl"});
+  EXPECT_FALSE(StreamedFile().Open(folder / "missing/report.jsonl"));
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ void WindowEvents::FileAdded(const std::string& path) {
 }
 
 void WindowEvents::FileDone(const FileOutcome& outcome) {
-  if (outcome.written) return;
+  if (outcome.written || outcome.skipped) return;
   const std::lock_guard guard(lock_);
   failures_[outcome.file.inputFile] = outcome.reason;
 }
