@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
 # Converts a shared folder of pictures with an array of N tasks, each taking
 # one shard; Slurm gives every task its index (0 to N-1) in
-# SLURM_ARRAY_TASK_ID. Several tasks may share a node: each shard takes a
-# lock of its own. Submit with:  sbatch examples/slurm-array.sh
+# SLURM_ARRAY_TASK_ID. Several tasks may share a node: each shard of each job
+# takes a lock of its own. Submit with:  sbatch examples/slurm-array.sh
+#
+# The script asks for no CPU count, so that a node of any size can run it:
+# give one at submission (sbatch --cpus-per-task=4 ...) and each task
+# converts on that many threads; without one it uses the CPUs Slurm gave it.
+# A task that was stopped, killed or requeued resumes where it ended
+# (--skip-existing); its exit status tells Slurm whether every file was
+# converted (0), some failed (1) or the job could not start (2).
+#
+# The folders, the shard count and a profile with the job's settings may be
+# set in the environment of sbatch: QUILLMARK_INPUT, QUILLMARK_OUTPUT,
+# QUILLMARK_REPORTS, QUILLMARK_SHARDS, QUILLMARK_PROFILE.
 #SBATCH --job-name=quillmark
 #SBATCH --array=0-15
-#SBATCH --cpus-per-task=4
+#SBATCH --requeue
 #SBATCH --output=quillmark-%A-%a.log
 set -euo pipefail
-shards=16   # N: keep it equal to the number of tasks of --array
-input=/shared/pictures
-output=/shared/converted
-mkdir -p "$output" /shared/reports
-exec quillmark -q -i "$input" -o "$output" --threads="${SLURM_CPUS_PER_TASK:-0}" \
-  --shard="${SLURM_ARRAY_TASK_ID}/${shards}" \
-  --report="/shared/reports/shard-${SLURM_ARRAY_TASK_ID}.jsonl"
+shards=${QUILLMARK_SHARDS:-16}  # N: keep it equal to the number of tasks of --array
+input=${QUILLMARK_INPUT:-/shared/pictures}
+output=${QUILLMARK_OUTPUT:-/shared/converted}
+reports=${QUILLMARK_REPORTS:-/shared/reports}
+profile=()
+[[ -n ${QUILLMARK_PROFILE:-} ]] && profile=(--profile="$QUILLMARK_PROFILE")
+mkdir -p "$output" "$reports"
+exec quillmark -q -i "$input" -o "$output" "${profile[@]}" --threads="${SLURM_CPUS_PER_TASK:-$(nproc)}" \
+  --shard="${SLURM_ARRAY_TASK_ID}/${shards}" --skip-existing --exit-code \
+  --report="${reports}/shard-${SLURM_ARRAY_TASK_ID}.jsonl"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Quillmark and runs every test: the plain build,
+# the sharded example on a throwaway Slurm (as root),
 # then the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the tests labelled "threads" (the workers) under ThreadSanitizer.
 set -euo pipefail
@@ -9,6 +10,13 @@ jobs=$(nproc)
 
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Sharded jobs on a throwaway Slurm"
+if [[ $(id -u) -eq 0 ]]; then
+  examples/test-slurm.sh build/bin
+else
+  echo "skipped: it starts Slurm's daemons, which needs root"
+fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=address >/dev/null

@@ -143,13 +143,18 @@ TEST_F(Faults, StopSignalsEndTheRunCleanly) {
     Folder("out");
     // Signalled once the first files have their names.
     const ProgramResult result = RunScript(
-        home, "\"$0\" -i \"$PWD/in\" -o \"$PWD/out\" --threads=1 & p=$!\n"
+        home, "\"$0\" -i \"$PWD/in\" -o \"$PWD/out\" --threads=1 --report=\"$PWD/run.jsonl\" --exit-code & p=$!\n"
               "for i in $(seq 1000); do [ -z \"$(ls out)\" ] || break; sleep 0.01; done\n"
               "kill -" + std::string(signal) + " $p; wait $p; echo \"exit $?\"");
     EXPECT_NE(result.out.find("Conversion stopped\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("exit 0"), std::string::npos);
+    EXPECT_NE(result.out.find("exit 1"), std::string::npos);
     EXPECT_LT(FileCount("out"), 200u);
     EXPECT_FALSE(HasTemporaryFiles(home / "out"));
+    // The report is whole: a line for every file that was written.
+    const std::string report = test::ReadFile(home / "run.jsonl");
+    EXPECT_EQ(static_cast<size_t>(std::ranges::count(report, '\n')), FileCount("out")) << report;
+    EXPECT_TRUE(report.ends_with("}\n"));
+    EXPECT_FALSE(HasTemporaryFiles(home.Path()));
   }
 }
 

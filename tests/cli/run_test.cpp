@@ -284,6 +284,12 @@ TEST_F(CommandLineRun, AReportThatWouldReplaceSomethingStopsTheJobFirst) {
   // In the output folder under another extension it is no output's name.
   EXPECT_EQ(Run({"-q", "-i", home / "in", "-o", out, "--report=" + out + "/run.jsonl"}).out, "");
   EXPECT_TRUE(fs::exists(out + "/run.jsonl"));
+  // A mask that still gives an output the report's name fails that file.
+  const ProgramResult masked = Run({"-q", "-i", first, "-o", out, "--report=" + out + "/run.jsonl",
+                                    "--filename-mask=run.jsonl", "--exit-code"});
+  EXPECT_EQ(masked.exitCode, 1);
+  EXPECT_NE(test::ReadFile(out + "/run.jsonl").find("\"reason\":\"the output would replace the run report\""),
+            std::string::npos);
 }
 
 // A dry run's report says what each output would replace; names that are
