@@ -14,6 +14,8 @@ packages=(
   fonts-liberation fonts-dejavu-core
   # xvfb-run needs xauth, which Debian only recommends.
   xvfb xauth
+  # The package's checks.
+  lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Quillmark and runs every test: the plain build,
-# the sharded example on a throwaway Slurm (as root),
+# the Debian package's checks, the sharded example on a throwaway Slurm (as root),
 # then the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the tests labelled "threads" (the workers) under ThreadSanitizer.
 set -euo pipefail
@@ -10,6 +10,9 @@ jobs=$(nproc)
 
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== The Debian package"
+scripts/check-package.sh
 
 echo "== Sharded jobs on a throwaway Slurm"
 if [[ $(id -u) -eq 0 ]]; then

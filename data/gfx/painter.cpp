@@ -511,20 +511,25 @@ bool WriteBuiltins(const std::string& path) {
 
 }  // namespace
 
-// The program's icon for the desktop's menus: the Convert picture.
-bool WriteIcon(const std::string& path) {
-  const auto& [side, drawing] = Buttons().at("Convert");
-  const std::string png = Paint("Convert", drawing, side);
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
-  return std::fclose(out) == 0 && written;
+// The program's icon for the desktop's menus, the Convert picture, at the
+// sizes desktops ask for, in an icon theme's tree: SIZExSIZE/apps/quillmark.png.
+bool WriteIcons(const std::string& folder) {
+  const auto& drawing = Buttons().at("Convert").second;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const std::string png = Paint("Convert", drawing, size);
+    const std::string path = folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/quillmark.png";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    if (std::fclose(out) != 0 || !written) return false;
+  }
+  return true;
 }
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fputs("usage: theme_painter THEME.zip BUILTIN.cpp ICON.png\n", stderr);
+    std::fputs("usage: theme_painter THEME.zip BUILTIN.cpp ICON_FOLDER\n", stderr);
     return 2;
   }
-  return WriteTheme(argv[1]) && WriteBuiltins(argv[2]) && WriteIcon(argv[3]) ? 0 : 1;
+  return WriteTheme(argv[1]) && WriteBuiltins(argv[2]) && WriteIcons(argv[3]) ? 0 : 1;
 }

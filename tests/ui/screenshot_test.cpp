@@ -60,8 +60,10 @@ TEST(InstalledProgram, RunsFromItsPrefix) {
   ASSERT_EQ(std::system(install.c_str()), 0);
   for (const char* file : {"lib/quillmark/libquillmark-ui.so", "lib/quillmark/libquillmark-drawing.so",
                            "share/quillmark/gfx/handdrawn.zip", "share/doc/quillmark/quillmark.html",
-                           "share/man/man1/quillmark.1", "share/applications/quillmark.desktop",
-                           "share/icons/hicolor/64x64/apps/quillmark.png",
+                           "share/man/man1/quillmark.1.gz", "share/applications/quillmark.desktop",
+                           "share/icons/hicolor/64x64/apps/quillmark.png", "share/icons/hicolor/256x256/apps/quillmark.png",
+                           "share/metainfo/example.quillworks.Quillmark.metainfo.xml",
+                           "share/doc/quillmark/examples/kubernetes-job.yaml",
                            "share/bash-completion/completions/quillmark"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
   }
