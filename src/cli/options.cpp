@@ -20,13 +20,18 @@ using S = Settings;
 using V = ValueKind;
 
 constexpr OptionEntry Run(std::string_view shortName, std::string_view longName, ValueKind kind,
-                          JobTarget job) {
-  return {shortName, longName, {}, kind, job};
+                          JobTarget job, std::string_view meaning) {
+  OptionEntry entry{shortName, longName, {}, kind, job};
+  entry.meaning = meaning;
+  return entry;
 }
 
-// An option that sets one setting.
-OptionEntry Set(std::string_view name, ValueKind kind, FieldMember setting) {
-  return {{}, name, name, kind, JobTarget::None, setting};
+// An option that sets one setting. The load and save options of other
+// formats need no meaning: the documentation says whose they are.
+OptionEntry Set(std::string_view name, ValueKind kind, FieldMember setting, std::string_view meaning = {}) {
+  OptionEntry entry{{}, name, name, kind, JobTarget::None, setting};
+  entry.meaning = meaning;
+  return entry;
 }
 
 // An option that also switches a step on: the field `enable` gets `value`.
@@ -41,10 +46,12 @@ OptionEntry Enables(OptionEntry entry, int8_t S::* enable) {
 }
 
 // A keyword option: its words are the value list of its setting.
-OptionEntry Word(std::string_view name, FieldMember setting) { return Set(name, V::Keyword, setting); }
+OptionEntry Word(std::string_view name, FieldMember setting, std::string_view meaning = {}) {
+  return Set(name, V::Keyword, setting, meaning);
+}
 
-OptionEntry On(std::string_view name, int8_t S::* setting, int32_t value = 1) {
-  OptionEntry entry = Set(name, V::Switch, setting);
+OptionEntry On(std::string_view name, int8_t S::* setting, std::string_view meaning = {}, int32_t value = 1) {
+  OptionEntry entry = Set(name, V::Switch, setting, meaning);
   entry.switchValue = value;
   return entry;
 }
@@ -55,18 +62,32 @@ OptionEntry Named(OptionEntry entry, std::string_view profileName) {
 }
 
 const OptionEntry kOptions[] = {
-    Run("-i", "--input", V::JobPath, JobTarget::Input),
-    Run("-o", "--output", V::JobPath, JobTarget::Output),
-    Run("-c", "--conversion", V::JobPath, JobTarget::Conversion),
-    Run({}, "--profile", V::Text, JobTarget::Profile),
-    Run("-d", "--debug", V::Switch, JobTarget::Debug),
-    Run("-q", "--quiet", V::Switch, JobTarget::Quiet),
-    Run("-p", "--pause", V::Switch, JobTarget::Pause),
-    Run({}, "--report", V::Text, JobTarget::Report),
-    Run({}, "--shard", V::Text, JobTarget::Shard),
-    Run({}, "--dry-run", V::Switch, JobTarget::DryRun),
-    Run({}, "--exit-code", V::Switch, JobTarget::ExitCode),
-    Run({}, "--skip-existing", V::Switch, JobTarget::SkipExisting),
+    Run("-i", "--input", V::JobPath, JobTarget::Input,
+        "The picture, folder or list file (.txt, .lst) to convert; a relative path counts from the program's "
+        "folder."),
+    Run("-o", "--output", V::JobPath, JobTarget::Output,
+        "The folder the outputs go to; beside the inputs when not given."),
+    Run("-c", "--conversion", V::JobPath, JobTarget::Conversion, "The output format: jpg."),
+    Run({}, "--profile", V::Text, JobTarget::Profile,
+        "Reads options from the [CLI] group of an INI file; options after it override it."),
+    Run("-d", "--debug", V::Switch, JobTarget::Debug,
+        "Lists every setting the job uses and each file's outcome, writing one file at a time."),
+    Run("-q", "--quiet", V::Switch, JobTarget::Quiet,
+        "Prints no status lines; errors, an empty job and a dry run's lines still show."),
+    Run("-p", "--pause", V::Switch, JobTarget::Pause, "Waits for a key before ending."),
+    Run({}, "--report", V::Text, JobTarget::Report,
+        "Writes one JSON line a file (input, output, status, reason, milliseconds, bytes); - writes it to "
+        "standard error. One that would replace an input, an output or anything but a regular file ends the "
+        "job before it starts."),
+    Run({}, "--shard", V::Text, JobTarget::Shard,
+        "Converts only shard K (from 0) of N; every file falls in exactly one shard."),
+    Run({}, "--dry-run", V::Switch, JobTarget::DryRun, "Names every output as a run would and writes nothing."),
+    Run({}, "--exit-code", V::Switch, JobTarget::ExitCode,
+        "Ends with status 0 when every file was converted or skipped, 1 when some failed or the run was "
+        "stopped, 2 when the job did not start."),
+    Run({}, "--skip-existing", V::Switch, JobTarget::SkipExisting,
+        "Leaves alone every file whose output exists, so that a stopped or requeued job resumes; refused when "
+        "names hold %n%, %rnd% or a date."),
     // Load options
     Word("--dds-load-as", &S::ddsLoadAs),
     Word("--gif-frame-loading", &S::gifFrameLoading),
@@ -88,7 +109,8 @@ const OptionEntry kOptions[] = {
     Set("--j2k-bpp", V::Integer, &S::j2kBpp),
     Set("--jng-bpp", V::Integer, &S::jngBpp),
     Set("--jp2-bpp", V::Integer, &S::jp2Bpp),
-    Set("--jpg-bpp", V::Integer, &S::jpgBpp),
+    Set("--jpg-bpp", V::Integer, &S::jpgBpp,
+        "Bits per pixel of the JPEG outputs: 8 (grey) or 24; 0 chooses per picture."),
     Set("--jxr-bpp", V::Integer, &S::jxrBpp),
     Set("--pbm-bpp", V::Integer, &S::pbmBpp),
     Set("--pcx-bpp", V::Integer, &S::pcxBpp),
@@ -105,9 +127,9 @@ const OptionEntry kOptions[] = {
     Word("--bmp-compression", &S::bmpCompression),
     Word("--bmp-color-table", &S::bmpColorTable),
     Word("--exr-compression", &S::exrCompression),
-    Set("--jpg-quality", V::Integer, &S::jpgQuality),
-    Word("--jpg-chroma", &S::jpgChroma),
-    Word("--jpg-save-as", &S::jpgSaveAs),
+    Set("--jpg-quality", V::Integer, &S::jpgQuality, "JPEG quality."),
+    Word("--jpg-chroma", &S::jpgChroma, "Chroma subsampling of the JPEG outputs."),
+    Word("--jpg-save-as", &S::jpgSaveAs, "How the JPEG outputs are encoded."),
     Word("--png-compression", &S::pngCompression),
     On("--png-interlaced", &S::pngInterlaced),
     Word("--tga-compression", &S::tgaCompression),
@@ -115,72 +137,100 @@ const OptionEntry kOptions[] = {
     Word("--tiff-color-mode", &S::tiffColorMode),
     Set("--webp-quality", V::Integer, &S::webpQuality),
     // Transform and adjustment
-    Word("--rotation-type", &S::imageRotationType),
-    Enables(Set("--rotation", V::Integer, &S::imageRotation), &S::doImageRotation),
-    Set("--rotation-back-color", V::Text, &S::imageRotationBackColor),
-    Enables(Set("--width", V::Integer, &S::imageWidth), &S::doImageResize),
-    Word("--width-unit", &S::imageWidthUnit),
-    Enables(Set("--height", V::Integer, &S::imageHeight), &S::doImageResize),
-    Word("--height-unit", &S::imageHeightUnit),
-    On("--keep-aspect-ratio", &S::keepAspectRatio),
-    Word("--resize-type", &S::imageResizeType),
-    Word("--resize-algorithm", &S::imageResizeAlgorithm),
-    On("--flip-horizontal", &S::doImageFlipHorizontal),
-    On("--flip-vertical", &S::doImageFlipVertical),
-    Enables(Set("--brightness", V::Integer, &S::imageBrightness), &S::doImageColorCorrection),
-    Enables(Set("--contrast", V::Integer, &S::imageContrast), &S::doImageColorCorrection),
-    Enables(Set("--gamma", V::Fraction, &S::imageGamma), &S::doImageColorCorrection),
-    Enables(On("--invert", &S::imageInvert), &S::doImageColorCorrection),
-    On("--greyscale", &S::doImageGreyscale),
-    Enables(Set("--threshold", V::Integer, &S::imageThreshold), &S::doImageThreshold),
-    Enables(Word("--dither", &S::imageDitherAlgorithm), &S::doImageDither),
+    Word("--rotation-type", &S::imageRotationType, "Simple turns by right angles only; advanced turns by any angle."),
+    Enables(Set("--rotation", V::Integer, &S::imageRotation,
+        "Rotates the picture by the angle in degrees, and turns rotation on."), &S::doImageRotation),
+    Set("--rotation-back-color", V::Text, &S::imageRotationBackColor,
+        "The colour (RRGGBB) of the corners an advanced rotation uncovers."),
+    Enables(Set("--width", V::Integer, &S::imageWidth,
+        "Resizes to that width, and turns resizing on."), &S::doImageResize),
+    Word("--width-unit", &S::imageWidthUnit, "What --width counts."),
+    Enables(Set("--height", V::Integer, &S::imageHeight,
+        "Resizes to that height, and turns resizing on."), &S::doImageResize),
+    Word("--height-unit", &S::imageHeightUnit, "What --height counts."),
+    On("--keep-aspect-ratio", &S::keepAspectRatio, "Keeps the picture's proportions within the width and height."),
+    Word("--resize-type", &S::imageResizeType, "Resize every picture, or only shrink the larger ones."),
+    Word("--resize-algorithm", &S::imageResizeAlgorithm, "The resampling filter of a resize."),
+    On("--flip-horizontal", &S::doImageFlipHorizontal, "Mirrors the picture left to right."),
+    On("--flip-vertical", &S::doImageFlipVertical, "Mirrors the picture top to bottom."),
+    Enables(Set("--brightness", V::Integer, &S::imageBrightness,
+        "Changes the brightness, and turns colour adjustment on."), &S::doImageColorCorrection),
+    Enables(Set("--contrast", V::Integer, &S::imageContrast,
+        "Changes the contrast, and turns colour adjustment on."), &S::doImageColorCorrection),
+    Enables(Set("--gamma", V::Fraction, &S::imageGamma,
+        "Gamma correction with a decimal point, and turns colour adjustment on."), &S::doImageColorCorrection),
+    Enables(On("--invert", &S::imageInvert,
+        "Inverts the colours, and turns colour adjustment on."), &S::doImageColorCorrection),
+    On("--greyscale", &S::doImageGreyscale, "Makes the picture grey."),
+    Enables(Set("--threshold", V::Integer, &S::imageThreshold,
+        "Makes the picture black and white at that level."), &S::doImageThreshold),
+    Enables(Word("--dither", &S::imageDitherAlgorithm,
+        "Dithers the picture to black and white with that pattern."), &S::doImageDither),
     // Frame
-    Enables(Set("--fr-solid-left", V::Integer, &S::solidLeft), &S::doFrame, FrameKind::Solid),
-    Enables(Set("--fr-solid-right", V::Integer, &S::solidRight), &S::doFrame, FrameKind::Solid),
-    Enables(Set("--fr-solid-top", V::Integer, &S::solidTop), &S::doFrame, FrameKind::Solid),
-    Enables(Set("--fr-solid-bottom", V::Integer, &S::solidBottom), &S::doFrame, FrameKind::Solid),
-    Set("--fr-solid-left-color", V::Text, &S::solidLeftColor),
-    Set("--fr-solid-right-color", V::Text, &S::solidRightColor),
-    Set("--fr-solid-top-color", V::Text, &S::solidTopColor),
-    Set("--fr-solid-bottom-color", V::Text, &S::solidBottomColor),
+    Enables(Set("--fr-solid-left", V::Integer, &S::solidLeft,
+        "A solid frame this many pixels wide on the left side."), &S::doFrame, FrameKind::Solid),
+    Enables(Set("--fr-solid-right", V::Integer, &S::solidRight,
+        "A solid frame this many pixels wide on the right side."), &S::doFrame, FrameKind::Solid),
+    Enables(Set("--fr-solid-top", V::Integer, &S::solidTop,
+        "A solid frame this many pixels high at the top."), &S::doFrame, FrameKind::Solid),
+    Enables(Set("--fr-solid-bottom", V::Integer, &S::solidBottom,
+        "A solid frame this many pixels high at the bottom."), &S::doFrame, FrameKind::Solid),
+    Set("--fr-solid-left-color", V::Text, &S::solidLeftColor, "The colour (RRGGBB) of the frame's left side."),
+    Set("--fr-solid-right-color", V::Text, &S::solidRightColor, "The colour (RRGGBB) of the frame's right side."),
+    Set("--fr-solid-top-color", V::Text, &S::solidTopColor, "The colour (RRGGBB) of the frame's top."),
+    Set("--fr-solid-bottom-color", V::Text, &S::solidBottomColor, "The colour (RRGGBB) of the frame's bottom."),
     // Profiles know the frame opacity under another name.
-    Named(Set("--fr-solid-opacity", V::Integer, &S::solidOpacity), "--wm-solid-opacity"),
+    Named(Set("--fr-solid-opacity", V::Integer, &S::solidOpacity,
+        "The frame's opacity (profiles also take --wm-solid-opacity)."), "--wm-solid-opacity"),
     // Watermark
-    Enables(Set("--wm-text", V::Text, &S::text), &S::doWatermark, WatermarkKind::Text),
-    Set("--wm-font", V::Text, &S::font),
-    Set("--wm-font-size", V::Integer, &S::fontSize),
-    Set("--wm-font-leading", V::Integer, &S::fontLeading),
-    Set("--wm-font-color", V::Text, &S::fontColor),
-    Word("--wm-font-style", &S::fontStyle),
-    Word("--wm-font-effect", &S::fontEffect),
-    On("--wm-text-antialiasing", &S::textAntialiasing),
-    Word("--wm-text-alignment", &S::textAlignment),
-    Set("--wm-text-padding", V::Integer, &S::textPadding),
-    Set("--wm-text-opacity", V::Integer, &S::textOpacity),
-    Set("--wm-back-color", V::Text, &S::backColor),
-    Set("--wm-back-opacity", V::Integer, &S::backOpacity),
-    Word("--wm-text-boundary", &S::textBoundary),
-    Word("--wm-text-position", &S::textPosition),
-    Set("--wm-text-x-offset", V::Integer, &S::textXOffset),
-    Set("--wm-text-y-offset", V::Integer, &S::textYOffset),
-    Set("--wm-text-rotation", V::Integer, &S::textRotation),
-    Word("--wm-text-size", &S::textSize),
-    Enables(Set("--wm-image", V::Text, &S::image), &S::doWatermark, WatermarkKind::Image),
-    On("--wm-image-greyscale", &S::imageGreyscale),
-    Set("--wm-image-opacity", V::Integer, &S::imageOpacity),
-    Word("--wm-image-boundary", &S::imageBoundary),
-    Word("--wm-image-position", &S::imagePosition),
-    Set("--wm-image-x-offset", V::Integer, &S::imageXOffset),
-    Set("--wm-image-y-offset", V::Integer, &S::imageYOffset),
-    Set("--wm-image-rotation", V::Integer, &S::watermarkImageRotation),
-    Word("--wm-image-size", &S::imageSize),
+    Enables(Set("--wm-text", V::Text, &S::text,
+                "A text watermark; %eol% starts a new line and the filename mask's tokens are filled in."),
+            &S::doWatermark, WatermarkKind::Text),
+    Set("--wm-font", V::Text, &S::font, "The watermark's font face."),
+    Set("--wm-font-size", V::Integer, &S::fontSize, "The watermark's font size in points."),
+    Set("--wm-font-leading", V::Integer, &S::fontLeading, "Pixels between the watermark's lines."),
+    Set("--wm-font-color", V::Text, &S::fontColor, "The colour (RRGGBB) of the watermark's text."),
+    Word("--wm-font-style", &S::fontStyle, "The style of the watermark's font."),
+    Word("--wm-font-effect", &S::fontEffect, "A line under or through the watermark's text."),
+    On("--wm-text-antialiasing", &S::textAntialiasing, "Draws the watermark's text with smooth edges."),
+    Word("--wm-text-alignment", &S::textAlignment, "How the watermark's lines align."),
+    Set("--wm-text-padding", V::Integer, &S::textPadding,
+        "Pixels between the watermark's text and the edge of its box."),
+    Set("--wm-text-opacity", V::Integer, &S::textOpacity, "The opacity of the watermark's text."),
+    Set("--wm-back-color", V::Text, &S::backColor, "The colour (RRGGBB) of the box behind the watermark's text."),
+    Set("--wm-back-opacity", V::Integer, &S::backOpacity, "The opacity of the box behind the watermark's text."),
+    Word("--wm-text-boundary", &S::textBoundary, "Places the watermark inside the picture, or inside the frame too."),
+    Word("--wm-text-position", &S::textPosition, "Where the text watermark goes."),
+    Set("--wm-text-x-offset", V::Integer, &S::textXOffset,
+        "Moves the text watermark right by that many pixels (left when negative)."),
+    Set("--wm-text-y-offset", V::Integer, &S::textYOffset,
+        "Moves the text watermark down by that many pixels (up when negative)."),
+    Set("--wm-text-rotation", V::Integer, &S::textRotation, "Turns the text watermark by the angle in degrees."),
+    Word("--wm-text-size", &S::textSize, "The text watermark keeps its own size."),
+    Enables(Set("--wm-image", V::Text, &S::image,
+        "A picture watermark (a PNG keeps its transparency)."), &S::doWatermark, WatermarkKind::Image),
+    On("--wm-image-greyscale", &S::imageGreyscale, "Makes the picture watermark grey."),
+    Set("--wm-image-opacity", V::Integer, &S::imageOpacity, "The picture watermark's opacity."),
+    Word("--wm-image-boundary", &S::imageBoundary,
+        "Places the picture watermark inside the picture, or inside the frame too."),
+    Word("--wm-image-position", &S::imagePosition, "Where the picture watermark goes."),
+    Set("--wm-image-x-offset", V::Integer, &S::imageXOffset,
+        "Moves the picture watermark right by that many pixels (left when negative)."),
+    Set("--wm-image-y-offset", V::Integer, &S::imageYOffset,
+        "Moves the picture watermark down by that many pixels (up when negative)."),
+    Set("--wm-image-rotation", V::Integer, &S::watermarkImageRotation,
+        "Turns the picture watermark by the angle in degrees."),
+    Word("--wm-image-size", &S::imageSize, "The picture watermark keeps its own size."),
     // Output naming
-    Set("--filename-mask", V::Text, &S::filenameMask),
-    Word("--file-timestamp", &S::fileTimestamp),
-    Set("--file-timestamp-custom", V::Integer, &S::customTimestamp),
-    On("--no-subfolders", &S::keepSubfolders, 0),
+    Set("--filename-mask", V::Text, &S::filenameMask,
+        "The output names, built from tokens such as %filename%, %ext% and %n%."),
+    Word("--file-timestamp", &S::fileTimestamp,
+        "The outputs' modification time: now, the input's, or the custom one."),
+    Set("--file-timestamp-custom", V::Integer, &S::customTimestamp,
+        "The custom modification time, in seconds since 1970."),
+    On("--no-subfolders", &S::keepSubfolders, "Puts every output straight into the output folder.", 0),
     // Conversion
-    Set("--threads", V::Integer, &S::threads),
+    Set("--threads", V::Integer, &S::threads, "Converts on that many threads; 0 for one per core."),
 };
 
 // The words of a keyword option: the value list of its setting.

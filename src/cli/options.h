@@ -39,6 +39,7 @@ struct OptionEntry {
   int32_t switchValue = 1;                   // what a switch stores
   std::optional<FieldMember> enable = std::nullopt;  // a step the option switches on
   int32_t enableValue = 1;                   // and the value it gives it
+  std::string_view meaning = {};  // one line for the man page; empty for other formats' options
 };
 
 // The run's own flags, local to the parse.

@@ -3,8 +3,6 @@
 #include "platform/text.h"
 
 namespace quillmark {
-namespace {
-
 bool NamesFormat(const Keyword& keyword, std::string_view format) {
   if (format.empty() || keyword.formats.empty()) return true;
   std::string_view formats = keyword.formats;
@@ -15,8 +13,6 @@ bool NamesFormat(const Keyword& keyword, std::string_view format) {
   }
   return false;
 }
-
-}  // namespace
 
 uint8_t KeywordToValue(KeywordTable table, std::string_view word) {
   const std::string upper = ToUpper(word);

@@ -76,6 +76,9 @@ struct Keyword {
 
 using KeywordTable = std::span<const Keyword>;
 
+// Whether the word names its value for that format (every word does for no format).
+bool NamesFormat(const Keyword& keyword, std::string_view format);
+
 // The word tables, one per kind of value. One compression table serves the
 // five formats that have one; each format names its numbers by its own
 // words, but every word is accepted for every format.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "support/temp_folder.h"
 
 namespace quillmark {
@@ -245,16 +248,65 @@ TEST(Options, ShardsAreReadAndLockedApart) {
 namespace quillmark {
 namespace {
 
-// The man page and the shell's completion name every option too.
-TEST(Options, TheManPageAndTheCompletionNameEveryOption) {
+// The man page gives every option with "=" and a meaning of its own.
+TEST(Options, TheManPageGivesEveryOptionItsMeaning) {
   const std::string page = test::ReadFile(QUILLMARK_MAN_PAGE);
-  const std::string completion = test::ReadFile(QUILLMARK_COMPLETION);
+  EXPECT_EQ(page.find("see the manual"), std::string::npos);
   for (const OptionEntry& option : OptionTable()) {
     std::string escaped;
     for (const char c : option.longName) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(page.find("\\fB" + escaped + "\\fR"), std::string::npos) << option.longName;
-    EXPECT_NE(completion.find(" " + std::string(option.longName)), std::string::npos) << option.longName;
+    const std::string synopsis = "\\fB" + escaped + "\\fR" + (option.kind == ValueKind::Switch ? "\n" : "=");
+    EXPECT_NE(page.find(synopsis), std::string::npos) << option.longName;
   }
+}
+
+// The completion function, called as bash calls it: the words of the line
+// so far (bash splits "--option=value" at "="), and the word completed.
+std::vector<std::string> Complete(const test::TempFolder& folder, const std::vector<std::string>& words) {
+  std::string script = "cd '" + folder.Path() + "'\nsource '" QUILLMARK_COMPLETION "'\nCOMP_WORDS=(";
+  for (const std::string& word : words) script += " '" + word + "'";
+  script += " )\nCOMP_CWORD=" + std::to_string(words.size() - 1) + "\n_quillmark\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  const std::string command = "bash '" + folder.Write(".complete.sh", script) + "' 2>&1";
+  std::vector<std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[4096];
+  while (pipe && fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    if (text.ends_with('\n')) text.pop_back();
+    if (!text.empty()) lines.push_back(text);
+  }
+  if (pipe) pclose(pipe);
+  std::ranges::sort(lines);
+  return lines;
+}
+
+TEST(Options, TheCompletionGivesCommandLinesThatWork) {
+  const test::TempFolder folder;
+  folder.Write("pictures.bmp", "");
+  folder.Write("pics/a.bmp", "");
+  folder.Write("other.txt", "");
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::vector<std::string> words;
+    Lines expected;
+  } cases[] = {
+      {{"quillmark", "--inp"}, {"--input="}},
+      {{"quillmark", "--he"}, {"--height-unit=", "--height=", "--help"}},
+      {{"quillmark", "--vers"}, {"--version"}},
+      {{"quillmark", "-?"}, {"-?"}},
+      {{"quillmark", "--keep-asp"}, {"--keep-aspect-ratio"}},
+      {{"quillmark", "--wm-solid-op"}, {}},  // a name that only profiles know
+      {{"quillmark", "--input", "=", "pi"}, {"pics", "pictures.bmp"}},
+      {{"quillmark", "--output", "=", ""}, {"pics"}},
+      {{"quillmark", "-o", "p"}, {"pics"}},
+      {{"quillmark", "-i", "o"}, {"other.txt"}},
+      {{"quillmark", "--report", "=", "o"}, {"other.txt"}},
+      {{"quillmark", "--jpg-chroma", "=", ""}, {"high", "low", "medium", "none"}},
+      {{"quillmark", "--rotation-type", "=", "s"}, {"simple"}},
+      {{"quillmark", "-c", ""}, {"jpg"}},
+      {{"quillmark", "--width", "=", ""}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Complete(folder, c.words), c.expected) << c.words[1];
 }
 
 }  // namespace
