@@ -470,7 +470,13 @@ class ParallelJob {
   }
 
   void Commit() {
+    // After a stop, at most one more file a worker is written: the next
+    // ones in the list, which the workers were converting. Files they had
+    // converted further ahead are dropped, as if never begun.
+    std::optional<size_t> afterStop;
     for (size_t index = 0; index < slots_.size(); ++index) {
+      if (!afterStop && !progress_.Running()) afterStop = threads_;
+      if (afterStop && (*afterStop)-- == 0) break;
       Slot& slot = slots_[index];
       if (!WaitFor(index, [&] { return next_ > index; })) break;
       const auto number = static_cast<int32_t>(index + 1);

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "engine/input_files.h"
@@ -210,6 +212,46 @@ TEST_F(JobRunner, StopDuringAConversionSavesThatFileWhole) {
   const Bitmap saved(FreeImage_Load(FIF_JPEG, output.c_str(), 0));
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(FreeImage_GetWidth(saved.get()), 8u);
+}
+
+// Events whose first FileDone waits until the test lets it go, as a slow
+// disk would hold the commits while the workers convert ahead.
+class HeldCommits : public test::RecordedEvents {
+ public:
+  void FileDone(const FileOutcome& outcome) override {
+    test::RecordedEvents::FileDone(outcome);
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    {
+      const std::lock_guard guard(mutex_);
+      open_ = true;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool open_ = false;
+};
+
+// A stop writes at most one more file a worker, however far the workers
+// had converted ahead of the commits.
+TEST_F(JobRunner, StopDropsFilesConvertedAheadOfTheCommits) {
+  AddPictures(60);
+  settings.threads = 2;
+  setup.writeBatch = 1;  // each file is told as it is named
+  HeldCommits held;
+  progress.Reset();
+  std::thread worker([&] { RunConversionJob(settings, setup, job.inputs, registry, job.masks, progress, held); });
+  WaitForFile(30);  // taken far ahead while the first commit waits
+  progress.Stop();
+  held.Open();
+  worker.join();
+  EXPECT_LE(progress.converted, 1 + settings.threads);
+  EXPECT_EQ(OutputCount(), static_cast<size_t>(progress.converted));
 }
 
 }  // namespace
