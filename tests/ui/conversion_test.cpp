@@ -211,5 +211,32 @@ TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {
   }
 }
 
+// The count in the title follows the files whose outcome is known: it
+// never runs ahead of the files on the disk.
+TEST_F(ConversionTest, TheCountFollowsTheFilesOnTheDisk) {
+  MainWindow& window = Open();
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
+  ListPictures(names);
+  int samples = 0, ahead = 0;
+  wxTimer sampler;
+  sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxWindow* progress = test::FindShownWindow("Converting (");
+    if (!progress) return;
+    const std::string title = FromWx(static_cast<wxTopLevelWindow*>(progress)->GetTitle());
+    const int shown = std::stoi(title.substr(title.find('(') + 1));
+    ++samples;
+    if (shown > static_cast<int>(Outputs())) ++ahead;
+  });
+  sampler.Start(5);
+  Seen seen;
+  test::WhenShown ended("Conversion complete", [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
+  window.Perform(Command::Convert);
+  sampler.Stop();
+  ASSERT_TRUE(ended.Happened());
+  EXPECT_EQ(seen.title, "Conversion complete (400/400)");
+  EXPECT_EQ(ahead, 0) << "of " << samples << " samples";
+}
+
 }  // namespace
 }  // namespace quillmark

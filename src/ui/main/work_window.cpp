@@ -107,13 +107,17 @@ class ListWorkWindow : public WorkWindow {
   bool finished_ = false;
 };
 
+// Shows the files whose outcome is known, not the files the workers have
+// taken, so that the count never runs ahead of the files on the disk.
 class ConversionWindow : public WorkWindow {
  public:
-  ConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress, int32_t total)
+  ConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress, int32_t total,
+                   WindowEvents& events)
       : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", "Convert Progress")), wxSize(300, 130), progress,
                    LookupText(catalogue, "Msg", "Ask break conversion"), LookupText(catalogue, "Msg", "Warning")),
         owner_(owner),
         catalogue_(catalogue),
+        events_(events),
         total_(total),
         fileLabel_(new wxStaticText(Surface(), wxID_ANY, wxEmptyString, wxPoint(10, 13), wxSize(kLabelWidth, 20),
                                     wxST_NO_AUTORESIZE)),
@@ -145,19 +149,19 @@ class ConversionWindow : public WorkWindow {
 
   void Poll() override {
     if (resultShown_) return;
-    int32_t index = 0;
     int32_t converted = 0;
     int64_t duration = 0;
     bool ended = false;
-    std::string file;
     {
       const std::lock_guard guard(progress_.lock);
-      index = progress_.currentIndex;
-      file = progress_.currentFile;
       duration = progress_.lastDuration;
       converted = progress_.converted;
       ended = progress_.ended;
     }
+    // Read after the state: a worker that has ended has told every file.
+    const DoneFiles done = events_.Done();
+    const int32_t index = done.count;
+    const std::string& file = done.last;
     if (ended) {
       lastFile_ = file;
       ShowResult(index, converted);
@@ -208,6 +212,7 @@ class ConversionWindow : public WorkWindow {
 
   wxFrame& owner_;
   const TextCatalogue& catalogue_;
+  WindowEvents& events_;
   const int32_t total_;
   wxStaticText* fileLabel_;
   wxStaticText* timeLabel_;
@@ -229,9 +234,16 @@ void WindowEvents::FileAdded(const std::string& path) {
 }
 
 void WindowEvents::FileDone(const FileOutcome& outcome) {
-  if (outcome.written || outcome.skipped) return;
   const std::lock_guard guard(lock_);
+  ++done_.count;
+  done_.last = outcome.file.inputFile;
+  if (outcome.written || outcome.skipped) return;
   failures_[outcome.file.inputFile] = outcome.reason;
+}
+
+DoneFiles WindowEvents::Done() {
+  const std::lock_guard guard(lock_);
+  return done_;
 }
 
 std::vector<std::string> WindowEvents::TakeAdded() {
@@ -338,7 +350,7 @@ ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalo
   WindowEvents events;
   const WorkerThread worker(progress, [&] { run(events); });
   owner.SetStatusText(ToWx(LookupText(catalogue, "General", "Converting")));
-  ConversionWindow window(owner, catalogue, progress, total);
+  ConversionWindow window(owner, catalogue, progress, total, events);
   window.Run();
   return {window.LastFile(), events.TakeFailures()};
 }

@@ -25,6 +25,13 @@ class wxFrame;
 // to stop, with the worker held still while the question is open.
 namespace quillmark {
 
+// The files of a conversion whose outcome is known (written, failed or
+// skipped), in list order, and the last of them.
+struct DoneFiles {
+  int32_t count = 0;
+  std::string last;
+};
+
 // What a worker tells the window, kept until the window's thread takes it.
 class WindowEvents : public JobEvents {
  public:
@@ -34,11 +41,13 @@ class WindowEvents : public JobEvents {
   std::vector<std::string> TakeAdded();
   // The files that failed, with their reasons.
   std::unordered_map<std::string, std::string> TakeFailures();
+  DoneFiles Done();
 
  private:
   std::mutex lock_;
   std::vector<std::string> added_;
   std::unordered_map<std::string, std::string> failures_;
+  DoneFiles done_;
 };
 
 // Runs the work on a thread of its own from the moment it is made: the
