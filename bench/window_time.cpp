@@ -132,6 +132,13 @@ struct Bench {
     std::printf("%zu files: folder import %.0f ms (window idle at most %.0f ms), list import %.0f ms (%.0f ms);"
                 " each includes the 700 ms the finished window stays\n",
                 files, folderTime, folderStall, listTime, listStall);
+    probe.Start();
+    const Clock::time_point deleteStart = Clock::now();
+    window->SelectAllRows();
+    window->DeleteSelectedRows();
+    const double deleteTime = Milliseconds(Clock::now() - deleteStart);
+    std::printf("select all and delete of %zu rows: %.0f ms (window idle at most %.0f ms)\n", files, deleteTime,
+                probe.Stop());
   }
 
   void Convert(const std::string& folder, const std::string& output, int rounds) {

@@ -44,8 +44,13 @@ std::vector<long> FileList::SelectedRows() const {
   return rows;
 }
 
+void FileList::DeselectAll() {
+  // A row of -1 stands for every row of a virtual list.
+  SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+}
+
 void FileList::SelectOnly(long row) {
-  for (const long selected : SelectedRows()) Select(selected, false);
+  DeselectAll();
   if (row < 0 || row >= static_cast<long>(rows_.size())) return;
   Select(row);
   Focus(row);
@@ -57,7 +62,7 @@ void FileList::SelectAllRows() {
 }
 
 void FileList::RemoveRows(const std::vector<long>& rows) {
-  for (const long row : rows) Select(row, false);
+  DeselectAll();
   size_t kept = 0;
   size_t next = 0;
   for (size_t row = 0; row < rows_.size(); ++row) {

@@ -24,7 +24,8 @@ class FileList : public wxListView {
   std::vector<long> SelectedRows() const;
   void SelectOnly(long row);
   void SelectAllRows();
-  // Removes the rows (ascending) from the list.
+  void DeselectAll();
+  // Removes the rows (ascending) from the list, in one pass.
   void RemoveRows(const std::vector<long>& rows);
 
   // Marks files that failed in the last conversion, with the reason shown

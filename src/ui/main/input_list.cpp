@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/input_files.h"
 #include "platform/paths.h"
@@ -214,7 +216,10 @@ void MainWindow::CopySelectedPaths() {
 void MainWindow::DeleteSelectedRows() {
   if (fileList_->Count() == 0) return;
   const std::vector<long> selected = fileList_->SelectedRows();
-  for (const long row : selected) session_.job.inputs.files.Erase(fileList_->Path(static_cast<size_t>(row)));
+  // One pass over the list, whatever the number of rows removed.
+  std::unordered_set<std::string_view> removed;
+  for (const long row : selected) removed.insert(fileList_->Path(static_cast<size_t>(row)));
+  session_.job.inputs.files.EraseIf([&](const std::string& path, const std::string&) { return removed.contains(path); });
   // Where the last removed row was once those before it had gone.
   const long place = selected.empty() ? 0 : selected.back() - static_cast<long>(selected.size() - 1);
   fileList_->RemoveRows(selected);
