@@ -207,6 +207,40 @@ TEST_F(PreferencesTest, OkStoresWhatWasLoadedAndOnlyValidValues) {
   EXPECT_FALSE(preferences_->IsShown());
 }
 
+// A date the settings cannot hold, or one that does not exist, keeps the
+// window open with a message; a good one is stored.
+TEST_F(PreferencesTest, DatesTheSettingsCannotHoldAreRefusedVisibly) {
+  settings_.customTimestamp = 1000000000;
+  const struct {
+    const char* text;
+    bool refused;
+    int32_t stored;
+  } cases[] = {{"2040/01/01 00:00", true, 1000000000},
+               {"2031/02/30 10:00", true, 1000000000},
+               {"1901/12/13 20:45", true, 1000000000},
+               {"no date", true, 1000000000},
+               {"2038/01/19 03:14", false, 2147483640},
+               {"2031/2/3 4:05", false, 1927857900}};
+  for (const auto& c : cases) {
+    PreferencesWindow& window = OpenAt(0);
+    ControlOf<wxTextCtrl>("Custom Timestamp")->ChangeValue(c.text);
+    Shown shown;
+    if (c.refused) {
+      wxTEST_DIALOG(window.Accept(), AnswerBox(wxID_OK, shown));
+      EXPECT_NE(shown.text.find(std::string("\"") + c.text + "\" is no date that Custom Timestamp can hold"),
+                std::string::npos)
+          << shown.text;
+      EXPECT_TRUE(window.IsShown()) << c.text;
+      EXPECT_EQ(window.ShownCategory(), 8) << c.text;  // the page of the row
+    } else {
+      window.Accept();
+      EXPECT_FALSE(window.IsShown()) << c.text;
+    }
+    EXPECT_EQ(settings_.customTimestamp, c.stored) << c.text;
+    preferences_.reset();
+  }
+}
+
 TEST_F(PreferencesTest, RowsFollowTheirSwitchesAndSlidersFollowTheirSpinBoxes) {
   PreferencesWindow& window = OpenAt(4);
   Row& rotation = RowOf("Do Image Rotation");

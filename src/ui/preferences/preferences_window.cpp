@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
 
 #include "engine/input_files.h"
 #include "engine/settings_file.h"
@@ -92,14 +95,31 @@ wxDateTime WallClock(int64_t seconds) {
                     static_cast<wxDateTime::wxDateTime_t>(fields.tm_min));
 }
 
-int64_t WallClockSeconds(const wxDateTime& when) {
+// The seconds a date row's text names ("2031/02/03 10:05"), or nothing
+// when it names no date the settings file can hold: text that is no date,
+// a day its month does not have, or a time beyond the 32 bits of the field
+// (before 1901/12/13 20:46 or after 2038/01/19 03:14).
+std::optional<int64_t> ReadDate(const wxString& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, length = 0;
+  const std::string date = FromWx(text.Strip(wxString::both));
+  if (std::sscanf(date.c_str(), "%d/%d/%d %d:%d%n", &year, &month, &day, &hour, &minute, &length) != 5 ||
+      length != static_cast<int>(date.size())) {
+    return std::nullopt;
+  }
   tm fields{};
-  fields.tm_year = when.GetYear() - 1900;
-  fields.tm_mon = when.GetMonth();
-  fields.tm_mday = when.GetDay();
-  fields.tm_hour = when.GetHour();
-  fields.tm_min = when.GetMinute();
-  return static_cast<int64_t>(timegm(&fields));
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  const time_t seconds = timegm(&fields);
+  // timegm carries a 30th of February into March: such a date is none.
+  const bool exists = fields.tm_year == year - 1900 && fields.tm_mon == month - 1 && fields.tm_mday == day &&
+                      fields.tm_hour == hour && fields.tm_min == minute;
+  if (!exists || seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(seconds);
 }
 
 // Selects the first entry that equals the text ignoring case, if any.
@@ -599,15 +619,11 @@ void PreferencesWindow::StoreRow(Row& row) {
       if (row.Value() != wxNOT_FOUND) TextField(settings_, *field) = FromWx(row.At<wxChoice>()->GetStringSelection());
       break;
     case RowKind::Date: {
-      // A text that is no date keeps the stored time; a time left in its
-      // minute keeps its seconds.
-      wxDateTime when;
-      wxString::const_iterator end;
-      const wxString text = row.At<wxTextCtrl>()->GetValue().Strip(wxString::both);
-      if (!when.ParseFormat(text, kDateFormat, &end) || end != text.end()) break;
-      const int64_t picked = WallClockSeconds(when);
+      // Accept refused a text that is no date; a time left in its minute
+      // keeps its seconds.
+      const std::optional<int64_t> picked = ReadDate(row.At<wxTextCtrl>()->GetValue());
       const int64_t stored = FieldNumber(settings_, field->member);
-      if (picked != stored - (stored % 60 + 60) % 60) store(picked);
+      if (picked && *picked != stored - (stored % 60 + 60) % 60) store(*picked);
       break;
     }
   }
@@ -747,7 +763,29 @@ void PreferencesWindow::SetReloadRequest() {
   }
 }
 
+// A date row that names no date the settings can hold keeps the window
+// open, with a message that says what it takes.
+bool PreferencesWindow::DatesAreValid() {
+  for (const auto& row : rows_) {
+    if (row->spec.kind != RowKind::Date) continue;
+    auto* field = row->At<wxTextCtrl>();
+    if (ReadDate(field->GetValue())) continue;
+    for (size_t category = 0; category < pages_.size(); ++category) {
+      if (pages_[category]->IsDescendant(field)) ShowCategory(static_cast<int>(category));
+    }
+    const std::string label = session_.Text("Preferences", row->spec.labelKey);
+    ShowWarning(session_.catalogue, "\"" + FromWx(field->GetValue()) + "\" is no date that " +
+                                        std::string(Trim(label, ": ")) +
+                                        " can hold: write a date that exists, as year/month/day hours:minutes, "
+                                        "from 1901/12/13 20:46 to 2038/01/19 03:14.");
+    field->SetFocus();
+    return false;
+  }
+  return true;
+}
+
 void PreferencesWindow::Accept() {
+  if (!DatesAreValid()) return;
   SetReloadRequest();
   for (const auto& row : rows_) StoreRow(*row);
   settings_.doImageColorCorrection = settings_.imageBrightness != 0 || settings_.imageContrast != 0 ||

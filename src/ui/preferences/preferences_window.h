@@ -71,6 +71,7 @@ class PreferencesWindow : public wxDialog {
   void PickListColour(Row& row);
   void PickFont(Row& row);
   void PickImage(Row& row);
+  bool DatesAreValid();
   void SetReloadRequest();
   void Finish(int code);
   void OnCategory(wxTreeEvent& event);
