@@ -151,7 +151,8 @@ std::string RelativeSubfolder(std::string_view path, std::string_view base) {
 
 bool AddInputFile(InputList& list, const std::string& path, JobEvents& events) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || info.st_size == 0) return false;
+  // A folder whose name ends in an accepted extension is no picture.
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return false;
   const std::string extension = ToLower(PathExtension(path));
   if (std::ranges::find(list.acceptedExtensions, extension) == list.acceptedExtensions.end()) {
     return false;

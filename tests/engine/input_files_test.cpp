@@ -73,6 +73,9 @@ TEST_F(Collection, AddInputFileFilters) {
   EXPECT_FALSE(AddInputFile(list, File("photo.png"), events));
   EXPECT_FALSE(AddInputFile(list, File("noext"), events));
   EXPECT_FALSE(AddInputFile(list, Under("missing.bmp"), events));
+  // A folder named like a picture is never listed as a file.
+  std::filesystem::create_directories(Under("trip.bmp"));
+  EXPECT_FALSE(AddInputFile(list, Under("trip.bmp"), events));
   EXPECT_EQ(list.files.Size(), 4u);
   // Only what was added is told.
   const std::vector<std::string> added = {"added " + Under("photo.BMP"), "added " + Under("PHOTO.bmp"),
