@@ -238,5 +238,28 @@ TEST_F(ConversionTest, TheCountFollowsTheFilesOnTheDisk) {
   EXPECT_EQ(ahead, 0) << "of " << samples << " samples";
 }
 
+// A request to end the program during a conversion (a stop signal) stops
+// it after the files in progress, which are written whole, and closes the
+// window as Exit does.
+TEST_F(ConversionTest, AnEndRequestStopsTheConversionAndClosesTheWindow) {
+  MainWindow& window = Open();
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
+  ListPictures(names);
+  test::WhenShown converting("Converting", [&](wxWindow&) {
+    session_.progress.Stop();
+    window.EndOnRequest();
+  });
+  window.Perform(Command::Convert);
+  ASSERT_TRUE(converting.Happened());
+  test::Pump(100);
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_LT(Outputs(), names.size());
+  for (const auto& entry : std::filesystem::directory_iterator(files_.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".quillmark-")) << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -81,5 +81,21 @@ TEST(InstalledProgram, RunsFromItsPrefix) {
   EXPECT_TRUE(std::filesystem::is_regular_file(home / "shots/quillmark1.jpg"));
 }
 
+// SIGTERM, SIGINT and SIGHUP end the window mode as Exit does: the window
+// closes and the settings are saved.
+TEST(WindowMode, StopSignalsCloseTheWindowAndSaveTheSettings) {
+  for (const char* signal : {"TERM", "INT", "HUP"}) {
+    SCOPED_TRACE(signal);
+    const TempFolder home;
+    const std::string script = std::string("\"") + QUILLMARK_EXE + "\" & p=$!\n"
+                               "for i in $(seq 20); do sleep 0.05; done\n"
+                               "kill -" + signal + " $p; wait $p; echo \"exit $?\"";
+    const auto result = RunProgram({"-c", script}, home, "/bin/sh");
+    EXPECT_EQ(result.out, "exit 0\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "config/Quillworks/quillmark/config.ini"));
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

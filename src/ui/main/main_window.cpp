@@ -2,6 +2,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/bmpcbox.h>
+#include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -18,6 +19,7 @@
 #include "ui/main/info_dialogs.h"
 #include "ui/main/output_folders.h"
 #include "ui/main/web_actions.h"
+#include "ui/main/work_window.h"
 #include "ui/preferences/preferences_window.h"
 #include "ui/wx_text.h"
 
@@ -69,6 +71,8 @@ MainWindow::MainWindow(WindowSession& session)
   Bind(wxEVT_BUTTON, &MainWindow::OnCommand, this);
   Bind(wxEVT_SIZE, &MainWindow::OnSize, this);
   Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
+  endTimer_.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndOnRequest(); }, endTimer_.GetId());
 }
 
 MainWindow::~MainWindow() = default;
@@ -418,6 +422,25 @@ void MainWindow::RecordWindowState() {
   const wxPoint place = GetPosition();
   settings.x = place.x;
   settings.y = place.y;
+}
+
+void MainWindow::EndOnRequest() {
+  bool working = false;
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (auto* work = dynamic_cast<WorkWindow*>(window); work && work->IsShown()) {
+      work->EndWhenDone();
+      working = true;
+    } else if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+      dialog->EndModal(wxID_CANCEL);
+      working = true;
+    }
+  }
+  // Closed only once no window of its own runs an event loop inside it.
+  if (working) {
+    endTimer_.StartOnce(20);
+    return;
+  }
+  Close();
 }
 
 void MainWindow::OnClose(wxCloseEvent&) {

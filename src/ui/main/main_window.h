@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <cstdint>
@@ -57,6 +58,9 @@ class MainWindow : public wxFrame {
 
   // Carries out a command as its menu entry, button or shortcut would.
   void Perform(Command command);
+  // Ends the window mode as Exit does, once the work in progress has ended
+  // after its files in progress; the caller has told that work to stop.
+  void EndOnRequest();
 
   // The input list. Each added file gets a row; the first one added while
   // no output folder is shown chooses it: `base` (the folder imported) or
@@ -142,6 +146,7 @@ class MainWindow : public wxFrame {
   // Copy, Delete and Select All answer their shortcuts once the file list
   // has had an event of its own.
   bool listShortcuts_ = false;
+  wxTimer endTimer_;  // looks again for work in progress while the window ends
 };
 
 }  // namespace quillmark

@@ -6,9 +6,13 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 #include "engine/settings_file.h"
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "ui/main/info_dialogs.h"
 #include "ui/main/web_actions.h"
 #include "ui/main/main_window.h"
@@ -43,7 +47,28 @@ class Toolkit {
   bool started_ = false;
 };
 
-void RunMainWindow(WindowSession& session) {
+// Requests to end the program, which come on the thread that watches for
+// them: until the main window listens they are kept.
+class EndRequests {
+ public:
+  void Request() {
+    const std::lock_guard guard(lock_);
+    requested_ = true;
+    if (listener_) listener_();
+  }
+  void Listen(std::function<void()> listener) {
+    const std::lock_guard guard(lock_);
+    listener_ = std::move(listener);
+    if (requested_ && listener_) listener_();
+  }
+
+ private:
+  std::mutex lock_;
+  bool requested_ = false;
+  std::function<void()> listener_;
+};
+
+void RunMainWindow(WindowSession& session, EndRequests& ends) {
   session.settingsPath = SettingsFilePath();
   const wxRect desktop = wxDisplay().GetClientArea();
   LoadSettings(session.settings, session.settingsPath, session.edition, DesktopSize{desktop.width, desktop.height});
@@ -51,7 +76,17 @@ void RunMainWindow(WindowSession& session) {
   MainWindow* window = MainWindow::Open(session);
   // The question comes once the window is on the screen.
   window->CallAfter([&session] { ScheduledUpdateCheck(session, LocalNowSeconds()); });
+  // A stop request ends the work in progress after its files in progress,
+  // then the window as Exit does; the main window is found on its own
+  // thread, where it may be gone.
+  ends.Listen([&session] {
+    session.progress.Stop();
+    wxTheApp->CallAfter([] {
+      if (auto* main = dynamic_cast<MainWindow*>(wxTheApp->GetTopWindow())) main->EndOnRequest();
+    });
+  });
   wxTheApp->OnRun();
+  ends.Listen({});
   if (session.settings.outFoldersHistory == FolderHistory::CleanOnExit) session.settings.recentOutFolders.clear();
   SaveSettings(session.settings, session.settingsPath, session.edition);
 }
@@ -64,6 +99,11 @@ void RunWindowCommand(WindowModeCall& call) {
     screenshotFolder = ScreenshotFolder(call.folder);
     if (!screenshotFolder) return;
   }
+  // SIGINT, SIGTERM and SIGHUP end the main window cleanly. Watched before
+  // the toolkit starts its threads, which inherit the blocked signals.
+  EndRequests ends;
+  std::optional<StopRequests> requests;
+  if (call.command == WindowCommand::MainWindow) requests.emplace([&ends] { ends.Request(); });
   const Toolkit toolkit;
   if (!toolkit.Started()) {
     std::fputs("quillmark: the window needs a graphical session; quillmark --help lists the console options\n",
@@ -73,7 +113,7 @@ void RunWindowCommand(WindowModeCall& call) {
   WindowSession session(call.settings, call.job, call.edition);
   switch (call.command) {
     case WindowCommand::MainWindow:
-      RunMainWindow(session);
+      RunMainWindow(session, ends);
       break;
     case WindowCommand::Screenshots:
       MakeScreenshots(session, *screenshotFolder);

@@ -313,7 +313,12 @@ void WorkWindow::Finish() {
 }
 
 void WorkWindow::PollUnlessAsking() {
-  if (!asking_) Poll();
+  if (asking_) return;
+  if (endWhenDone_ && progress_.Ended()) {
+    Finish();
+    return;
+  }
+  Poll();
 }
 
 void WorkWindow::OnClose(wxCloseEvent& event) {

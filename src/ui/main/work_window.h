@@ -69,6 +69,9 @@ class WorkWindow : public wxDialog {
   // Shows the window and handles events until the window is done; the
   // worker was started before.
   void Run();
+  // The program is asked to end: the window goes as soon as its worker,
+  // already told to stop, has ended, without waiting for OK.
+  void EndWhenDone() { endWhenDone_ = true; }
 
  protected:
   WorkWindow(wxWindow* owner, const wxString& title, wxSize inner, ConversionProgress& progress,
@@ -99,6 +102,7 @@ class WorkWindow : public wxDialog {
   wxEventLoopBase* loop_ = nullptr;
   bool asking_ = false;
   bool stopAsked_ = false;
+  bool endWhenDone_ = false;
 };
 
 // Catalogue keys of an import or an export window.
