@@ -246,6 +246,8 @@ TEST_F(ConversionTest, AnEndRequestStopsTheConversionAndClosesTheWindow) {
   std::vector<std::string> names;
   for (int i = 0; i < 400; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
   ListPictures(names);
+  // Held at its first file until the request comes.
+  session_.progress.pause.Hold();
   test::WhenShown converting("Converting", [&](wxWindow&) {
     session_.progress.Stop();
     window.EndOnRequest();

@@ -88,7 +88,11 @@ TEST(WindowMode, StopSignalsCloseTheWindowAndSaveTheSettings) {
     SCOPED_TRACE(signal);
     const TempFolder home;
     const std::string script = std::string("\"") + QUILLMARK_EXE + "\" & p=$!\n"
-                               "for i in $(seq 20); do sleep 0.05; done\n"
+                               // Signalled once it watches for the signals: they are blocked then.
+                               "for i in $(seq 400); do sleep 0.05\n"
+                               "  b=$(awk '/SigBlk/ {print $2}' /proc/$p/status)\n"
+                               "  [ $((0x$b & 0x4003)) -eq $((0x4003)) ] && break\n"
+                               "done\n"
                                "kill -" + signal + " $p; wait $p; echo \"exit $?\"";
     const auto result = RunProgram({"-c", script}, home, "/bin/sh");
     EXPECT_EQ(result.out, "exit 0\n");
