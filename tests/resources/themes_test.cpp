@@ -152,6 +152,20 @@ TEST_F(ThemeFolderTest, BrokenOversizedAndLfOnlyEntriesKeepTheirPictures) {
   EXPECT_EQ(Load("lf").iconsA.at("New").rgba, builtin.iconsA.at("New").rgba);
 }
 
+// A picture within every size limit whose data inflate far beyond its rows
+// is refused as soon as they outgrow them, not inflated whole.
+TEST(DecodePng, DataThatOutgrowTheirRowsAreRefused) {
+  const auto decode = [](const std::string& png) {
+    return DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+  };
+  const std::string bomb = test::InflatingPng(16, size_t{64} << 20);
+  EXPECT_LT(bomb.size(), kLargestThemeEntry);
+  EXPECT_FALSE(decode(bomb));
+  // Data a little longer than the rows need, as some encoders write, still read.
+  EXPECT_TRUE(decode(FilledPng(16, 16, kRed)));
+  EXPECT_TRUE(decode(FilledPng(512, 512, kRed)));
+}
+
 TEST_F(ThemeFolderTest, AMissingThemeGivesWayToTheOneScannedLast) {
   WriteTheme("first", {{"theme.cfg", "[Icons]\r\nNew = new.png\r\n"}, {"new.png", FilledPng(16, 16, kRed)}});
   WriteTheme("second", {{"theme.cfg", "[Icons]\r\nNew = new.png\r\n"}, {"new.png", FilledPng(16, 16, kBlue)}});

@@ -3,8 +3,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace quillmark::test {
 
@@ -45,6 +49,50 @@ std::string FilledPng(int width, int height, uint32_t rgba) {
   png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, nullptr);
   png.resize(size);
   return png;
+}
+
+namespace {
+
+void AppendBigEndian(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
+}
+
+std::string Chunk(std::string_view type, const std::string& data) {
+  std::string chunk;
+  AppendBigEndian(chunk, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type) + data;
+  chunk += body;
+  AppendBigEndian(chunk, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                     static_cast<uInt>(body.size()))));
+  return chunk;
+}
+
+}  // namespace
+
+std::string InflatingPng(int side, size_t inflated) {
+  const std::string plain = FilledPng(side, side, 0xFF0000FF);
+  z_stream stream{};
+  deflateInit(&stream, Z_BEST_COMPRESSION);
+  const std::vector<Bytef> zeros(size_t{1} << 20, 0);
+  std::string compressed;
+  std::vector<Bytef> out(size_t{1} << 16);
+  for (size_t left = inflated; ;) {
+    const size_t piece = std::min(left, zeros.size());
+    left -= piece;
+    stream.next_in = const_cast<Bytef*>(zeros.data());
+    stream.avail_in = static_cast<uInt>(piece);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, flush);
+      compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+    if (left == 0) break;
+  }
+  deflateEnd(&stream);
+  // The signature and IHDR of a real picture, the bomb as its data.
+  return plain.substr(0, 33) + Chunk("IDAT", compressed) + Chunk("IEND", "");
 }
 
 }  // namespace quillmark::test

@@ -16,4 +16,8 @@ std::string ZipArchive(const ArchiveEntries& entries);
 // A PNG picture of width x height pixels, all of one colour (0xRRGGBBAA).
 std::string FilledPng(int width, int height, uint32_t rgba);
 
+// A PNG of side x side pixels whose picture data inflate to `inflated`
+// bytes of zeros, far more than its rows need.
+std::string InflatingPng(int side, size_t inflated);
+
 }  // namespace quillmark::test
