@@ -7,6 +7,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <wx/display.h>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
@@ -165,6 +167,31 @@ TEST_F(MainWindowTest, ExitRecordsTheWindowPlaceAndSize) {
   EXPECT_EQ(settings_.x, 70);
   EXPECT_EQ(settings_.y, 80);
   EXPECT_EQ(settings_.isMaximized, 0);
+}
+
+// A place or size from a hand-edited settings file that would put the
+// window off the screen, or beyond its size, is brought onto the screen,
+// and saved so at Exit.
+TEST_F(MainWindowTest, AWindowPlacedOffTheScreenComesBackOntoIt) {
+  const struct {
+    int x, y, width, height;
+  } cases[] = {{50000, -50000, 640, 420}, {-3000, 100, 640, 420}, {40, 30, 2147483647, 2147483647}};
+  for (const auto& c : cases) {
+    settings_.x = c.x;
+    settings_.y = c.y;
+    settings_.width = c.width;
+    settings_.height = c.height;
+    MainWindow& window = Open();
+    test::Pump();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(window.GetRect())) << c.x << " " << c.width << ": " << window.GetRect().x << ","
+                                                   << window.GetRect().y << " " << window.GetRect().width;
+    EXPECT_TRUE(screen.Contains(window.ConvertButton()->GetScreenRect())) << c.x;
+    window.Perform(Command::Exit);
+    test::Pump();
+    EXPECT_TRUE(screen.Contains(wxPoint(settings_.x, settings_.y))) << c.x;
+    EXPECT_LE(settings_.width, screen.width);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillmark {
 namespace {
 
@@ -30,6 +32,22 @@ TEST(RememberOutputFolder, PutsTheFolderFirstOnceAndKeepsTheNumber) {
 TEST(RecentOutputFolders, TakesTheFirstFieldsThatAreNotEmpty) {
   EXPECT_EQ(RecentOutputFolders("/a\t \t/b\t/c", 3), (std::vector<std::string>{"/a", "/b"}));
   EXPECT_EQ(RecentOutputFolders("/a\t/b", 0), std::vector<std::string>{});
+}
+
+// Lists a hand-edited settings file made long are cut as they load.
+TEST(TrimLoadedLists, KeepsTheNumberOfFoldersAndShortPickLists) {
+  Settings settings;
+  settings.outFoldersNumber = 5;
+  for (int i = 0; i < 10000; ++i) settings.recentOutFolders += (i ? "\t/f" : "/f") + std::to_string(i);
+  for (int i = 0; i < 2000; ++i) settings.fonts += (i ? ",Face" : "Face") + std::to_string(i);
+  settings.fontColors = "FF0000,00FF00";
+  settings.backColors = "";
+  TrimLoadedLists(settings);
+  EXPECT_EQ(settings.recentOutFolders, "/f0\t/f1\t/f2\t/f3\t/f4");
+  EXPECT_EQ(std::ranges::count(settings.fonts, ','), static_cast<long>(kLongestPickList) - 1);
+  EXPECT_TRUE(settings.fonts.ends_with(",Face63"));
+  EXPECT_EQ(settings.fontColors, "FF0000,00FF00");
+  EXPECT_EQ(settings.backColors, "");
 }
 
 }  // namespace

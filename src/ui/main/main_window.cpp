@@ -3,6 +3,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/bmpcbox.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -86,6 +87,7 @@ MainWindow* MainWindow::Open(WindowSession& session) {
   window->Show();
   // The bars have their true heights only now.
   window->SetInnerSize({session.settings.width, session.settings.height});
+  window->KeepOnScreen();
   window->LayOut();
   return window;
 }
@@ -198,6 +200,18 @@ wxSize MainWindow::SmallestInnerSize() const {
   const wxToolBar* toolbar = GetToolBar();
   return {std::max(kSmallestInner.x, toolbar ? toolbar->GetBestSize().x : 0),
           std::max(kSmallestInner.y, bars + SmallestLayoutHeight(MeasureControls()))};
+}
+
+void MainWindow::KeepOnScreen() {
+  if (IsMaximized()) return;
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  wxRect place = GetRect();
+  place.width = std::min(place.width, area.width);
+  place.height = std::min(place.height, area.height);
+  place.x = std::clamp(place.x, area.x, area.GetRight() + 1 - place.width);
+  place.y = std::clamp(place.y, area.y, area.GetBottom() + 1 - place.height);
+  if (place != GetRect()) SetSize(place);
 }
 
 void MainWindow::SetInnerSize(wxSize size) {

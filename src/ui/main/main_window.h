@@ -52,6 +52,10 @@ class MainWindow : public wxFrame {
   // The whole inside of the window, bars included, and setting it.
   wxSize InnerSize() const;
   void SetInnerSize(wxSize size);
+  // A place or size (from a hand-edited settings file) that would put the
+  // window off the screen, or make it larger, is brought onto the screen
+  // nearest to it.
+  void KeepOnScreen();
   // 510 x 330, or more where the toolbar's icons or the toolkit's controls
   // need more room.
   wxSize SmallestInnerSize() const;

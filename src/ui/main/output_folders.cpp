@@ -1,5 +1,7 @@
 #include "ui/main/output_folders.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace quillmark {
@@ -40,6 +42,28 @@ bool RememberOutputFolder(std::string& recent, const std::string& folder, int nu
   }
   recent = std::move(updated);
   return true;
+}
+
+namespace {
+
+// The first `count` entries of a list separated by `separator`.
+void KeepFirst(std::string& list, char separator, size_t count) {
+  size_t at = 0;
+  for (size_t kept = 0; kept < count; ++kept) {
+    at = list.find(separator, at);
+    if (at == std::string::npos) return;
+    ++at;
+  }
+  list.resize(at - 1);
+}
+
+}  // namespace
+
+void TrimLoadedLists(Settings& settings) {
+  KeepFirst(settings.recentOutFolders, '\t', static_cast<size_t>(std::clamp<int>(settings.outFoldersNumber, 1, 50)));
+  for (std::string* list : {&settings.fonts, &settings.fontColors, &settings.backColors}) {
+    KeepFirst(*list, ',', kLongestPickList);
+  }
 }
 
 }  // namespace quillmark

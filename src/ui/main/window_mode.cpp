@@ -16,6 +16,7 @@
 #include "ui/main/info_dialogs.h"
 #include "ui/main/web_actions.h"
 #include "ui/main/main_window.h"
+#include "ui/main/output_folders.h"
 #include "ui/main/screenshots.h"
 
 namespace quillmark {
@@ -72,6 +73,7 @@ void RunMainWindow(WindowSession& session, EndRequests& ends) {
   session.settingsPath = SettingsFilePath();
   const wxRect desktop = wxDisplay().GetClientArea();
   LoadSettings(session.settings, session.settingsPath, session.edition, DesktopSize{desktop.width, desktop.height});
+  TrimLoadedLists(session.settings);
   session.LoadImages();
   MainWindow* window = MainWindow::Open(session);
   // The question comes once the window is on the screen.
