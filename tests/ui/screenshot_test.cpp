@@ -81,6 +81,36 @@ TEST(InstalledProgram, RunsFromItsPrefix) {
   EXPECT_TRUE(std::filesystem::is_regular_file(home / "shots/quillmark1.jpg"));
 }
 
+// On a small screen the sample window is photographed where it fits, so
+// that no part of the picture is black; a screen too small for it gets
+// nothing.
+TEST(ScreenshotCommand, SmallScreensGetAWholeWindowOrNothing) {
+  const struct {
+    const char* screen;
+    bool written;
+  } cases[] = {{"700x520x24", true}, {"400x300x24", false}};
+  for (const auto& c : cases) {
+    const TempFolder home;
+    std::filesystem::create_directories(home / "shots");
+    const std::string script =
+        std::string("Xvfb -displayfd 3 -screen 0 ") + c.screen + " -nolisten tcp 3>display 2>/dev/null & x=$!\n"
+        "for i in $(seq 200); do [ -s display ] && break; sleep 0.05; done\n"
+        "DISPLAY=:$(cat display) \"" + QUILLMARK_EXE + "\" -t shots; kill $x; wait $x 2>/dev/null; true";
+    RunProgram({"-c", script}, home, "/bin/sh");
+    const std::string shot = home / "shots/quillmark1.jpg";
+    ASSERT_EQ(std::filesystem::exists(shot), c.written) << c.screen;
+    if (!c.written) continue;
+    wxImage picture;
+    ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_JPEG));
+    // The right and bottom edges show the window, not the black beyond the screen.
+    const auto brightness = [&](int x, int y) {
+      return picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y);
+    };
+    EXPECT_GT(brightness(picture.GetWidth() - 3, picture.GetHeight() / 2), 150) << c.screen;
+    EXPECT_GT(brightness(picture.GetWidth() / 2, picture.GetHeight() - 3), 150) << c.screen;
+  }
+}
+
 // SIGTERM, SIGINT and SIGHUP end the window mode as Exit does: the window
 // closes and the settings are saved.
 TEST(WindowMode, StopSignalsCloseTheWindowAndSaveTheSettings) {

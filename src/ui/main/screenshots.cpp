@@ -4,6 +4,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -110,7 +111,13 @@ void MakeScreenshots(WindowSession& session, const std::string& folder) {
   window->Raise();
   FillSample(*window, session);
   Settle(*window);
-  const wxImage shot = CopyFromScreen(window->GetScreenRect());
+  // The window was placed where it fits; on a screen too small for it
+  // the parts beyond the screen would come out black: nothing is written.
+  const wxRect place = window->GetScreenRect();
+  const int display = wxDisplay::GetFromWindow(window);
+  const bool whole =
+      display != wxNOT_FOUND && wxDisplay(static_cast<unsigned>(display)).GetGeometry().Contains(place);
+  const wxImage shot = whole ? CopyFromScreen(place) : wxImage();
   window->Destroy();
   if (!shot.IsOk()) return;
   const wxImage signedShot = Signed(shot);
