@@ -165,46 +165,44 @@ TEST_F(PreferencesTest, StartsAtTheCategoryItIsOpenedFor) {
   EXPECT_TRUE(window.IsEnabled());
 }
 
-TEST_F(PreferencesTest, OkStoresWhatWasLoadedAndOnlyValidValues) {
-  settings_.jpgQuality = 77;
-  settings_.imageGamma = 2.5f;
-  settings_.imageBrightness = -100;
-  settings_.solidLeftColor = "1a2b3c";
-  settings_.textPosition = static_cast<Position>(42);  // no such position
-  settings_.jpgBpp = 32;                                // not offered for JPG
-  settings_.textOpacity = 999;
-  settings_.imageRotationBackColor = "orang";           // no colour: too short
-  settings_.font = "No Such Font";
+// OK without touching a row keeps every value as it was read, byte for
+// byte, out of its range or not: a list shows such a value as no entry,
+// and stores a new one only when one is picked.
+TEST_F(PreferencesTest, OkKeepsWhatNoRowChangedAndStoresWhatWasPicked) {
+  const auto set = [&](std::string_view key, std::string_view text) {
+    SetFieldText(settings_, *FindSettingsField(key), text);
+  };
+  set("Image Rotation Type", "200");
+  set("Text Alignment", "3");
+  set("Update Range", "99");
+  set("Image Gamma", "nan");
+  set("Text Position", "42");
+  set("JPG BPP", "32");
+  set("Text Opacity", "999");
+  set("Image Rotation Back Color", "orang");
+  set("Font", "No Such Font");
   settings_.text = "two\r\nlines";
   settings_.language = "de";
-  Settings before = settings_;
-  OpenAt(0).Accept();
-
-  EXPECT_EQ(settings_.textPosition, Position::BottomRight);  // the nearest entry
-  EXPECT_EQ(settings_.jpgBpp, 0);
-  EXPECT_EQ(settings_.textOpacity, 255);
-  EXPECT_EQ(settings_.imageRotationBackColor, "000000");
-  EXPECT_EQ(settings_.font, "Arial");  // the list's first font
-  EXPECT_EQ(settings_.text, "twolines");
-  EXPECT_EQ(settings_.language, "en");
-  EXPECT_EQ(settings_.solidLeftColor, "1A2B3C");
-  EXPECT_EQ(settings_.doImageColorCorrection, 1);  // gamma and brightness are set
-  // Everything else comes back as it was.
-  before.textPosition = settings_.textPosition;
-  before.jpgBpp = 0;
-  before.textOpacity = 255;
-  before.imageRotationBackColor = "000000";
-  before.font = "Arial";
-  before.text = "twolines";
-  before.language = "en";
-  before.solidLeftColor = "1A2B3C";
-  before.doImageColorCorrection = 1;
+  settings_.solidLeftColor = "1a2b3c";
+  const Settings before = settings_;
+  OpenAt(0);
+  EXPECT_EQ(ControlOf<wxChoice>("Text Alignment")->GetSelection(), wxNOT_FOUND);
+  EXPECT_EQ(ControlOf<wxChoice>("Update Range")->GetSelection(), wxNOT_FOUND);
+  preferences_->Accept();
   for (const FieldDescriptor& field : SettingsFields()) {
     EXPECT_EQ(FieldText(settings_, field), FieldText(before, field)) << field.section << "/" << field.key;
   }
   EXPECT_EQ(session_.uiReload, UiReloadRequest::None);
   EXPECT_FALSE(test::ReadFile(session_.settingsPath).empty());
   EXPECT_FALSE(preferences_->IsShown());
+
+  // What the user picks is stored; the rows left alone still keep theirs.
+  OpenAt(0);
+  ControlOf<wxChoice>("Text Alignment")->SetSelection(2);
+  preferences_->Accept();
+  EXPECT_EQ(FieldText(settings_, *FindSettingsField("Text Alignment")), "2");
+  EXPECT_EQ(FieldText(settings_, *FindSettingsField("Update Range")), "99");
+  EXPECT_EQ(FieldText(settings_, *FindSettingsField("Image Gamma")), FieldText(before, *FindSettingsField("Image Gamma")));
 }
 
 // A date the settings cannot hold, or one that does not exist, keeps the

@@ -2,7 +2,10 @@
 
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <string>
 #include <string_view>
@@ -23,6 +26,7 @@ struct PreferenceRow {
   wxStaticText* label = nullptr;
   std::vector<wxWindow*> controls;  // left to right
   std::vector<std::string> values;  // what each entry stands for: theme keys, formats, colour texts
+  std::string filled;  // what the controls showed once filled: a row that still shows it is not stored
 
   template <typename Control>
   Control* At(size_t index = 0) const {
@@ -44,6 +48,27 @@ struct PreferenceRow {
   void Show(bool on) {
     label->Show(on);
     for (wxWindow* control : controls) control->Show(on);
+  }
+  // What the controls show, as one text.
+  std::string Shown() const {
+    std::string shown;
+    for (wxWindow* control : controls) {
+      if (auto* check = dynamic_cast<wxCheckBox*>(control)) {
+        shown += check->GetValue() ? "1" : "0";
+      } else if (auto* spin = dynamic_cast<wxSpinCtrlDouble*>(control)) {
+        shown += std::to_string(spin->GetValue());
+      } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
+        shown += std::to_string(spin->GetValue());
+      } else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
+        shown += std::to_string(slider->GetValue());
+      } else if (auto* list = dynamic_cast<wxItemContainer*>(control)) {
+        shown += std::to_string(list->GetSelection()) + "/" + std::to_string(list->GetCount());
+      } else if (auto* text = dynamic_cast<wxTextCtrl*>(control)) {
+        shown += text->GetValue().utf8_string();
+      }
+      shown += '\n';
+    }
+    return shown;
   }
 };
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -429,6 +430,7 @@ void PreferencesWindow::Fill() {
     FillRow(*row);
     ApplyRules(*row);
   }
+  for (const auto& row : rows_) row->filled = row->Shown();
   // This window has no control for it; the settings file keeps the words.
   std::string& delimiter = settings_.csvDelimiter;
   if (EqualsIgnoreCase(delimiter, "tab")) delimiter = "\t";
@@ -444,9 +446,9 @@ void PreferencesWindow::FillRow(Row& row) {
       auto* list = row.At<wxChoice>();
       for (const std::string_view key : row.spec.entries) list->Append(ToWx(session_.Text("Preferences", key)));
       // A value the list does not offer (from a hand-edited file) shows as
-      // the nearest one, which OK then stores.
-      const int64_t last = static_cast<int64_t>(list->GetCount()) - 1;
-      list->SetSelection(static_cast<int>(std::clamp<int64_t>(field ? number() : 0, 0, last)));
+      // no entry, so that it stands out; it is kept unless one is picked.
+      const int64_t value = field ? number() : 0;
+      list->SetSelection(value >= 0 && value < list->GetCount() ? static_cast<int>(value) : wxNOT_FOUND);
       break;
     }
     case RowKind::Language:
@@ -787,9 +789,20 @@ bool PreferencesWindow::DatesAreValid() {
 void PreferencesWindow::Accept() {
   if (!DatesAreValid()) return;
   SetReloadRequest();
-  for (const auto& row : rows_) StoreRow(*row);
-  settings_.doImageColorCorrection = settings_.imageBrightness != 0 || settings_.imageContrast != 0 ||
-                                     settings_.imageGamma != 1.0f || settings_.imageInvert != 0;
+  // A row the user left as it was keeps what the settings held, byte for
+  // byte, even a value out of its range: only what was picked is stored.
+  const Settings before = settings_;
+  for (const auto& row : rows_) {
+    if (row->Shown() != row->filled) StoreRow(*row);
+  }
+  const bool adjusted = settings_.imageBrightness != before.imageBrightness ||
+                        settings_.imageContrast != before.imageContrast ||
+                        std::bit_cast<uint32_t>(settings_.imageGamma) != std::bit_cast<uint32_t>(before.imageGamma) ||
+                        settings_.imageInvert != before.imageInvert;
+  if (adjusted) {
+    settings_.doImageColorCorrection = settings_.imageBrightness != 0 || settings_.imageContrast != 0 ||
+                                       settings_.imageGamma != 1.0f || settings_.imageInvert != 0;
+  }
   SaveSettings(settings_, session_.settingsPath, session_.edition);
   owner_.ApplySettingsToMainWindow(FindRow("Format", "Output")->Value());
   Finish(wxID_OK);
