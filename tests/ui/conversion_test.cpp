@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <functional>
 
+#include "engine/job_runner.h"
 #include "support/bmp_builder.h"
+#include "support/jobs.h"
 #include "support/temp_folder.h"
 #include "ui/main/file_list.h"
+#include "ui/main/work_window.h"
 #include "ui/wx_text.h"
 #include "main_window_fixture.h"
 #include "window_support.h"
@@ -261,6 +266,65 @@ TEST_F(ConversionTest, AnEndRequestStopsTheConversionAndClosesTheWindow) {
   for (const auto& entry : std::filesystem::directory_iterator(files_.Path())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".quillmark-")) << entry.path();
   }
+}
+
+// Stop in the conversion window while the first commit waits for a slow
+// disk and the workers have converted far ahead: at most one more file a
+// worker is written, and the window says how many are on the disk.
+TEST_F(ConversionTest, StopWritesNoFilesConvertedAheadOfTheCommits) {
+  MainWindow& window = Open();
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
+  ListPictures(names);
+  settings_.threads = 2;
+  JobSetup setup = test::PreparedSetup(settings_, files_.Path() + "/");
+  setup.writeBatch = 1;
+  // The first file's outcome waits until the question is answered.
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool open = false;
+  class SlowDisk : public ForwardingEvents {
+   public:
+    SlowDisk(JobEvents& next, std::mutex& mutex, std::condition_variable& answered, bool& open)
+        : ForwardingEvents(next), mutex_(mutex), answered_(answered), open_(open) {}
+    void FileDone(const FileOutcome& outcome) override {
+      ForwardingEvents::FileDone(outcome);
+      std::unique_lock lock(mutex_);
+      answered_.wait(lock, [this] { return open_; });
+    }
+
+   private:
+    std::mutex& mutex_;
+    std::condition_variable& answered_;
+    bool& open_;
+  };
+  const auto run = [&](JobEvents& events) {
+    SlowDisk slow(events, mutex, answered, open);
+    RunConversionJob(settings_, setup, job_.inputs, session_.registry, job_.masks, session_.progress, slow);
+  };
+  Shown shown;
+  test::WhenShown converting("Converting", [&](wxWindow& progress) {
+    // Ahead of the commits, the workers have converted every file.
+    for (int i = 0; i < 2000 && session_.progress.Running(); ++i) {
+      {
+        const std::lock_guard guard(session_.progress.lock);
+        if (session_.progress.currentIndex >= 100) break;
+      }
+      wxMilliSleep(1);
+    }
+    wxTEST_DIALOG(progress.Close(), AnswerBox(wxID_YES, shown));
+    {
+      const std::lock_guard guard(mutex);
+      open = true;
+    }
+    answered.notify_all();
+  });
+  Seen seen;
+  test::WhenShown ended("Conversion stopped", [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
+  RunConversionWindow(window, session_.catalogue, session_.progress, static_cast<int32_t>(names.size()), run);
+  ASSERT_TRUE(ended.Happened());
+  EXPECT_LE(Outputs(), 1u + 2u);
+  EXPECT_EQ(seen.title, "Conversion stopped (" + std::to_string(Outputs()) + "/200)");
 }
 
 }  // namespace
