@@ -184,8 +184,10 @@ TEST_F(PreferencesTest, OkKeepsWhatNoRowChangedAndStoresWhatWasPicked) {
   settings_.text = "two\r\nlines";
   settings_.language = "de";
   settings_.solidLeftColor = "1a2b3c";
+  settings_.doWatermark = WatermarkKind::Text;  // its rows in sight
   const Settings before = settings_;
-  OpenAt(0);
+  OpenAt(7);
+  test::SaveScreenshot(*preferences_, "preferences_unusual_values");
   EXPECT_EQ(ControlOf<wxChoice>("Text Alignment")->GetSelection(), wxNOT_FOUND);
   EXPECT_EQ(ControlOf<wxChoice>("Update Range")->GetSelection(), wxNOT_FOUND);
   preferences_->Accept();
