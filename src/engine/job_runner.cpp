@@ -474,15 +474,21 @@ class ParallelJob {
     // ones in the list, which the workers were converting. Files they had
     // converted further ahead are dropped, as if never begun.
     std::optional<size_t> afterStop;
-    for (size_t index = 0; index < slots_.size(); ++index) {
+    const auto seeStop = [&] {
       if (!afterStop && !progress_.Running()) afterStop = threads_;
-      if (afterStop && (*afterStop)-- == 0) break;
+    };
+    for (size_t index = 0; index < slots_.size(); ++index) {
+      seeStop();
+      if (afterStop == size_t{0}) break;
       Slot& slot = slots_[index];
       if (!WaitFor(index, [&] { return next_ > index; })) break;
       const auto number = static_cast<int32_t>(index + 1);
       events_.FileStarted(number, slot.file.inputFile);
       if (!WaitFor(index, [&] { return slot.ready; })) break;
       progress_.pause.Pass();
+      // A stop that came while this file was converted counts it too.
+      seeStop();
+      if (afterStop) --*afterStop;
       const int64_t start = NowMilliseconds();
       MaskNumbers masks = masks_;
       const bool staged = committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error),
