@@ -11,6 +11,7 @@
 #include "engine/ini.h"
 #include "engine/product.h"
 #include "engine/setting_values.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -357,16 +358,6 @@ std::string JobPathOption(const Parameters& parameters, std::string_view shortNa
   return value;
 }
 
-// A folder or file under the name the file system knows it by, so that two
-// spellings of one folder name one job.
-std::string CanonicalPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return path;
-  std::string canonical(resolved);
-  std::free(resolved);
-  return canonical;
-}
-
 // FNV-1a, 64 bits, in hexadecimal.
 std::string HashText(std::string_view text) {
   uint64_t hash = 14695981039346656037ull;
@@ -383,6 +374,7 @@ std::string InstanceLockName(const Parameters& parameters) {
   for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
     if (OptionName(parameters, i) != "--SHARD") continue;
     if (const std::optional<Shard> shard = ReadShard(OptionValue(parameters, i))) {
+      // Two spellings of one folder name one job.
       const std::string job = CanonicalPath(JobPathOption(parameters, "-I", "--INPUT")) + '\0' +
                               CanonicalPath(JobPathOption(parameters, "-O", "--OUTPUT"));
       return name + " shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count) +

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/input_files.h"
 #include "platform/paths.h"
@@ -17,15 +16,10 @@ int64_t FileBytes(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
 }
 
-std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
-
 // The folder under the name the file system knows it by, ending in "/";
 // as given when it does not exist.
-std::string CanonicalFolder(const std::string& folder) {
-  char* resolved = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-  if (!resolved) return folder;
-  std::string canonical(resolved);
-  std::free(resolved);
+std::string CanonicalFolder(std::string_view folder) {
+  const std::string canonical = CanonicalPath(folder.empty() ? std::string(".") : std::string(folder));
   return canonical.ends_with('/') ? canonical : canonical + '/';
 }
 
@@ -38,9 +32,7 @@ const char* Status(const FileOutcome& outcome, bool dryRun) {
 }  // namespace
 
 std::string ResolvedReportPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return CanonicalFolder(folder) + std::string(NameOf(path));
+  return CanonicalFolder(FolderPart(path)) + std::string(FileNamePart(path));
 }
 
 std::string ReportTargetProblem(const std::string& path, const std::string& input, const JobSetup& setup) {
@@ -58,9 +50,9 @@ std::string ReportTargetProblem(const std::string& path, const std::string& inpu
 std::string ReportInputProblem(const std::string& path, const InputList& inputs) {
   // Only an existing file can be an input; files of other names are not it.
   if (!PathExists(path)) return {};
-  const std::string_view name = NameOf(path);
+  const std::string_view name = FileNamePart(path);
   for (const auto& [input, relativeFolder] : inputs.files) {
-    if (NameOf(input) == name && SameFile(input, path)) return "it is an input of the job";
+    if (FileNamePart(input) == name && SameFile(input, path)) return "it is an input of the job";
   }
   return {};
 }
@@ -92,7 +84,7 @@ RunReport::RunReport(JobEvents& printed, std::string path, bool dryRun)
     : ForwardingEvents(printed), path_(std::move(path)), dryRun_(dryRun) {}
 
 bool RunReport::Open() {
-  if (path_ == "-") return true;
+  if (!ToFile()) return true;
   file_.emplace();
   return file_->Open(path_);
 }

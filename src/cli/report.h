@@ -33,6 +33,8 @@ class RunReport : public ForwardingEvents {
   bool Finish();
 
   const std::string& Path() const { return path_; }
+  // False for "-", standard error.
+  bool ToFile() const { return path_ != "-"; }
 
  private:
   std::string path_;

@@ -170,7 +170,7 @@ class CommandLineRun {
   // the job reads or writes, and into a folder it can write. Outputs never
   // take its name.
   bool PrepareReport(JobSetup& setup) {
-    if (report_->Path() == "-") return true;
+    if (!report_->ToFile()) return true;
     if (!ReportFits(ReportTargetProblem(report_->Path(), request_.input, setup))) return false;
     if (!report_->Open()) return ReportFits("its folder does not exist or cannot be written");
     setup.reservedFile = ResolvedReportPath(report_->Path());

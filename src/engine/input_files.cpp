@@ -143,6 +143,8 @@ std::string_view FolderPart(std::string_view path) {
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
+std::string_view FileNamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+
 std::string RelativeSubfolder(std::string_view path, std::string_view base) {
   const std::string_view folder = FolderPart(path);
   if (base.empty() || !folder.starts_with(base)) return {};
@@ -235,7 +237,7 @@ uint32_t ShardOf(std::string_view relativeFolder, std::string_view path, uint32_
     }
   };
   mix(relativeFolder);
-  mix(path.substr(FolderPart(path).size()));
+  mix(FileNamePart(path));
   return count == 0 ? 0 : static_cast<uint32_t>(hash % count);
 }
 

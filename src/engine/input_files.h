@@ -27,6 +27,8 @@ std::string PathExtension(std::string_view path);
 
 // The path up to and including its last "/"; empty without one.
 std::string_view FolderPart(std::string_view path);
+// The path after its last "/".
+std::string_view FileNamePart(std::string_view path);
 
 // The folder part of the path without `base`, when it begins with `base`;
 // otherwise empty.

@@ -138,8 +138,7 @@ std::string VaryingOutputs(const Settings& settings) {
 bool NameNeedsPicture(const Settings& settings) { return !FirstTokenFrom(MaskOf(settings), {Picture}).empty(); }
 
 std::string ExpandFilenameMask(const Settings& settings, const TokenValues& values) {
-  std::string name = ToLower(settings.filenameMask);
-  if (name.empty()) name = "%filename%.%ext%";
+  std::string name = ToLower(MaskOf(settings));
   for (const Token& token : kTokens) {
     if (name.find(token.text) != std::string::npos) name = MaskTokenValue(name, token.text, values);
   }

@@ -10,6 +10,7 @@
 #include "engine/edit_steps.h"
 #include "engine/jpeg_encoder.h"
 #include "engine/frame.h"
+#include "engine/input_files.h"
 #include "engine/naming.h"
 #include "engine/watermark.h"
 #include "platform/paths.h"
@@ -217,12 +218,9 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
 
 namespace {
 
-std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 bool IsReservedFile(const JobSetup& setup, const std::string& path) {
-  return !setup.reservedFile.empty() && NameOf(path) == NameOf(setup.reservedFile) &&
-         SameFile(FolderOf(path), FolderOf(setup.reservedFile));
+  return !setup.reservedFile.empty() && FileNamePart(path) == FileNamePart(setup.reservedFile) &&
+         SameFile(std::string(FolderPart(path)), std::string(FolderPart(setup.reservedFile)));
 }
 
 }  // namespace

@@ -60,6 +60,14 @@ bool NameTaken(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+std::string CanonicalPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string canonical(resolved);
+  std::free(resolved);
+  return canonical;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first {}, second {};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&

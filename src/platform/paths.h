@@ -25,6 +25,9 @@ bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
 // Whether anything stands at the path, a link to nothing included.
 bool NameTaken(const std::string& path);
+// The path under the name the file system knows it by, links and "."
+// and ".." resolved; as given when it does not exist.
+std::string CanonicalPath(const std::string& path);
 // Whether the two paths lead to the same existing file or folder.
 bool SameFile(const std::string& a, const std::string& b);
 // A regular file of more than 0 bytes.
