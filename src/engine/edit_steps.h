@@ -6,22 +6,13 @@
 
 #include "engine/bitmap.h"
 #include "engine/bmp_reader.h"
+#include "engine/colour.h"
 #include "engine/settings.h"
 
 // The geometry and colour steps of a conversion. Each takes the working
 // picture and returns the working picture; a step that is off returns it
 // untouched, and given no picture it returns no picture.
 namespace quillmark {
-
-struct RgbColour {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-};
-
-// "RRGGBB"; any other length (in characters) is black. Each pair is read up
-// to its first character that is not a hexadecimal digit.
-RgbColour ParseHexColor(std::string_view text);
 
 // Rounds the 32-bit float value to the nearest integer, halves away from zero.
 int RoundHalfAway(float value);

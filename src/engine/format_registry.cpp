@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/text.h"
+
 namespace quillmark {
 namespace {
 
@@ -116,13 +118,11 @@ bool IsOutputFormat(const Edition& edition, std::string_view extension) {
 std::vector<int> BitDepths(const FormatRegistry& registry, std::string_view extension) {
   std::vector<int> list;
   const OutputFormat* format = registry.outputFormats.Find(extension);
-  std::string_view depths = format ? std::string_view(format->bitDepths) : std::string_view();
-  while (!depths.empty()) {
-    const size_t comma = std::min(depths.find(','), depths.size());
+  if (!format) return list;
+  for (const std::string_view element : SplitList(format->bitDepths)) {
     int depth = 0;
-    std::from_chars(depths.data(), depths.data() + comma, depth);
+    std::from_chars(element.data(), element.data() + element.size(), depth);
     list.push_back(depth);
-    depths.remove_prefix(std::min(comma + 1, depths.size()));
   }
   return list;
 }

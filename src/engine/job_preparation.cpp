@@ -309,7 +309,7 @@ class Preparation {
 
   // The "X BPP" setting of the conversion.
   int32_t BitDepthSetting() const {
-    const FieldDescriptor* field = FindSettingsField(ToUpper(conversion_) + " BPP", "Output");
+    const FieldDescriptor* field = BitDepthField(conversion_);
     return field ? static_cast<int32_t>(FieldNumber(settings_, field->member)) : 0;
   }
 
@@ -384,7 +384,7 @@ class Preparation {
     setup.formatNumber = format->formatNumber;
     setup.bitDepth = BitDepthSetting();
     setup.autoBitDepth = setup.bitDepth == 0;
-    setup.saveFlags = SaveFlagsFor(settings_, conversion_);
+    setup.save = SaveOptionsFor(settings_, conversion_);
     setup.skipExisting = request_.skipExisting;
     // The listing names each file, then says how it ended, one file after
     // the other.

@@ -1,17 +1,14 @@
 #include "engine/setting_values.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace quillmark {
 bool NamesFormat(const Keyword& keyword, std::string_view format) {
   if (format.empty() || keyword.formats.empty()) return true;
-  std::string_view formats = keyword.formats;
-  while (!formats.empty()) {
-    const size_t comma = formats.find(',');
-    if (formats.substr(0, comma) == format) return true;
-    formats.remove_prefix(comma == std::string_view::npos ? formats.size() : comma + 1);
-  }
-  return false;
+  const std::vector<std::string_view> formats = SplitList(keyword.formats);
+  return std::ranges::find(formats, format) != formats.end();
 }
 
 uint8_t KeywordToValue(KeywordTable table, std::string_view word) {

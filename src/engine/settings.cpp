@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -227,6 +228,23 @@ const FieldDescriptor& DescribedField(const FieldMember& member) {
   const FieldDescriptor* field = FindSettingsField(member);
   assert(field);
   return *field;
+}
+
+const FieldDescriptor* BitDepthField(std::string_view format) {
+  for (const FieldDescriptor& field : kFields) {
+    if (field.format == format && field.section == "Output" && field.key.ends_with(" BPP")) return &field;
+  }
+  return nullptr;
+}
+
+void DeriveColourCorrection(Settings& settings, const Settings& before) {
+  const bool changed = settings.imageBrightness != before.imageBrightness ||
+                       settings.imageContrast != before.imageContrast ||
+                       std::bit_cast<uint32_t>(settings.imageGamma) != std::bit_cast<uint32_t>(before.imageGamma) ||
+                       settings.imageInvert != before.imageInvert;
+  if (!changed) return;
+  settings.doImageColorCorrection = settings.imageBrightness != 0 || settings.imageContrast != 0 ||
+                                    settings.imageGamma != 1.0f || settings.imageInvert != 0;
 }
 
 int32_t ReadDecimal(std::string_view text) { return ReadInteger(text, " \t\r\n\v\f", false); }

@@ -200,6 +200,14 @@ const FieldDescriptor* FindSettingsField(const FieldMember& member);
 // The same for a member that has one, as every member of the record has.
 const FieldDescriptor& DescribedField(const FieldMember& member);
 
+// The bit depth field of an output format ("JPG BPP" of jpg), or null.
+const FieldDescriptor* BitDepthField(std::string_view format);
+
+// Colour adjustment follows its values: when brightness, contrast, gamma or
+// invert differ from `before`, it is on exactly when one of them is not
+// neutral; otherwise it keeps what it was.
+void DeriveColourCorrection(Settings& settings, const Settings& before);
+
 // The field as the settings file writes it: decimal numbers (a choice by
 // its number), 8-bit fields as signed numbers, reals with six decimals.
 std::string FieldText(const Settings& settings, const FieldDescriptor& field);

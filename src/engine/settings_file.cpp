@@ -35,13 +35,6 @@ void ReadFields(Settings& settings, const IniFile& file) {
   }
 }
 
-void WordsToCharacters(std::string& delimiter) {
-  const std::string lower = ToLower(delimiter);
-  if (lower == "tab") delimiter = "\t";
-  if (lower == "space") delimiter = " ";
-  if (lower == "crlf") delimiter = "\r\n";
-}
-
 void Migrate(Settings& settings, const std::string& path) {
   if (settings.cfg < 11 && settings.filenameMask.find("%ext%") == std::string::npos) {
     settings.filenameMask += ".%ext%";
@@ -95,6 +88,13 @@ const std::vector<std::string>* FormatListOf(std::string_view group, const Editi
 
 }  // namespace
 
+void CsvDelimiterToCharacters(std::string& delimiter) {
+  const std::string lower = ToLower(delimiter);
+  if (lower == "tab") delimiter = "\t";
+  if (lower == "space") delimiter = " ";
+  if (lower == "crlf") delimiter = "\r\n";
+}
+
 std::string SettingsFilePath() {
   std::string folder(Trim(ApplicationDataFolder()));
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -116,7 +116,7 @@ void LoadSettings(Settings& settings, const std::string& path, const Edition& ed
     ReadFields(settings, *file);
   }
   Migrate(settings, path);
-  WordsToCharacters(settings.csvDelimiter);
+  CsvDelimiterToCharacters(settings.csvDelimiter);
 }
 
 void SaveSettings(const Settings& settings, const std::string& path, const Edition& edition) {

@@ -17,6 +17,10 @@ std::string SettingsFilePath();
 void LoadSettings(Settings& settings, const std::string& path, const Edition& edition,
                   DesktopSize desktop);
 
+// The file may name the CSV delimiter by a word ("tab", "space", "crlf",
+// in any case): the delimiter becomes the characters it names.
+void CsvDelimiterToCharacters(std::string& delimiter);
+
 // Writes the whole record. A file that cannot be written is skipped
 // silently; the old file, if any, stays whole.
 void SaveSettings(const Settings& settings, const std::string& path, const Edition& edition);

@@ -238,6 +238,17 @@ std::string_view Trim(std::string_view text, std::string_view characters) {
   return text.substr(first, last - first + 1);
 }
 
+std::vector<std::string_view> SplitList(std::string_view list) {
+  std::vector<std::string_view> elements;
+  if (list.empty()) return elements;
+  while (true) {
+    const size_t comma = list.find(',');
+    elements.push_back(Trim(list.substr(0, comma)));
+    if (comma == std::string_view::npos) return elements;
+    list.remove_prefix(comma + 1);
+  }
+}
+
 int32_t ReadInteger(std::string_view text, std::string_view blanks, bool radixPrefixes) {
   size_t pos = text.find_first_not_of(blanks);
   if (pos == std::string_view::npos) return 0;

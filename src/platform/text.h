@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text helpers. Text is UTF-8 in memory; where the Windows edition works on
 // UTF-16 code units (hashing, sorting, case mapping), these helpers decode
@@ -35,6 +36,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Removes the given characters from both ends.
 std::string_view Trim(std::string_view text, std::string_view characters = " ");
+
+// The elements of a comma-separated list, spaces around each removed; an
+// empty text has none, "a,,b" has an empty second element.
+std::vector<std::string_view> SplitList(std::string_view list);
 
 // Reads a signed integer: leading `blanks`, an optional sign, then decimal
 // digits, or with `radixPrefixes` "$" hexadecimal or "%" binary digits, up

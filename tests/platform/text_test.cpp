@@ -49,5 +49,19 @@ TEST(Text, ReplaceIgnoreCaseFindsEveryOccurrence) {
   EXPECT_EQ(Trim("   "), "");
 }
 
+TEST(Text, SplitListTrimsEachElementAndKeepsEmptyOnes) {
+  using List = std::vector<std::string_view>;
+  const struct {
+    std::string_view list;
+    List elements;
+  } cases[] = {{"", {}},
+               {"8", {"8"}},
+               {"1,4,8,24", {"1", "4", "8", "24"}},
+               {" Arial , Tahoma ", {"Arial", "Tahoma"}},
+               {"a,,b", {"a", "", "b"}},
+               {"a,", {"a", ""}}};
+  for (const auto& c : cases) EXPECT_EQ(SplitList(c.list), c.elements) << c.list;
+}
+
 }  // namespace
 }  // namespace quillmark
