@@ -8,6 +8,7 @@
 #include "engine/bucket_map.h"
 #include "engine/edition.h"
 #include "engine/format_registry.h"
+#include "engine/jpeg_encoder.h"
 #include "platform/drawing.h"
 
 // The state of a conversion job, split by owner and lifetime. What the user
@@ -22,6 +23,12 @@ class WatermarkCache;
 // Files written to the disk together: one flush of the disk serves them.
 inline constexpr size_t kWriteBatch = 256;
 
+// How the conversion's format is saved.
+struct SaveOptions {
+  int freeImageFlags = 0;  // for FreeImage's writer of any format but JPEG
+  JpegOptions jpeg;        // for JPEG, which the engine encodes itself
+};
+
 // Values fixed for a whole job, made by PrepareJob. Read by every worker
 // thread of the job at once; nothing writes it while the job runs.
 struct JobSetup {
@@ -30,7 +37,7 @@ struct JobSetup {
   int formatNumber = 0;      // FreeImage format of the conversion
   int bitDepth = 0;
   bool autoBitDepth = false;  // bit depth chosen per file
-  int saveFlags = 0;
+  SaveOptions save;
   std::shared_ptr<const Font> watermarkFont;       // loaded for text watermarks
   std::shared_ptr<WatermarkCache> watermarkCache;  // shared by the files of a text watermark
   std::shared_ptr<FIBITMAP> watermarkPicture;      // a picture watermark, read once

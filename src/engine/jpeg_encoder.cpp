@@ -13,36 +13,25 @@
 namespace quillmark {
 namespace {
 
-// FreeImage's named qualities, checked in this order before the number in
-// the low seven bits.
-struct NamedQuality {
-  int flag;
-  int quality;
-};
-constexpr std::array kNamedQualities{
-    NamedQuality{JPEG_QUALITYBAD, 10},   NamedQuality{JPEG_QUALITYAVERAGE, 25},
-    NamedQuality{JPEG_QUALITYNORMAL, 50}, NamedQuality{JPEG_QUALITYGOOD, 75},
-    NamedQuality{JPEG_QUALITYSUPERB, 100},
-};
-
-// Sampling factors of the luminance; the two chroma components keep 1 x 1.
+// Sampling factors of the luminance by ChromaSubsampling, with FreeImage's
+// flag for each; the two chroma components keep 1 x 1.
 struct Subsampling {
   int flag;
   int horizontal;
   int vertical;
 };
 constexpr std::array kSubsamplings{
-    Subsampling{JPEG_SUBSAMPLING_411, 4, 1}, Subsampling{JPEG_SUBSAMPLING_420, 2, 2},
-    Subsampling{JPEG_SUBSAMPLING_422, 2, 1}, Subsampling{JPEG_SUBSAMPLING_444, 1, 1},
+    Subsampling{JPEG_SUBSAMPLING_444, 1, 1}, Subsampling{JPEG_SUBSAMPLING_422, 2, 1},
+    Subsampling{JPEG_SUBSAMPLING_420, 2, 2}, Subsampling{JPEG_SUBSAMPLING_411, 4, 1},
 };
 
-bool Has(int flags, int flag) { return (flags & flag) == flag; }
+// FreeImage's flag by JpegEncoding.
+constexpr std::array kEncodingFlags{0, JPEG_BASELINE, JPEG_OPTIMIZE, JPEG_PROGRESSIVE};
 
-int QualityOf(int flags) {
-  for (const NamedQuality& named : kNamedQualities) {
-    if (Has(flags, named.flag)) return named.quality;
-  }
-  return (flags & 0x7F) == 0 ? 75 : flags & 0x7F;
+template <typename Table, typename Choice>
+const typename Table::value_type* Entry(const Table& table, Choice choice) {
+  const int index = ChoiceIndex(choice);
+  return index >= 0 && index < static_cast<int>(table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
 }
 
 bool CarriesExtras(FIBITMAP* picture) {
@@ -102,32 +91,30 @@ struct ErrorExit {
 };
 
 // The parameters FreeImage's writer sets, in its order.
-void SetParameters(jpeg_compress_struct& info, FIBITMAP* picture, int flags) {
+void SetParameters(jpeg_compress_struct& info, FIBITMAP* picture, const JpegOptions& options) {
   info.image_width = FreeImage_GetWidth(picture);
   info.image_height = FreeImage_GetHeight(picture);
   info.in_color_space = FI_RGBA_RED == 2 ? JCS_EXT_BGR : JCS_EXT_RGB;
   info.input_components = 3;
   jpeg_set_defaults(&info);
-  if (Has(flags, JPEG_PROGRESSIVE)) jpeg_simple_progression(&info);
-  if (Has(flags, JPEG_OPTIMIZE)) info.optimize_coding = TRUE;
+  if (options.encoding == JpegEncoding::Progressive) jpeg_simple_progression(&info);
+  if (options.encoding == JpegEncoding::BaselineOptimized) info.optimize_coding = TRUE;
   info.X_density = static_cast<UINT16>(0.5 + 0.0254 * FreeImage_GetDotsPerMeterX(picture));
   info.Y_density = static_cast<UINT16>(0.5 + 0.0254 * FreeImage_GetDotsPerMeterY(picture));
   info.density_unit = 1;
-  if (Has(flags, JPEG_BASELINE)) {
+  if (options.encoding == JpegEncoding::BaselineSimple) {
     info.write_JFIF_header = FALSE;
     info.write_Adobe_marker = FALSE;
   }
-  for (const Subsampling& sampling : kSubsamplings) {
-    if (!Has(flags, sampling.flag)) continue;
-    info.comp_info[0].h_samp_factor = sampling.horizontal;
-    info.comp_info[0].v_samp_factor = sampling.vertical;
+  if (const Subsampling* sampling = Entry(kSubsamplings, options.subsampling)) {
+    info.comp_info[0].h_samp_factor = sampling->horizontal;
+    info.comp_info[0].v_samp_factor = sampling->vertical;
     for (int chroma = 1; chroma <= 2; ++chroma) {
       info.comp_info[chroma].h_samp_factor = 1;
       info.comp_info[chroma].v_samp_factor = 1;
     }
-    break;
   }
-  jpeg_set_quality(&info, QualityOf(flags), TRUE);
+  jpeg_set_quality(&info, options.quality, TRUE);
 }
 
 // FreeImage keeps the bottom row first; JPEG starts at the top.
@@ -146,7 +133,7 @@ void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture) {
 
 // Kept apart from anything with a destructor: a libjpeg error jumps out of
 // the middle of it.
-bool Compress(FIBITMAP* picture, int flags, MemoryDestination& destination) {
+bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& destination) {
   jpeg_compress_struct info{};
   ErrorExit error;
   info.err = jpeg_std_error(&error.manager);
@@ -161,7 +148,7 @@ bool Compress(FIBITMAP* picture, int flags, MemoryDestination& destination) {
   destination.manager.empty_output_buffer = MemoryDestination::Empty;
   destination.manager.term_destination = MemoryDestination::Term;
   info.dest = &destination.manager;
-  SetParameters(info, picture, flags);
+  SetParameters(info, picture, options);
   jpeg_start_compress(&info, TRUE);
   WriteRows(info, picture);
   jpeg_finish_compress(&info);
@@ -171,7 +158,17 @@ bool Compress(FIBITMAP* picture, int flags, MemoryDestination& destination) {
 
 }  // namespace
 
-std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, int flags) {
+JpegOptions JpegOptionsOf(const Settings& settings) {
+  return {settings.jpgQuality, settings.jpgChroma, settings.jpgSaveAs};
+}
+
+int JpegSaveFlags(const JpegOptions& options) {
+  const Subsampling* sampling = Entry(kSubsamplings, options.subsampling);
+  const int* encoding = Entry(kEncodingFlags, options.encoding);
+  return options.quality | (sampling ? sampling->flag : 0) | (encoding ? *encoding : 0);
+}
+
+std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, const JpegOptions& options) {
   if (!picture || FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 24 ||
       !FreeImage_HasPixels(picture) || CarriesExtras(picture)) {
     return std::nullopt;
@@ -183,7 +180,7 @@ std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, int flags) {
     bytes.reserve(static_cast<size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture) / 4);
     auto destination = std::make_unique<MemoryDestination>();
     destination->bytes = &bytes;
-    if (!Compress(picture, flags, *destination)) bytes.clear();
+    if (!Compress(picture, options, *destination)) bytes.clear();
   } catch (const std::bad_alloc&) {
     bytes.clear();
   }

@@ -37,14 +37,6 @@ const FormatFlags kSaveFlags[] = {
      [](const Settings& s) {
        return Pick({EXR_NONE, EXR_ZIP, EXR_PIZ, EXR_PXR24, EXR_B44}, s.exrCompression);
      }},
-    {"jpg",
-     [](const Settings& s) {
-       const int subsampling = Pick({JPEG_SUBSAMPLING_444, JPEG_SUBSAMPLING_422,
-                                     JPEG_SUBSAMPLING_420, JPEG_SUBSAMPLING_411},
-                                    s.jpgChroma);
-       const int encoding = Pick({0, JPEG_BASELINE, JPEG_OPTIMIZE, JPEG_PROGRESSIVE}, s.jpgSaveAs);
-       return s.jpgQuality | subsampling | encoding;
-     }},
     {"jxr", [](const Settings&) { return JXR_LOSSLESS; }},
     {"png",
      [](const Settings& s) {
@@ -77,11 +69,13 @@ bool IsGreyEightBitFormat(std::string_view conversion) {
 
 }  // namespace
 
-int SaveFlagsFor(const Settings& settings, std::string_view extension) {
+SaveOptions SaveOptionsFor(const Settings& settings, std::string_view extension) {
+  SaveOptions options;
+  if (extension == "jpg") options.jpeg = JpegOptionsOf(settings);
   for (const FormatFlags& entry : kSaveFlags) {
-    if (entry.extension == extension) return entry.flags(settings);
+    if (entry.extension == extension) options.freeImageFlags = entry.flags(settings);
   }
-  return 0;
+  return options;
 }
 
 int AutoBitDepth(const FormatRegistry& registry, std::string_view extension, int sourceDepth) {
@@ -184,11 +178,11 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   return picture;
 }
 
-EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, int flags) {
+EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, const SaveOptions& options) {
   EncodedPicture encoded;
   if (!picture) return encoded;
   if (format == FIF_JPEG) {
-    if (std::optional<EncodedBytes> bytes = EncodeJpegDirectly(picture, flags)) {
+    if (std::optional<EncodedBytes> bytes = EncodeJpegDirectly(picture, options.jpeg)) {
       encoded.valid_ = !bytes->empty();
       encoded.bytes_ = std::move(*bytes);
       return encoded;
@@ -197,6 +191,7 @@ EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, int flags) 
   FIMEMORY* memory = FreeImage_OpenMemory();
   BYTE* data = nullptr;
   DWORD size = 0;
+  const int flags = format == FIF_JPEG ? JpegSaveFlags(options.jpeg) : options.freeImageFlags;
   if (FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), picture, memory, flags) &&
       FreeImage_AcquireMemory(memory, &data, &size)) {
     encoded.bytes_.assign(data, data + size);
@@ -211,7 +206,7 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
                                std::string& error, const Checkpoint& checkpoint) {
   const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error, checkpoint);
   if (!picture) return {};
-  EncodedPicture encoded = EncodedPicture::Encode(picture.get(), setup.formatNumber, setup.saveFlags);
+  EncodedPicture encoded = EncodedPicture::Encode(picture.get(), setup.formatNumber, setup.save);
   if (!encoded.Valid()) error = "the picture could not be encoded";
   return encoded;
 }

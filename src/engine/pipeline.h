@@ -18,8 +18,8 @@
 // arguments and writes only its own file's values.
 namespace quillmark {
 
-// FreeImage save flags of an output format from the settings.
-int SaveFlagsFor(const Settings& settings, std::string_view extension);
+// How the settings save an output format.
+SaveOptions SaveOptionsFor(const Settings& settings, std::string_view extension);
 
 // The first depth of the format's list that holds the source depth, else
 // the last one.
@@ -43,7 +43,7 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
 class EncodedPicture {
  public:
   // Nothing written when the picture cannot be saved in that format.
-  static EncodedPicture Encode(FIBITMAP* picture, int format, int flags);
+  static EncodedPicture Encode(FIBITMAP* picture, int format, const SaveOptions& options);
   bool Valid() const { return valid_; }
   std::string_view Bytes() const { return {bytes_.data(), bytes_.size()}; }
 

@@ -125,7 +125,7 @@ TEST_F(JobPreparation, SetupOfTheConversion) {
   EXPECT_EQ(job.setup.conversion, "jpg");
   EXPECT_EQ(job.setup.formatNumber, FIF_JPEG);
   EXPECT_TRUE(job.setup.autoBitDepth);
-  EXPECT_EQ(job.setup.saveFlags, SaveFlagsFor(settings, "jpg"));
+  EXPECT_EQ(JpegSaveFlags(job.setup.save.jpeg), JpegSaveFlags(JpegOptionsOf(settings)));
   EXPECT_EQ(job.setup.watermarkFont, nullptr);
 
   settings.jpgBpp = 8;

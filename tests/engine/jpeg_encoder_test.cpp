@@ -26,6 +26,8 @@ Bitmap NoisePicture(int width, int height, unsigned seed) {
   return picture;
 }
 
+const JpegOptions kQuality95{95, ChromaSubsampling::None, JpegEncoding::BaselineStandard};
+
 std::vector<char> FreeImageBytes(FIBITMAP* picture, int flags) {
   FIMEMORY* memory = FreeImage_OpenMemory();
   std::vector<char> bytes;
@@ -38,20 +40,16 @@ std::vector<char> FreeImageBytes(FIBITMAP* picture, int flags) {
   return bytes;
 }
 
-TEST(JpegEncoder, GivesFreeImagesBytesForEveryFlagAndSize) {
-  const int flagSets[] = {
-      95 | JPEG_SUBSAMPLING_444,
-      0,
-      1,
-      100 | JPEG_SUBSAMPLING_420,
-      50 | JPEG_SUBSAMPLING_422,
-      75 | JPEG_SUBSAMPLING_411,
-      JPEG_QUALITYSUPERB,
-      JPEG_QUALITYBAD | JPEG_QUALITYGOOD,
-      JPEG_QUALITYAVERAGE | JPEG_PROGRESSIVE,
-      JPEG_QUALITYNORMAL | JPEG_OPTIMIZE | JPEG_SUBSAMPLING_444,
-      90 | JPEG_BASELINE | JPEG_SUBSAMPLING_420 | JPEG_SUBSAMPLING_422,
-      127 | JPEG_PROGRESSIVE | JPEG_OPTIMIZE | JPEG_BASELINE,
+TEST(JpegEncoder, GivesFreeImagesBytesForEveryOptionAndSize) {
+  using C = ChromaSubsampling;
+  using E = JpegEncoding;
+  const C unnamedSampling = static_cast<C>(7);
+  const E unnamedEncoding = static_cast<E>(7);
+  const JpegOptions optionSets[] = {
+      {95, C::None, E::BaselineStandard},  {1, C::None, E::BaselineStandard},
+      {100, C::Medium, E::BaselineSimple}, {50, C::Low, E::BaselineOptimized},
+      {75, C::High, E::Progressive},       {10, unnamedSampling, E::Progressive},
+      {90, C::None, unnamedEncoding},      {25, unnamedSampling, unnamedEncoding},
   };
   struct Size {
     int width, height;
@@ -62,9 +60,10 @@ TEST(JpegEncoder, GivesFreeImagesBytesForEveryFlagAndSize) {
     Bitmap picture = NoisePicture(size.width, size.height, seed++);
     FreeImage_SetDotsPerMeterX(picture.get(), seed * 1000);
     FreeImage_SetDotsPerMeterY(picture.get(), 0);
-    for (const int flags : flagSets) {
+    for (const JpegOptions& options : optionSets) {
+      const int flags = JpegSaveFlags(options);
       SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " flags " << std::hex << flags);
-      const std::optional<EncodedBytes> direct = EncodeJpegDirectly(picture.get(), flags);
+      const std::optional<EncodedBytes> direct = EncodeJpegDirectly(picture.get(), options);
       ASSERT_TRUE(direct.has_value());
       ASSERT_FALSE(direct->empty());
       const std::vector<char> expected = FreeImageBytes(picture.get(), flags);
@@ -86,23 +85,23 @@ TEST(JpegEncoder, LeavesToFreeImageWhatItWouldWriteOtherwise) {
   FreeImage_SetMetadata(FIMD_COMMENTS, commented.get(), "Comment", tag);
   FreeImage_DeleteTag(tag);
   for (FIBITMAP* picture : {grey.get(), colour32.get(), commented.get()}) {
-    EXPECT_FALSE(EncodeJpegDirectly(picture, 95).has_value());
+    EXPECT_FALSE(EncodeJpegDirectly(picture, kQuality95).has_value());
   }
   // Through the pipeline's encoder they still get what FreeImage writes.
-  const EncodedPicture encoded = EncodedPicture::Encode(commented.get(), FIF_JPEG, 95);
+  const EncodedPicture encoded = EncodedPicture::Encode(commented.get(), FIF_JPEG, {0, kQuality95});
   ASSERT_TRUE(encoded.Valid());
-  const std::vector<char> expected = FreeImageBytes(commented.get(), 95);
+  const std::vector<char> expected = FreeImageBytes(commented.get(), JpegSaveFlags(kQuality95));
   EXPECT_EQ(encoded.Bytes(), std::string_view(expected.data(), expected.size()));
-  EXPECT_FALSE(EncodedPicture::Encode(colour32.get(), FIF_JPEG, 95).Valid());
+  EXPECT_FALSE(EncodedPicture::Encode(colour32.get(), FIF_JPEG, {0, kQuality95}).Valid());
 }
 
 TEST(JpegEncoder, PicturesTooWideForJpegFailLikeFreeImage) {
   const Bitmap wide = NoisePicture(65536, 1, 3);
-  const std::optional<EncodedBytes> direct = EncodeJpegDirectly(wide.get(), 95);
+  const std::optional<EncodedBytes> direct = EncodeJpegDirectly(wide.get(), kQuality95);
   ASSERT_TRUE(direct.has_value());
   EXPECT_TRUE(direct->empty());
-  EXPECT_TRUE(FreeImageBytes(wide.get(), 95).empty());
-  EXPECT_FALSE(EncodedPicture::Encode(wide.get(), FIF_JPEG, 95).Valid());
+  EXPECT_TRUE(FreeImageBytes(wide.get(), JpegSaveFlags(kQuality95)).empty());
+  EXPECT_FALSE(EncodedPicture::Encode(wide.get(), FIF_JPEG, {0, kQuality95}).Valid());
 }
 
 }  // namespace

@@ -76,24 +76,26 @@ class Pipeline : public ::testing::Test {
   std::string error;
 };
 
-TEST(SaveFlags, ByFormatAndSettings) {
+TEST(SaveOptions, ByFormatAndSettings) {
   Settings s;
   ApplyDefaultSettings(s, true, Edition{}, {});
-  EXPECT_EQ(SaveFlagsFor(s, "jpg"), 95 | 0x10000);
+  const auto flags = [&](std::string_view extension) { return SaveOptionsFor(s, extension).freeImageFlags; };
+  const auto jpegFlags = [&] { return JpegSaveFlags(SaveOptionsFor(s, "jpg").jpeg); };
+  EXPECT_EQ(jpegFlags(), 95 | 0x10000);
   s.jpgQuality = 100, s.jpgChroma = ChromaSubsampling::Medium, s.jpgSaveAs = JpegEncoding::Progressive;
-  EXPECT_EQ(SaveFlagsFor(s, "jpg"), 100 | 0x4000 | 0x2000);
+  EXPECT_EQ(jpegFlags(), 100 | 0x4000 | 0x2000);
   s.jpgChroma = static_cast<ChromaSubsampling>(9), s.jpgSaveAs = static_cast<JpegEncoding>(9);
-  EXPECT_EQ(SaveFlagsFor(s, "jpg"), 100);
-  EXPECT_EQ(SaveFlagsFor(s, "webp"), 0x100);
+  EXPECT_EQ(jpegFlags(), 100);
+  EXPECT_EQ(flags("webp"), 0x100);
   s.webpQuality = 99;
-  EXPECT_EQ(SaveFlagsFor(s, "webp"), 99);
+  EXPECT_EQ(flags("webp"), 99);
   s.pngCompression = PngCompression::ZLib9, s.pngInterlaced = 1;
-  EXPECT_EQ(SaveFlagsFor(s, "png"), 9 | 0x200);
+  EXPECT_EQ(flags("png"), 9 | 0x200);
   s.tiffCompression = TiffCompression::Lzw, s.tiffColorMode = ColorMode::Cmyk;
-  EXPECT_EQ(SaveFlagsFor(s, "tiff"), 0x4000 | 1);
+  EXPECT_EQ(flags("tiff"), 0x4000 | 1);
   s.bmpCompression = BmpCompression::Rle;
-  EXPECT_EQ(SaveFlagsFor(s, "bmp"), 1);
-  EXPECT_EQ(SaveFlagsFor(s, "gif"), 0);
+  EXPECT_EQ(flags("bmp"), 1);
+  EXPECT_EQ(flags("gif"), 0);
 }
 
 TEST(BitDepth, AutomaticAndConverted) {
