@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "cli/report.h"
 #include "cli/terminal_progress.h"
@@ -18,6 +16,7 @@
 #include "platform/drawing.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
+#include "platform/worker_thread.h"
 
 namespace quillmark {
 namespace {
@@ -206,11 +205,7 @@ class CommandLineRun {
   void RunWorker(Body body) {
     progress_.Reset();
     if (stopped_) progress_.Stop();  // a request that came before the worker
-    try {
-      std::thread(body).join();
-    } catch (const std::system_error&) {
-      body();
-    }
+    const WorkerThread worker(body);
   }
 
   int Import(const JobInput& input) {

@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
-#include <thread>
 
 #include "engine/product.h"
 #include "platform/text.h"
+#include "platform/worker_thread.h"
 #include "ui/main/progress_texts.h"
 #include "ui/message_boxes.h"
 #include "ui/wx_text.h"
@@ -272,23 +271,19 @@ WorkWindow::WorkWindow(wxWindow* owner, const wxString& title, wxSize inner, Con
 
 WorkWindow::~WorkWindow() = default;
 
-WorkerThread::WorkerThread(ConversionProgress& progress, const std::function<void()>& work) {
+namespace {
+
+// Starts the worker with its progress reset; the window looks again as soon
+// as the worker returns.
+WorkerThread StartWorker(ConversionProgress& progress, const std::function<void()>& work) {
   progress.Reset();
-  // The window looks again as soon as the worker returns.
-  const auto body = [work] {
+  return WorkerThread([work] {
     work();
     wxWakeUpIdle();
-  };
-  try {
-    thread_ = std::thread(body);
-  } catch (const std::system_error&) {
-    body();
-  }
+  });
 }
 
-WorkerThread::~WorkerThread() {
-  if (thread_.joinable()) thread_.join();
-}
+}  // namespace
 
 void WorkWindow::Run() {
   CentreOnParent();
@@ -344,7 +339,7 @@ void WorkWindow::OnClose(wxCloseEvent& event) {
 int32_t RunListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
                           const ListWork& work) {
   WindowEvents events;
-  const WorkerThread worker(progress, [&] { work.run(events); });
+  const WorkerThread worker = StartWorker(progress, [&] { work.run(events); });
   ListWorkWindow window(owner, catalogue, progress, work, events);
   window.Run();
   return window.Result();
@@ -353,7 +348,7 @@ int32_t RunListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, Conver
 ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
                                      int32_t total, const std::function<void(JobEvents& events)>& run) {
   WindowEvents events;
-  const WorkerThread worker(progress, [&] { run(events); });
+  const WorkerThread worker = StartWorker(progress, [&] { run(events); });
   owner.SetStatusText(ToWx(LookupText(catalogue, "General", "Converting")));
   ConversionWindow window(owner, catalogue, progress, total, events);
   window.Run();

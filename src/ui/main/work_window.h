@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -50,19 +49,6 @@ class WindowEvents : public JobEvents {
   DoneFiles done_;
 };
 
-// Runs the work on a thread of its own from the moment it is made: the
-// progress is reset first, and the thread is joined when this goes. The
-// work runs on the calling thread when no thread can be started.
-class WorkerThread {
- public:
-  WorkerThread(ConversionProgress& progress, const std::function<void()>& work);
-  ~WorkerThread();
-  WorkerThread(const WorkerThread&) = delete;
-  WorkerThread& operator=(const WorkerThread&) = delete;
-
- private:
-  std::thread thread_;
-};
 
 class WorkWindow : public wxDialog {
  public:
