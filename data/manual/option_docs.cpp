@@ -140,7 +140,12 @@ bool WriteManPage(const std::string& templatePath, const std::string& path) {
 // The completion: options with "=" complete without a space, their values
 // after the "=": files, folders or the words of keyword options.
 bool WriteCompletion(const std::string& path) {
-  std::string names = "-v --version -h -? --help -t -u";
+  std::string names;
+  for (const CommandEntry& command : CommandTable()) {
+    for (const std::string_view name : command.names) {
+      if (!name.empty()) names += (names.empty() ? "" : " ") + std::string(name);
+    }
+  }
   std::string files, folders, keywords;
   for (const OptionEntry& option : OptionTable()) {
     const bool takesValue = option.kind != ValueKind::Switch;

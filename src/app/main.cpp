@@ -15,6 +15,25 @@
 #include "platform/memory.h"
 #include "platform/signals.h"
 
+namespace {
+
+quillmark::WindowCommand WindowCommandOf(quillmark::CommandLineDecision::Next next) {
+  using Next = quillmark::CommandLineDecision::Next;
+  using quillmark::WindowCommand;
+  switch (next) {
+    case Next::Uninstall:
+      return WindowCommand::Uninstall;
+    case Next::Screenshots:
+      return WindowCommand::Screenshots;
+    case Next::End:
+    case Next::MainWindow:
+      break;
+  }
+  return WindowCommand::MainWindow;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace quillmark;
   PrepareStandardDescriptors();
@@ -35,15 +54,9 @@ int main(int argc, char** argv) {
 
   Settings settings;
   JobState job;
-  const auto window = [&](WindowCommand command, const std::string& folder) {
-    WindowModeCall call{command, folder, settings, job, edition};
-    RunWindowMode(call);
-  };
-  const WindowCommands commands{
-      [&] { window(WindowCommand::Uninstall, {}); },
-      [&](const std::string& folder) { window(WindowCommand::Screenshots, folder); }};
-  const std::optional<int> status = RunCommandLineMode(parameters, edition, settings, job, commands);
-  if (status) return *status;
-  window(WindowCommand::MainWindow, {});
+  const CommandLineDecision decision = RunCommandLineMode(parameters, edition, settings, job);
+  if (decision.next == CommandLineDecision::Next::End) return decision.exitStatus;
+  WindowModeCall call{WindowCommandOf(decision.next), decision.folder, settings, job, edition};
+  RunWindowMode(call);
   return 0;
 }

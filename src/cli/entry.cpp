@@ -15,22 +15,23 @@
 namespace quillmark {
 namespace {
 
-// Runs a command that stands first; false when the first parameter is none.
-bool RunFirstCommand(const Parameters& parameters, const Edition& edition,
-                     const WindowCommands& window) {
-  const std::string name = OptionName(parameters, 0);
-  if (name == "-U") {
-    window.uninstall();
-  } else if (name == "-T") {
-    window.screenshot(OptionValue(parameters, 1));
-  } else if (name == "-V" || name == "--VERSION") {
-    ShowVersion();
-  } else if (name == "-H" || name == "-?" || name == "--HELP") {
-    ShowHelp(ProgramName(), edition);
-  } else {
-    return false;
+using Next = CommandLineDecision::Next;
+
+// Carries out the command that stands first, or says which window it needs.
+CommandLineDecision RunLeadingCommand(LeadingCommand command, const Parameters& parameters, const Edition& edition) {
+  switch (command) {
+    case LeadingCommand::Help:
+      ShowHelp(ProgramName(), edition);
+      break;
+    case LeadingCommand::Version:
+      ShowVersion();
+      break;
+    case LeadingCommand::Uninstall:
+      return CommandLineDecision::Open(Next::Uninstall);
+    case LeadingCommand::Screenshots:
+      return CommandLineDecision::Open(Next::Screenshots, OptionValue(parameters, 1));
   }
-  return true;
+  return CommandLineDecision::End(kExitDone);
 }
 
 int ExitStatus(RunOutcome outcome) {
@@ -54,14 +55,16 @@ void PrintBanner() {
 
 }  // namespace
 
-std::optional<int> RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
-                                      JobState& job, const WindowCommands& window) {
-  if (parameters.empty()) return std::nullopt;
+CommandLineDecision RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
+                                       JobState& job) {
+  if (parameters.empty()) return CommandLineDecision::Open(Next::MainWindow);
   const FormatRegistry registry = BuildFormatRegistry();
   ResetJobState(job, registry, edition);
   ApplyDefaultSettings(settings, true, edition, DesktopSize{});
   const TextCatalogue catalogue = LoadTextCatalogue();
-  if (RunFirstCommand(parameters, edition, window)) return kExitDone;
+  if (const CommandEntry* command = FindCommand(OptionName(parameters, 0))) {
+    return RunLeadingCommand(command->command, parameters, edition);
+  }
 
   JobRequest request;
   request.programFolder = ProgramFolder();
@@ -70,9 +73,9 @@ std::optional<int> RunCommandLineMode(const Parameters& parameters, const Editio
     SetConsoleTitle(ProductTitle());
     PrintLine("Error: " + parsed.error);
     if (parsed.flags.pause) WaitForKey();
-    return AsksForExitCode(parameters) ? kExitNotStarted : kExitDone;
+    return CommandLineDecision::End(AsksForExitCode(parameters) ? kExitNotStarted : kExitDone);
   }
-  if (!parsed.flags.fromCommandLine || !OpenConsole()) return std::nullopt;
+  if (!parsed.flags.fromCommandLine || !OpenConsole()) return CommandLineDecision::Open(Next::MainWindow);
 
   SetConsoleTitle(ProductTitle());
   if (!parsed.flags.quiet) PrintBanner();
@@ -81,7 +84,7 @@ std::optional<int> RunCommandLineMode(const Parameters& parameters, const Editio
     PrintLine("Press any key to exit.");
     WaitForKey();
   }
-  return parsed.flags.exitCode ? ExitStatus(outcome) : kExitDone;
+  return CommandLineDecision::End(parsed.flags.exitCode ? ExitStatus(outcome) : kExitDone);
 }
 
 }  // namespace quillmark

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/parameters.h"
 #include "engine/edition.h"
@@ -13,20 +12,31 @@
 // runs the job in the console.
 namespace quillmark {
 
-// The commands that need windows; the window layer provides them.
-struct WindowCommands {
-  std::function<void()> uninstall;
-  std::function<void(const std::string& folder)> screenshot;
-};
-
 // Exit statuses of --exit-code; without it the program always ends with 0.
 inline constexpr int kExitDone = 0;        // every file converted, or none to convert
 inline constexpr int kExitIncomplete = 1;  // some files failed, or the run was stopped
 inline constexpr int kExitNotStarted = 2;  // a bad option, a failed check, the lock held
 
-// Nothing when the program shall go on in window mode; the exit status
-// when the command-line mode has done its work and the program ends.
-std::optional<int> RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
-                                      JobState& job, const WindowCommands& window);
+// What the command line decided once it has done its part.
+struct CommandLineDecision {
+  enum class Next {
+    End,          // the program ends with `exitStatus`
+    MainWindow,   // no console run was asked for
+    Uninstall,    // -u
+    Screenshots,  // -t, into `folder`
+  };
+  Next next = Next::MainWindow;
+  int exitStatus = kExitDone;
+  std::string folder;
+
+  static CommandLineDecision End(int status) { return {Next::End, status, {}}; }
+  static CommandLineDecision Open(Next window, std::string folder = {}) {
+    return {window, kExitDone, std::move(folder)};
+  }
+};
+
+// Runs what the parameters ask of the console: a command, or a job.
+CommandLineDecision RunCommandLineMode(const Parameters& parameters, const Edition& edition, Settings& settings,
+                                       JobState& job);
 
 }  // namespace quillmark

@@ -62,20 +62,43 @@ OptionEntry Named(OptionEntry entry, std::string_view profileName) {
   return entry;
 }
 
+// An option with its line on the help sheet.
+OptionEntry Help(OptionEntry entry, HelpGroup group, int order, std::string_view valueName,
+                 std::string_view text) {
+  entry.help = {group, order, valueName, text};
+  return entry;
+}
+
+using G = HelpGroup;
+
+constexpr CommandEntry kCommands[] = {
+    {LeadingCommand::Help, {"-h", "-?", "--help"}, {G::Options, 0, {}, "Display this help and exit"}},
+    {LeadingCommand::Version, {"-v", "--version"}, {G::Other, 9, {}, "Display version information and exit"}},
+    {LeadingCommand::Uninstall, {"-u"}},
+    {LeadingCommand::Screenshots, {"-t"}},
+};
+
 const OptionEntry kOptions[] = {
-    Run("-i", "--input", V::JobPath, JobTarget::Input,
-        "The picture, folder or list file (.txt, .lst) to convert; a relative path counts from the program's "
-        "folder."),
-    Run("-o", "--output", V::JobPath, JobTarget::Output,
-        "The folder the outputs go to; beside the inputs when not given."),
-    Run("-c", "--conversion", V::JobPath, JobTarget::Conversion, "The output format: jpg."),
-    Run({}, "--profile", V::Text, JobTarget::Profile,
-        "Reads options from the [CLI] group of an INI file; options after it override it."),
-    Run("-d", "--debug", V::Switch, JobTarget::Debug,
-        "Lists every setting the job uses and each file's outcome, writing one file at a time."),
-    Run("-q", "--quiet", V::Switch, JobTarget::Quiet,
-        "Prints no status lines; errors, an empty job and a dry run's lines still show."),
-    Run("-p", "--pause", V::Switch, JobTarget::Pause, "Waits for a key before ending."),
+    Help(Run("-i", "--input", V::JobPath, JobTarget::Input,
+             "The picture, folder or list file (.txt, .lst) to convert; a relative path counts from the program's "
+             "folder."),
+         G::Options, 1, "FILE", "Set input file/list/folder"),
+    Help(Run("-o", "--output", V::JobPath, JobTarget::Output,
+             "The folder the outputs go to; beside the inputs when not given."),
+         G::Options, 2, "PATH", "Set output folder"),
+    Help(Run("-c", "--conversion", V::JobPath, JobTarget::Conversion, "The output format: jpg."), G::Options, 3,
+         "STR", "Set output extension, STR = (jpg | bmp | ...)"),
+    Help(Run({}, "--profile", V::Text, JobTarget::Profile,
+             "Reads options from the [CLI] group of an INI file; options after it override it."),
+         G::Advanced, 11, "FILE", "Set configuration file with required settings"),
+    Help(Run("-d", "--debug", V::Switch, JobTarget::Debug,
+             "Lists every setting the job uses and each file's outcome, writing one file at a time."),
+         G::Other, 2, {}, "Print debug information to stdout"),
+    Help(Run("-q", "--quiet", V::Switch, JobTarget::Quiet,
+             "Prints no status lines; errors, an empty job and a dry run's lines still show."),
+         G::Other, 1, {}, "Don't print status messages to stdout"),
+    Help(Run("-p", "--pause", V::Switch, JobTarget::Pause, "Waits for a key before ending."), G::Other, 3, {},
+         "Pause at exit"),
     Run({}, "--report", V::Text, JobTarget::Report,
         "Writes one JSON line a file (input, output, status, reason, milliseconds, bytes); - writes it to "
         "standard error. One that would replace an input, an output or anything but a regular file ends the "
@@ -143,26 +166,36 @@ const OptionEntry kOptions[] = {
         "Rotates the picture by the angle in degrees, and turns rotation on."), &S::doImageRotation),
     Set("--rotation-back-color", V::Text, &S::imageRotationBackColor,
         "The colour (RRGGBB) of the corners an advanced rotation uncovers."),
-    Enables(Set("--width", V::Integer, &S::imageWidth,
-        "Resizes to that width, and turns resizing on."), &S::doImageResize),
+    Help(Enables(Set("--width", V::Integer, &S::imageWidth, "Resizes to that width, and turns resizing on."),
+                 &S::doImageResize),
+         G::Advanced, 1, "NUM", "Set output image width"),
     Word("--width-unit", &S::imageWidthUnit, "What --width counts."),
-    Enables(Set("--height", V::Integer, &S::imageHeight,
-        "Resizes to that height, and turns resizing on."), &S::doImageResize),
+    Help(Enables(Set("--height", V::Integer, &S::imageHeight, "Resizes to that height, and turns resizing on."),
+                 &S::doImageResize),
+         G::Advanced, 2, "NUM", "Set output image height"),
     Word("--height-unit", &S::imageHeightUnit, "What --height counts."),
     On("--keep-aspect-ratio", &S::keepAspectRatio, "Keeps the picture's proportions within the width and height."),
     Word("--resize-type", &S::imageResizeType, "Resize every picture, or only shrink the larger ones."),
     Word("--resize-algorithm", &S::imageResizeAlgorithm, "The resampling filter of a resize."),
-    On("--flip-horizontal", &S::doImageFlipHorizontal, "Mirrors the picture left to right."),
-    On("--flip-vertical", &S::doImageFlipVertical, "Mirrors the picture top to bottom."),
-    Enables(Set("--brightness", V::Integer, &S::imageBrightness,
-        "Changes the brightness, and turns colour adjustment on."), &S::doImageColorCorrection),
-    Enables(Set("--contrast", V::Integer, &S::imageContrast,
-        "Changes the contrast, and turns colour adjustment on."), &S::doImageColorCorrection),
-    Enables(Set("--gamma", V::Fraction, &S::imageGamma,
-        "Gamma correction with a decimal point, and turns colour adjustment on."), &S::doImageColorCorrection),
-    Enables(On("--invert", &S::imageInvert,
-        "Inverts the colours, and turns colour adjustment on."), &S::doImageColorCorrection),
-    On("--greyscale", &S::doImageGreyscale, "Makes the picture grey."),
+    Help(On("--flip-horizontal", &S::doImageFlipHorizontal, "Mirrors the picture left to right."), G::Advanced, 4, {},
+         "Flip output image horizontally"),
+    Help(On("--flip-vertical", &S::doImageFlipVertical, "Mirrors the picture top to bottom."), G::Advanced, 5, {},
+         "Flip output image vertically"),
+    Help(Enables(Set("--brightness", V::Integer, &S::imageBrightness,
+                     "Changes the brightness, and turns colour adjustment on."), &S::doImageColorCorrection),
+         G::Advanced, 6, "NUM", "Set output image brightness, NUM = -100..100"),
+    Help(Enables(Set("--contrast", V::Integer, &S::imageContrast,
+                     "Changes the contrast, and turns colour adjustment on."), &S::doImageColorCorrection),
+         G::Advanced, 7, "NUM", "Set output image contrast, NUM = -100..100"),
+    Help(Enables(Set("--gamma", V::Fraction, &S::imageGamma,
+                     "Gamma correction with a decimal point, and turns colour adjustment on."),
+                 &S::doImageColorCorrection),
+         G::Advanced, 8, "NUM", "Set output image gamma, NUM = 0.01..9.99"),
+    Help(Enables(On("--invert", &S::imageInvert, "Inverts the colours, and turns colour adjustment on."),
+                 &S::doImageColorCorrection),
+         G::Advanced, 9, {}, "Invert output image"),
+    Help(On("--greyscale", &S::doImageGreyscale, "Makes the picture grey."), G::Advanced, 10, {},
+         "Greyscale output image"),
     Enables(Set("--threshold", V::Integer, &S::imageThreshold,
         "Makes the picture black and white at that level."), &S::doImageThreshold),
     Enables(Word("--dither", &S::imageDitherAlgorithm,
@@ -223,8 +256,9 @@ const OptionEntry kOptions[] = {
         "Turns the picture watermark by the angle in degrees."),
     Word("--wm-image-size", &S::imageSize, "The picture watermark keeps its own size."),
     // Output naming
-    Set("--filename-mask", V::Text, &S::filenameMask,
-        "The output names, built from tokens such as %filename%, %ext% and %n%."),
+    Help(Set("--filename-mask", V::Text, &S::filenameMask,
+             "The output names, built from tokens such as %filename%, %ext% and %n%."),
+         G::Advanced, 3, "STR", "Define output filename format"),
     Word("--file-timestamp", &S::fileTimestamp,
         "The outputs' modification time: now, the input's, or the custom one."),
     Set("--file-timestamp-custom", V::Integer, &S::customTimestamp,
@@ -326,6 +360,18 @@ std::optional<std::string> ReadValue(const OptionEntry& entry, bool shortForm,
 }
 
 }  // namespace
+
+std::span<const CommandEntry> CommandTable() { return kCommands; }
+
+const CommandEntry* FindCommand(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (const CommandEntry& entry : kCommands) {
+    for (const std::string_view command : entry.names) {
+      if (name == ToUpper(command)) return &entry;
+    }
+  }
+  return nullptr;
+}
 
 std::span<const OptionEntry> OptionTable() { return kOptions; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +30,16 @@ enum class JobTarget {
   None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard, DryRun, ExitCode, SkipExisting
 };
 
+// Where an option or command shows on the help sheet.
+enum class HelpGroup { None, Options, Advanced, Other };
+
+struct HelpLine {
+  HelpGroup group = HelpGroup::None;  // None: not on the sheet
+  int order = 0;                      // within its group
+  std::string_view valueName = {};    // "FILE" in "-i FILE, --input=FILE"
+  std::string_view text = {};
+};
+
 struct OptionEntry {
   std::string_view shortName;    // "-i", or empty
   std::string_view longName;     // "--input"
@@ -40,7 +51,22 @@ struct OptionEntry {
   std::optional<FieldMember> enable = std::nullopt;  // a step the option switches on
   int32_t enableValue = 1;                   // and the value it gives it
   std::string_view meaning = {};  // one line for the man page; empty for other formats' options
+  HelpLine help = {};
 };
+
+// The commands that stand first on the line and end the program's reading
+// of it: the help, the version, and the two that open windows.
+enum class LeadingCommand { Help, Version, Uninstall, Screenshots };
+
+struct CommandEntry {
+  LeadingCommand command;
+  std::array<std::string_view, 3> names;  // as documented; matched in any case
+  HelpLine help = {};
+};
+
+std::span<const CommandEntry> CommandTable();
+// The command of that upper-case name, or null.
+const CommandEntry* FindCommand(std::string_view name);
 
 // The run's own flags, local to the parse.
 struct RunFlags {
