@@ -38,7 +38,6 @@ struct WindowSession {
   ColourChooser chooseColour = ShowColourDialog;
   ExternalOpener openExternal = OpenExternal;
   std::string updateAddress = build::kUpdateFile;  // the file that names the newest version
-  UiReloadRequest uiReload = UiReloadRequest::None;
   bool screenshot = false;  // the sample window of the screenshot command
 
   std::string Text(std::string_view group, std::string_view key) const {

@@ -127,11 +127,9 @@ TEST_F(MainWindowTest, RecentFoldersFillTheDropDownAndChoicesReachTheJob) {
 TEST_F(MainWindowTest, AppliesANewIconSizeAndANewTheme) {
   MainWindow& window = Open();
   settings_.uiSize = IconSize::Huge;
-  session_.uiReload = UiReloadRequest::IconSize;
-  window.ApplySettingsToMainWindow(0);
+  window.ApplySettingsToMainWindow(0, UiReloadRequest::IconSize);
   test::Pump();
   EXPECT_EQ(window.GetToolBar()->GetToolBitmapSize(), wxSize(64, 64));
-  EXPECT_EQ(session_.uiReload, UiReloadRequest::None);
   // The window grows as far as the large toolbar and taller rows need.
   EXPECT_EQ(window.InnerSize(), window.SmallestInnerSize());
   EXPECT_GE(window.GetToolBar()->GetSize().x, window.GetToolBar()->GetBestSize().x);
@@ -145,8 +143,7 @@ TEST_F(MainWindowTest, AppliesANewIconSizeAndANewTheme) {
   session_.themeFolder = themes / "gfx/";
   session_.themes = ScanThemes(session_.themeFolder);
   settings_.uiTheme = "red";
-  session_.uiReload = UiReloadRequest::Theme;
-  window.ApplySettingsToMainWindow(0);
+  window.ApplySettingsToMainWindow(0, UiReloadRequest::Theme);
   test::Pump();
   const wxImage newIcon = window.GetMenuBar()->FindItem(WindowId(Command::New))->GetBitmap().ConvertToImage();
   EXPECT_EQ(newIcon.GetRed(8, 8), 255);

@@ -33,19 +33,29 @@ void CheckRows(const TextCatalogue& catalogue, std::span<const RowSpec> rows) {
     for (const std::string_view entry : row.entries) {
       EXPECT_NE(LookupText(catalogue, "Preferences", entry), kNoStringError) << entry;
     }
-    if (row.key.empty()) continue;
-    const FieldDescriptor* field = FindSettingsField(row.key, row.section);
-    ASSERT_TRUE(field) << row.key;
+    if (!row.field) continue;
+    const FieldDescriptor* field = FindSettingsField(*row.field);
+    ASSERT_TRUE(field) << row.labelKey;
     if (row.kind == RowKind::Choice) {
-      EXPECT_EQ(row.entries.size(), ValueCount(*field)) << row.key;
+      EXPECT_EQ(row.entries.size(), ValueCount(*field)) << field->key;
     }
     if (row.kind == RowKind::Slider || row.kind == RowKind::Gamma) {
-      EXPECT_TRUE(std::holds_alternative<ValueRange>(field->values)) << row.key;
+      EXPECT_TRUE(std::holds_alternative<ValueRange>(field->values)) << field->key;
     }
-    for (const std::string_view key : {row.unitKey, row.listKey}) {
-      EXPECT_TRUE(key.empty() || FindSettingsField(key)) << key;
+    for (const std::optional<FieldMember>& other : {row.unit, row.list}) {
+      EXPECT_TRUE(!other || FindSettingsField(*other)) << field->key;
     }
   }
+}
+
+bool OnSomePage(const FieldMember& member) {
+  const auto edits = [&](std::span<const RowSpec> rows) {
+    return std::ranges::any_of(rows, [&](const RowSpec& row) { return row.field == member; });
+  };
+  return std::ranges::any_of(PreferencePages(), [&](const PageSpec& page) {
+    return edits(page.rows) ||
+           std::ranges::any_of(page.panels, [&](const PanelSpec& panel) { return edits(panel.rows); });
+  });
 }
 
 // Every row edits a setting of the settings table, offers exactly the
@@ -57,6 +67,18 @@ TEST(PreferencePages, RowsMatchTheSettingsTableAndTheCatalogue) {
     EXPECT_NE(LookupText(catalogue, "Preferences", page.categoryKey), kNoStringError);
     CheckRows(catalogue, page.rows);
     for (const PanelSpec& panel : page.panels) CheckRows(catalogue, panel.rows);
+  }
+}
+
+// A rule whose rows or panel are on no page would do nothing, silently.
+TEST(PreferencePages, EveryDependencyNamesRowsAndPanelsOfThePages) {
+  for (const RowDependency& rule : RowDependencies()) {
+    EXPECT_TRUE(OnSomePage(rule.controller)) << DescribedField(rule.controller).key;
+    for (const FieldMember& target : rule.rows) EXPECT_TRUE(OnSomePage(target)) << DescribedField(target).key;
+    if (rule.effect != RowEffect::ShowPanel) continue;
+    EXPECT_TRUE(std::ranges::any_of(PreferencePages(), [&](const PageSpec& page) {
+      return std::ranges::any_of(page.panels, [&](const PanelSpec& panel) { return panel.name == rule.panel; });
+    })) << rule.panel;
   }
 }
 

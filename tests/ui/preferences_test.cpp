@@ -57,7 +57,8 @@ class PreferencesTest : public MainWindowTest {
     MainWindowTest::TearDown();
   }
   Row& RowOf(std::string_view key, std::string_view section = {}) {
-    Row* row = preferences_->FindRow(key, section);
+    const FieldDescriptor* field = FindSettingsField(key, section);
+    Row* row = field ? preferences_->FindRow(field->member) : nullptr;
     EXPECT_TRUE(row) << key;
     return *row;
   }
@@ -194,7 +195,8 @@ TEST_F(PreferencesTest, OkKeepsWhatNoRowChangedAndStoresWhatWasPicked) {
   for (const FieldDescriptor& field : SettingsFields()) {
     EXPECT_EQ(FieldText(settings_, field), FieldText(before, field)) << field.section << "/" << field.key;
   }
-  EXPECT_EQ(session_.uiReload, UiReloadRequest::None);
+  EXPECT_TRUE(preferences_->Result().accepted);
+  EXPECT_EQ(preferences_->Result().reload, UiReloadRequest::None);
   EXPECT_FALSE(test::ReadFile(session_.settingsPath).empty());
   EXPECT_FALSE(preferences_->IsShown());
 
@@ -336,6 +338,7 @@ TEST_F(PreferencesTest, ReloadRequestsAndDefaults) {
   ControlOf<wxChoice>("UI Size")->SetSelection(4);
   window.Accept();
   EXPECT_EQ(settings_.uiSize, IconSize::Huge);
+  EXPECT_EQ(window.Result().reload, UiReloadRequest::IconSize);
   test::Pump(50);
 
   PreferencesWindow& again = OpenAt(1);
@@ -349,7 +352,8 @@ TEST_F(PreferencesTest, ReloadRequestsAndDefaults) {
   wxTEST_DIALOG(again.ResetToDefaults(), AnswerBox(wxID_YES, shown));
   EXPECT_EQ(settings_.jpgQuality, 95);
   EXPECT_EQ(settings_.uiSize, IconSize::Large);
-  EXPECT_EQ(session_.uiReload, UiReloadRequest::None);  // applied by the main window
+  EXPECT_TRUE(again.Result().accepted);
+  EXPECT_EQ(again.Result().reload, UiReloadRequest::Theme);  // Blue differed from the default
   EXPECT_FALSE(again.IsShown());
 }
 

@@ -315,9 +315,9 @@ void MainWindow::PutImagesOnControls() {
   for (unsigned i = 0; i < outputFormats_->GetCount(); ++i) outputFormats_->SetItemBitmap(i, formatIcon);
 }
 
-void MainWindow::ApplySettingsToMainWindow(int outputFormatPosition) {
+void MainWindow::ApplySettingsToMainWindow(int outputFormatPosition, UiReloadRequest reload) {
   const wxSize inner = InnerSize();
-  switch (session_.uiReload) {
+  switch (reload) {
     case UiReloadRequest::IconSize:
       LoadThemeImages(session_.themeFolder, session_.themes, session_.settings, session_.images,
                       ThemeSets{false, false, true});
@@ -333,7 +333,7 @@ void MainWindow::ApplySettingsToMainWindow(int outputFormatPosition) {
     case UiReloadRequest::None:
       break;
   }
-  if (session_.uiReload != UiReloadRequest::None) {
+  if (reload != UiReloadRequest::None) {
     // The window keeps its size and the list area gives or takes what the
     // new bars take or give, once the toolkit has measured them.
     CallAfter([this, inner] {
@@ -341,7 +341,6 @@ void MainWindow::ApplySettingsToMainWindow(int outputFormatPosition) {
       LayOut();
     });
   }
-  session_.uiReload = UiReloadRequest::None;
   if (outputFormatPosition >= 0 && outputFormatPosition < static_cast<int>(outputFormats_->GetCount())) {
     outputFormats_->SetSelection(outputFormatPosition);
   }
@@ -378,9 +377,14 @@ void MainWindow::Perform(Command command) {
 
 void MainWindow::CloseWindow() { Close(); }
 
-void MainWindow::OpenPreferences() { PreferencesWindow::Open(*this, session_, kGeneralCategory); }
+void MainWindow::OpenPreferences() { ShowPreferences(kGeneralCategory); }
 
-void MainWindow::OpenOutputOptions() { PreferencesWindow::Open(*this, session_, kOutputCategory); }
+void MainWindow::OpenOutputOptions() { ShowPreferences(kOutputCategory); }
+
+void MainWindow::ShowPreferences(int category) {
+  const PreferencesResult result = PreferencesWindow::Open(*this, session_, category);
+  if (result.accepted) ApplySettingsToMainWindow(result.outputFormatPosition, result.reload);
+}
 
 void MainWindow::FindConverter() { ShowFindConverter(*this, session_); }
 

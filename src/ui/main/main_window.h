@@ -42,7 +42,7 @@ class MainWindow : public wxFrame {
   void FillOutputFormats();
   // After the preferences window stored the settings: reloads what its
   // request names and selects the output format it chose.
-  void ApplySettingsToMainWindow(int outputFormatPosition);
+  void ApplySettingsToMainWindow(int outputFormatPosition, UiReloadRequest reload);
   void BuildMenus();
   void BuildToolbar();
   void BuildFolderAndFormatButtons();
@@ -114,6 +114,7 @@ class MainWindow : public wxFrame {
   void CloseWindow();
   void OpenPreferences();
   void OpenOutputOptions();
+  void ShowPreferences(int category);
   void FindConverter();
   void OpenManualPage();
   void WriteFeedback();

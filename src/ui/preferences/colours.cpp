@@ -1,6 +1,6 @@
 #include "ui/preferences/colours.h"
 
-#include <cstdio>
+#include <wx/dcmemory.h>
 
 #include "platform/text.h"
 
@@ -21,12 +21,6 @@ constexpr NamedColour kNamedColours[] = {
 
 }  // namespace
 
-std::string ColourToText(RgbColour colour) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", colour.red, colour.green, colour.blue);
-  return text;
-}
-
 std::string ColourName(const TextCatalogue& catalogue, std::string_view text) {
   const std::string upper = ToUpper(text);
   for (const NamedColour& named : kNamedColours) {
@@ -35,16 +29,13 @@ std::string ColourName(const TextCatalogue& catalogue, std::string_view text) {
   return LookupText(catalogue, "Preferences", "Color") + " #" + upper;
 }
 
-std::vector<std::string> ListElements(std::string_view list) {
-  std::vector<std::string> elements;
-  if (list.empty()) return elements;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = list.find(',', start);
-    elements.emplace_back(Trim(list.substr(start, comma == std::string_view::npos ? comma : comma - start)));
-    if (comma == std::string_view::npos) return elements;
-    start = comma + 1;
-  }
+wxBitmap Swatch(RgbColour colour, wxSize size) {
+  wxBitmap swatch(size, 24);
+  wxMemoryDC dc(swatch);
+  dc.SetBackground(wxBrush(wxColour(colour.red, colour.green, colour.blue)));
+  dc.Clear();
+  dc.SelectObject(wxNullBitmap);
+  return swatch;
 }
 
 }  // namespace quillmark

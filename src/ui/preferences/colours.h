@@ -1,27 +1,22 @@
 #pragma once
 
+#include <wx/bitmap.h>
+
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "engine/edit_steps.h"
+#include "engine/colour.h"
 #include "resources/catalogue.h"
 
-// Colours as the preferences window shows and stores them.
+// Colours as the preferences window shows them.
 namespace quillmark {
-
-// Six upper-case hexadecimal digits, red first.
-std::string ColourToText(RgbColour colour);
 
 // The colour's name when it is one of the named colours, else "Color #"
 // and its upper-case text.
 std::string ColourName(const TextCatalogue& catalogue, std::string_view text);
 
-// The elements of a comma-separated list, spaces around each removed.
-std::vector<std::string> ListElements(std::string_view list);
-
-inline bool operator==(RgbColour a, RgbColour b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
+// A swatch of the colour, as colour buttons and lists show it.
+wxBitmap Swatch(RgbColour colour, wxSize size);
+inline const wxSize kSwatchSize{34, 12};  // of a colour button
 
 }  // namespace quillmark

@@ -4,6 +4,7 @@ namespace quillmark {
 namespace {
 
 using K = RowKind;
+using S = Settings;
 
 constexpr std::string_view kPixels[] = {"Pixels"};
 constexpr std::string_view kBytes[] = {"Bytes"};
@@ -48,138 +49,172 @@ constexpr std::string_view kTimestamps[] = {"Current", "Original", "Custom"};
 constexpr std::string_view kFolderHistory[] = {"Clean On Exit", "Keep Folders"};
 
 constexpr RowSpec kGeneral[] = {
-    {"Language", K::Language, "Language"},
-    {"Check for Updates", K::Choice, "Update Range", {}, kUpdateRanges},
-    {"Save window position", K::Switch, "Save Window Position"},
+    {.labelKey = "Language", .kind = K::Language, .field = &S::language},
+    {.labelKey = "Check for Updates", .kind = K::Choice, .field = &S::updateRange, .entries = kUpdateRanges},
+    {.labelKey = "Save window position", .kind = K::Switch, .field = &S::saveWindowPosition},
 };
 constexpr RowSpec kInterface[] = {
-    {"UI Theme", K::Theme, "UI Theme"},
-    {"UI Size", K::Choice, "UI Size", {}, kIconSizes},
+    {.labelKey = "UI Theme", .kind = K::Theme, .field = &S::uiTheme},
+    {.labelKey = "UI Size", .kind = K::Choice, .field = &S::uiSize, .entries = kIconSizes},
 };
-constexpr RowSpec kInput[] = {{"Input Format", K::FormatChoice, "Format", "Input"}};
-constexpr RowSpec kDdsInput[] = {{"Load As", K::Choice, "DDS Load As", {}, kDdsLoad}};
-constexpr RowSpec kGifInput[] = {{"Frame Loading", K::Choice, "GIF Frame Loading", {}, kFrameLoading}};
-constexpr RowSpec kIcoInput[] = {{"Frame Loading", K::Choice, "ICO Frame Loading", {}, kFrameLoading}};
-constexpr RowSpec kPsdInput[] = {{"Color Mode", K::Choice, "PSD Color Mode", {}, kRgbCmykLab}};
+constexpr RowSpec kInput[] = {{.labelKey = "Input Format", .kind = K::FormatChoice, .field = &S::inputFormat}};
+constexpr RowSpec kDdsInput[] = {{.labelKey = "Load As", .kind = K::Choice, .field = &S::ddsLoadAs, .entries = kDdsLoad}};
+constexpr RowSpec kGifInput[] = {{.labelKey = "Frame Loading", .kind = K::Choice, .field = &S::gifFrameLoading, .entries = kFrameLoading}};
+constexpr RowSpec kIcoInput[] = {{.labelKey = "Frame Loading", .kind = K::Choice, .field = &S::icoFrameLoading, .entries = kFrameLoading}};
+constexpr RowSpec kPsdInput[] = {{.labelKey = "Color Mode", .kind = K::Choice, .field = &S::psdColorMode, .entries = kRgbCmykLab}};
 constexpr RowSpec kRawInput[] = {
-    {"Load As", K::Choice, "RAW Load As", {}, kRawLoad},
-    {"Header Size", K::Number, "RAW Header Size", {}, kBytes},
-    {"Image Width", K::Number, "RAW Image Width", {}, kPixels},
-    {"Image Height", K::Number, "RAW Image Height", {}, kPixels},
-    {"Tone Mapping", K::Choice, "RAW Tone Mapping", {}, kToneMapping},
+    {.labelKey = "Load As", .kind = K::Choice, .field = &S::rawLoadAs, .entries = kRawLoad},
+    {.labelKey = "Header Size", .kind = K::Number, .field = &S::rawHeaderSize, .entries = kBytes},
+    {.labelKey = "Image Width", .kind = K::Number, .field = &S::rawImageWidth, .entries = kPixels},
+    {.labelKey = "Image Height", .kind = K::Number, .field = &S::rawImageHeight, .entries = kPixels},
+    {.labelKey = "Tone Mapping", .kind = K::Choice, .field = &S::rawToneMapping, .entries = kToneMapping},
 };
-constexpr RowSpec kTiffInput[] = {{"Frame Loading", K::Choice, "TIFF Frame Loading", {}, kFrameLoading}};
+constexpr RowSpec kTiffInput[] = {{.labelKey = "Frame Loading", .kind = K::Choice, .field = &S::tiffFrameLoading, .entries = kFrameLoading}};
 constexpr PanelSpec kInputPanels[] = {{"dds", kDdsInput}, {"gif", kGifInput}, {"ico", kIcoInput},
                                       {"psd", kPsdInput}, {"raw", kRawInput}, {"tiff", kTiffInput}};
 
-constexpr RowSpec kOutput[] = {{"Output Format", K::FormatChoice, "Format", "Output"}};
+constexpr RowSpec kOutput[] = {{.labelKey = "Output Format", .kind = K::FormatChoice, .field = &S::outputFormat}};
 constexpr RowSpec kBmpOutput[] = {
-    {"Compression", K::Choice, "BMP Compression", {}, kNoneRle},
-    {"Color Table", K::Choice, "BMP Color Table", {}, kColorTable},
+    {.labelKey = "Compression", .kind = K::Choice, .field = &S::bmpCompression, .entries = kNoneRle},
+    {.labelKey = "Color Table", .kind = K::Choice, .field = &S::bmpColorTable, .entries = kColorTable},
 };
-constexpr RowSpec kExrOutput[] = {{"Compression", K::Choice, "EXR Compression", {}, kExrCompression}};
+constexpr RowSpec kExrOutput[] = {{.labelKey = "Compression", .kind = K::Choice, .field = &S::exrCompression, .entries = kExrCompression}};
 constexpr RowSpec kJpgOutput[] = {
-    {"Image Quality", K::Slider, "JPG Quality"},
-    {"Chroma Subsampling", K::Choice, "JPG Chroma", {}, kChroma},
-    {"Save As", K::Choice, "JPG Save As", {}, kJpegSaveAs},
+    {.labelKey = "Image Quality", .kind = K::Slider, .field = &S::jpgQuality},
+    {.labelKey = "Chroma Subsampling", .kind = K::Choice, .field = &S::jpgChroma, .entries = kChroma},
+    {.labelKey = "Save As", .kind = K::Choice, .field = &S::jpgSaveAs, .entries = kJpegSaveAs},
 };
-constexpr RowSpec kPcxOutput[] = {{"Compression", K::Choice, {}, {}, kRle}};
+constexpr RowSpec kPcxOutput[] = {{.labelKey = "Compression", .kind = K::Choice, .entries = kRle}};
 constexpr RowSpec kPngOutput[] = {
-    {"Compression", K::Choice, "PNG Compression", {}, kPngCompression},
-    {"Interlaced", K::Switch, "PNG Interlaced"},
+    {.labelKey = "Compression", .kind = K::Choice, .field = &S::pngCompression, .entries = kPngCompression},
+    {.labelKey = "Interlaced", .kind = K::Switch, .field = &S::pngInterlaced},
 };
-constexpr RowSpec kTgaOutput[] = {{"Compression", K::Choice, "TGA Compression", {}, kNoneRle}};
+constexpr RowSpec kTgaOutput[] = {{.labelKey = "Compression", .kind = K::Choice, .field = &S::tgaCompression, .entries = kNoneRle}};
 constexpr RowSpec kTiffOutput[] = {
-    {"Compression", K::Choice, "TIFF Compression", {}, kTiffCompression},
-    {"Color Mode", K::Choice, "TIFF Color Mode", {}, kRgbCmyk},
+    {.labelKey = "Compression", .kind = K::Choice, .field = &S::tiffCompression, .entries = kTiffCompression},
+    {.labelKey = "Color Mode", .kind = K::Choice, .field = &S::tiffColorMode, .entries = kRgbCmyk},
 };
-constexpr RowSpec kWebpOutput[] = {{"Image Quality", K::Slider, "WEBP Quality"}};
+constexpr RowSpec kWebpOutput[] = {{.labelKey = "Image Quality", .kind = K::Slider, .field = &S::webpQuality}};
 constexpr PanelSpec kOutputPanels[] = {{"bmp", kBmpOutput}, {"exr", kExrOutput}, {"jpg", kJpgOutput},
                                        {"pcx", kPcxOutput}, {"png", kPngOutput}, {"tga", kTgaOutput},
                                        {"tiff", kTiffOutput}, {"webp", kWebpOutput}};
 
 constexpr RowSpec kTransform[] = {
-    {"Image Rotation", K::Switch, "Do Image Rotation"},
-    {"Rotation Type", K::Choice, "Image Rotation Type", {}, kRotationTypes},
-    {"Rotation Angle", K::Slider, "Image Rotation", "Transform"},
-    {"Background Color", K::Colour, "Image Rotation Back Color"},
-    {"Image Resize", K::Switch, "Do Image Resize"},
-    {"Image Width", K::Number, "Image Width", {}, kSizeUnits, "Image Width Unit"},
-    {"Image Height", K::Number, "Image Height", {}, kSizeUnits, "Image Height Unit"},
-    {"Keep Aspect Ratio", K::Switch, "Keep Aspect Ratio"},
-    {"Resize Type", K::Choice, "Image Resize Type", {}, kResizeTypes},
-    {"Resize Algorithm", K::Choice, "Image Resize Algorithm", {}, kResizeAlgorithms},
-    {"Image Flip Horizontal", K::Switch, "Do Image Flip Horizontal"},
-    {"Image Flip Vertical", K::Switch, "Do Image Flip Vertical"},
+    {.labelKey = "Image Rotation", .kind = K::Switch, .field = &S::doImageRotation},
+    {.labelKey = "Rotation Type", .kind = K::Choice, .field = &S::imageRotationType, .entries = kRotationTypes},
+    {.labelKey = "Rotation Angle", .kind = K::Slider, .field = &S::imageRotation},
+    {.labelKey = "Background Color", .kind = K::Colour, .field = &S::imageRotationBackColor},
+    {.labelKey = "Image Resize", .kind = K::Switch, .field = &S::doImageResize},
+    {.labelKey = "Image Width", .kind = K::Number, .field = &S::imageWidth, .entries = kSizeUnits, .unit = &S::imageWidthUnit},
+    {.labelKey = "Image Height", .kind = K::Number, .field = &S::imageHeight, .entries = kSizeUnits, .unit = &S::imageHeightUnit},
+    {.labelKey = "Keep Aspect Ratio", .kind = K::Switch, .field = &S::keepAspectRatio},
+    {.labelKey = "Resize Type", .kind = K::Choice, .field = &S::imageResizeType, .entries = kResizeTypes},
+    {.labelKey = "Resize Algorithm", .kind = K::Choice, .field = &S::imageResizeAlgorithm, .entries = kResizeAlgorithms},
+    {.labelKey = "Image Flip Horizontal", .kind = K::Switch, .field = &S::doImageFlipHorizontal},
+    {.labelKey = "Image Flip Vertical", .kind = K::Switch, .field = &S::doImageFlipVertical},
 };
 constexpr RowSpec kAdjustment[] = {
-    {"Image Brightness", K::Slider, "Image Brightness"},
-    {"Image Contrast", K::Slider, "Image Contrast"},
-    {"Image Gamma", K::Gamma, "Image Gamma"},
-    {"Image Invert", K::Switch, "Image Invert"},
-    {"Image Greyscale", K::Switch, "Do Image Greyscale"},
-    {"Image Threshold", K::Switch, "Do Image Threshold"},
-    {"Threshold Level", K::Slider, "Image Threshold"},
-    {"Image Dither", K::Switch, "Do Image Dither"},
-    {"Dither Algorithm", K::Choice, "Image Dither Algorithm", {}, kDither},
+    {.labelKey = "Image Brightness", .kind = K::Slider, .field = &S::imageBrightness},
+    {.labelKey = "Image Contrast", .kind = K::Slider, .field = &S::imageContrast},
+    {.labelKey = "Image Gamma", .kind = K::Gamma, .field = &S::imageGamma},
+    {.labelKey = "Image Invert", .kind = K::Switch, .field = &S::imageInvert},
+    {.labelKey = "Image Greyscale", .kind = K::Switch, .field = &S::doImageGreyscale},
+    {.labelKey = "Image Threshold", .kind = K::Switch, .field = &S::doImageThreshold},
+    {.labelKey = "Threshold Level", .kind = K::Slider, .field = &S::imageThreshold},
+    {.labelKey = "Image Dither", .kind = K::Switch, .field = &S::doImageDither},
+    {.labelKey = "Dither Algorithm", .kind = K::Choice, .field = &S::imageDitherAlgorithm, .entries = kDither},
 };
-constexpr RowSpec kFrame[] = {{"Frame Type", K::Choice, "Do Frame", {}, kFrameTypes}};
+constexpr RowSpec kFrame[] = {{.labelKey = "Frame Type", .kind = K::Choice, .field = &S::doFrame, .entries = kFrameTypes}};
 constexpr RowSpec kSolidFrame[] = {
-    {"Left", K::Number, "Solid Left", {}, kPixels},
-    {"Right", K::Number, "Solid Right", {}, kPixels},
-    {"Top", K::Number, "Solid Top", {}, kPixels},
-    {"Bottom", K::Number, "Solid Bottom", {}, kPixels},
-    {"Left Color", K::Colour, "Solid Left Color"},
-    {"Right Color", K::Colour, "Solid Right Color"},
-    {"Top Color", K::Colour, "Solid Top Color"},
-    {"Bottom Color", K::Colour, "Solid Bottom Color"},
-    {"Opacity", K::Slider, "Solid Opacity"},
+    {.labelKey = "Left", .kind = K::Number, .field = &S::solidLeft, .entries = kPixels},
+    {.labelKey = "Right", .kind = K::Number, .field = &S::solidRight, .entries = kPixels},
+    {.labelKey = "Top", .kind = K::Number, .field = &S::solidTop, .entries = kPixels},
+    {.labelKey = "Bottom", .kind = K::Number, .field = &S::solidBottom, .entries = kPixels},
+    {.labelKey = "Left Color", .kind = K::Colour, .field = &S::solidLeftColor},
+    {.labelKey = "Right Color", .kind = K::Colour, .field = &S::solidRightColor},
+    {.labelKey = "Top Color", .kind = K::Colour, .field = &S::solidTopColor},
+    {.labelKey = "Bottom Color", .kind = K::Colour, .field = &S::solidBottomColor},
+    {.labelKey = "Opacity", .kind = K::Slider, .field = &S::solidOpacity},
 };
 constexpr PanelSpec kFramePanels[] = {{kFrameSolidPanel, kSolidFrame}};
-constexpr RowSpec kWatermark[] = {{"Watermark Type", K::Choice, "Do Watermark", {}, kWatermarkTypes}};
+constexpr RowSpec kWatermark[] = {{.labelKey = "Watermark Type", .kind = K::Choice, .field = &S::doWatermark, .entries = kWatermarkTypes}};
 constexpr RowSpec kTextWatermark[] = {
-    {"Text", K::Text, "Text"},
-    {"Font", K::Font, "Font"},
-    {"Font Size", K::Number, "Font Size", {}, kPoints},
-    {"Font Leading", K::Number, "Font Leading", {}, kPixels},
-    {"Font Color", K::ColourList, "Font Color", {}, {}, {}, "Font Colors"},
-    {"Font Style", K::Choice, "Font Style", {}, kFontStyles},
-    {"Font Effect", K::Choice, "Font Effect", {}, kFontEffects},
-    {"Antialiasing", K::Switch, "Text Antialiasing"},
-    {"Text Alignment", K::Choice, "Text Alignment", {}, kAlignments},
-    {"Text Padding", K::Number, "Text Padding", {}, kPixels},
-    {"Text Opacity", K::Slider, "Text Opacity"},
-    {"Background Color", K::ColourList, "Back Color", {}, {}, {}, "Back Colors"},
-    {"Background Opacity", K::Slider, "Back Opacity"},
-    {"Boundary", K::Choice, "Text Boundary", {}, kBoundaries},
-    {"Position", K::Choice, "Text Position", {}, kPositions},
-    {"X-Offset", K::Number, "Text X Offset", {}, kPixels},
-    {"Y-Offset", K::Number, "Text Y Offset", {}, kPixels},
-    {"Rotation Angle", K::Slider, "Text Rotation"},
-    {"Size", K::Choice, "Text Size", {}, kSizes},
-    {"Scale", K::Slider, "Text Scale"},
+    {.labelKey = "Text", .kind = K::Text, .field = &S::text},
+    {.labelKey = "Font", .kind = K::Font, .field = &S::font},
+    {.labelKey = "Font Size", .kind = K::Number, .field = &S::fontSize, .entries = kPoints},
+    {.labelKey = "Font Leading", .kind = K::Number, .field = &S::fontLeading, .entries = kPixels},
+    {.labelKey = "Font Color", .kind = K::ColourList, .field = &S::fontColor, .list = &S::fontColors},
+    {.labelKey = "Font Style", .kind = K::Choice, .field = &S::fontStyle, .entries = kFontStyles},
+    {.labelKey = "Font Effect", .kind = K::Choice, .field = &S::fontEffect, .entries = kFontEffects},
+    {.labelKey = "Antialiasing", .kind = K::Switch, .field = &S::textAntialiasing},
+    {.labelKey = "Text Alignment", .kind = K::Choice, .field = &S::textAlignment, .entries = kAlignments},
+    {.labelKey = "Text Padding", .kind = K::Number, .field = &S::textPadding, .entries = kPixels},
+    {.labelKey = "Text Opacity", .kind = K::Slider, .field = &S::textOpacity},
+    {.labelKey = "Background Color", .kind = K::ColourList, .field = &S::backColor, .list = &S::backColors},
+    {.labelKey = "Background Opacity", .kind = K::Slider, .field = &S::backOpacity},
+    {.labelKey = "Boundary", .kind = K::Choice, .field = &S::textBoundary, .entries = kBoundaries},
+    {.labelKey = "Position", .kind = K::Choice, .field = &S::textPosition, .entries = kPositions},
+    {.labelKey = "X-Offset", .kind = K::Number, .field = &S::textXOffset, .entries = kPixels},
+    {.labelKey = "Y-Offset", .kind = K::Number, .field = &S::textYOffset, .entries = kPixels},
+    {.labelKey = "Rotation Angle", .kind = K::Slider, .field = &S::textRotation},
+    {.labelKey = "Size", .kind = K::Choice, .field = &S::textSize, .entries = kSizes},
+    {.labelKey = "Scale", .kind = K::Slider, .field = &S::textScale},
 };
 constexpr RowSpec kImageWatermark[] = {
-    {"Image", K::File, "Image", "Watermark"},
-    {"Image Greyscale", K::Switch, "Image Greyscale"},
-    {"Opacity", K::Slider, "Image Opacity"},
-    {"Boundary", K::Choice, "Image Boundary", {}, kBoundaries},
-    {"Position", K::Choice, "Image Position", {}, kPositions},
-    {"X-Offset", K::Number, "Image X Offset", {}, kPixels},
-    {"Y-Offset", K::Number, "Image Y Offset", {}, kPixels},
-    {"Rotation Angle", K::Slider, "Image Rotation", "Watermark"},
-    {"Size", K::Choice, "Image Size", {}, kSizes},
-    {"Scale", K::Slider, "Image Scale"},
+    {.labelKey = "Image", .kind = K::File, .field = &S::image},
+    {.labelKey = "Image Greyscale", .kind = K::Switch, .field = &S::imageGreyscale},
+    {.labelKey = "Opacity", .kind = K::Slider, .field = &S::imageOpacity},
+    {.labelKey = "Boundary", .kind = K::Choice, .field = &S::imageBoundary, .entries = kBoundaries},
+    {.labelKey = "Position", .kind = K::Choice, .field = &S::imagePosition, .entries = kPositions},
+    {.labelKey = "X-Offset", .kind = K::Number, .field = &S::imageXOffset, .entries = kPixels},
+    {.labelKey = "Y-Offset", .kind = K::Number, .field = &S::imageYOffset, .entries = kPixels},
+    {.labelKey = "Rotation Angle", .kind = K::Slider, .field = &S::watermarkImageRotation},
+    {.labelKey = "Size", .kind = K::Choice, .field = &S::imageSize, .entries = kSizes},
+    {.labelKey = "Scale", .kind = K::Slider, .field = &S::imageScale},
 };
 constexpr PanelSpec kWatermarkPanels[] = {{kWatermarkTextPanel, kTextWatermark},
                                           {kWatermarkImagePanel, kImageWatermark}};
 constexpr RowSpec kAdvanced[] = {
-    {"Filename Mask", K::Text, "Filename Mask"},
-    {"File Timestamp", K::Choice, "File Timestamp", {}, kTimestamps},
-    {"Custom Timestamp", K::Date, "Custom Timestamp"},
-    {"Out Folders History", K::Choice, "Out Folders History", {}, kFolderHistory},
-    {"Out Folders Number", K::Slider, "Out Folders Number"},
-    {"Keep Subfolders", K::Switch, "Keep Subfolders"},
+    {.labelKey = "Filename Mask", .kind = K::Text, .field = &S::filenameMask},
+    {.labelKey = "File Timestamp", .kind = K::Choice, .field = &S::fileTimestamp, .entries = kTimestamps},
+    {.labelKey = "Custom Timestamp", .kind = K::Date, .field = &S::customTimestamp},
+    {.labelKey = "Out Folders History", .kind = K::Choice, .field = &S::outFoldersHistory, .entries = kFolderHistory},
+    {.labelKey = "Out Folders Number", .kind = K::Slider, .field = &S::outFoldersNumber},
+    {.labelKey = "Keep Subfolders", .kind = K::Switch, .field = &S::keepSubfolders},
+};
+
+bool Checked(int value) { return value != 0; }
+bool First(int value) { return value == 1; }
+bool Second(int value) { return value == 2; }
+bool Eight16Bit(int value) { return value == 1 || value == 2; }
+bool FortyEightBit(int value) { return value == 4 || value == 5; }
+
+constexpr FieldMember kRawSizes[] = {&S::rawHeaderSize, &S::rawImageWidth, &S::rawImageHeight};
+constexpr FieldMember kRawTones[] = {&S::rawToneMapping};
+constexpr FieldMember kRotation[] = {&S::imageRotationType, &S::imageRotation, &S::imageRotationBackColor};
+constexpr FieldMember kResize[] = {&S::imageWidth, &S::imageHeight, &S::keepAspectRatio, &S::imageResizeType,
+                                   &S::imageResizeAlgorithm};
+constexpr FieldMember kThreshold[] = {&S::imageThreshold};
+constexpr FieldMember kDitherAlgorithm[] = {&S::imageDitherAlgorithm};
+constexpr FieldMember kTextScale[] = {&S::textScale};
+constexpr FieldMember kImageScale[] = {&S::imageScale};
+constexpr FieldMember kCustomTimestamp[] = {&S::customTimestamp};
+
+using E = RowEffect;
+
+const RowDependency kDependencies[] = {
+    {&S::rawLoadAs, Eight16Bit, E::Enable, kRawSizes},
+    {&S::rawLoadAs, FortyEightBit, E::Enable, kRawTones},
+    {&S::doImageRotation, Checked, E::Enable, kRotation},
+    {&S::doImageResize, Checked, E::Enable, kResize},
+    {&S::doImageThreshold, Checked, E::Enable, kThreshold},
+    {&S::doImageDither, Checked, E::Enable, kDitherAlgorithm},
+    {&S::doFrame, First, E::ShowPanel, {}, kFrameSolidPanel},
+    {&S::doWatermark, First, E::ShowPanel, {}, kWatermarkTextPanel},
+    {&S::doWatermark, Second, E::ShowPanel, {}, kWatermarkImagePanel},
+    {&S::textSize, First, E::Show, kTextScale},
+    {&S::imageSize, First, E::Show, kImageScale},
+    {&S::fileTimestamp, Second, E::Enable, kCustomTimestamp},
 };
 
 constexpr PageSpec kPages[] = {
@@ -197,5 +232,7 @@ constexpr PageSpec kPages[] = {
 }  // namespace
 
 std::span<const PageSpec> PreferencePages() { return kPages; }
+
+std::span<const RowDependency> RowDependencies() { return kDependencies; }
 
 }  // namespace quillmark

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "engine/settings.h"
+
 // What the preferences window shows: its nine pages, each a column of rows,
 // and the panels some pages switch between. Every row names the setting it
-// edits; the setting's range and values come from the settings table.
+// edits; the setting's range and values come from the settings table. The
+// rules by which rows enable or show others stand beside them.
 namespace quillmark {
 
 enum class RowKind {
@@ -29,13 +33,12 @@ enum class RowKind {
 struct RowSpec {
   std::string_view labelKey;  // group Preferences
   RowKind kind;
-  std::string_view key = {};      // the setting; empty for a row that edits nothing
-  std::string_view section = {};  // where the key is in two sections
+  std::optional<FieldMember> field = {};  // the setting; none for a row that edits nothing
   // Choice: catalogue keys of the entries in index order; Number: of its
   // units.
   std::span<const std::string_view> entries = {};
-  std::string_view unitKey = {};  // Number: the setting its unit list edits, if any
-  std::string_view listKey = {};  // ColourList: the setting that lists its colours
+  std::optional<FieldMember> unit = {};  // Number: the setting its unit list edits, if any
+  std::optional<FieldMember> list = {};  // ColourList: the setting that lists its colours
 };
 
 // A format's options, or a part of a page shown or hidden as a whole.
@@ -57,6 +60,20 @@ struct PageSpec {
 };
 
 std::span<const PageSpec> PreferencePages();
+
+enum class RowEffect { Enable, Show, ShowPanel };
+
+// A row that enables or shows others, or a panel, depending on its value
+// (a switch's 0 or 1, a list's selected index).
+struct RowDependency {
+  FieldMember controller;
+  bool (*when)(int value);
+  RowEffect effect;
+  std::span<const FieldMember> rows = {};
+  std::string_view panel = {};
+};
+
+std::span<const RowDependency> RowDependencies();
 
 inline constexpr std::string_view kFrameSolidPanel = "solid";
 inline constexpr std::string_view kWatermarkTextPanel = "text";

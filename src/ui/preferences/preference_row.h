@@ -32,9 +32,7 @@ struct PreferenceRow {
   Control* At(size_t index = 0) const {
     return static_cast<Control*>(controls[index]);
   }
-  bool Is(std::string_view key, std::string_view section) const {
-    return field && field->key == key && (section.empty() || field->section == section);
-  }
+  bool Is(const FieldMember& member) const { return field && field->member == member; }
   // A switch's 0 or 1, a list's selected index.
   int Value() const {
     if (auto* check = dynamic_cast<wxCheckBox*>(controls.front())) return check->GetValue() ? 1 : 0;

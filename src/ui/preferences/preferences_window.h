@@ -10,6 +10,7 @@
 #include "engine/settings.h"
 #include "ui/preferences/pages.h"
 #include "ui/preferences/preference_row.h"
+#include "ui/preferences/row_binding.h"
 #include "ui/session.h"
 
 class wxScrolledWindow;
@@ -19,33 +20,38 @@ class wxTreeEvent;
 class wxWindow;
 
 // The preferences window: nine pages of rows that edit the settings record.
-// It is filled from the settings when it opens; OK writes every row back,
-// saves the settings file and has the main window apply the changes;
-// Defaults resets everything after asking; Cancel, Escape and the close box
-// change nothing (except colours and fonts added to their lists, which stay).
+// It is filled from the settings when it opens; OK writes every row back
+// and saves the settings file; Defaults resets everything after asking;
+// Cancel, Escape and the close box change nothing (except colours and fonts
+// added to their lists, which stay). It hands back what happened for its
+// owner to apply.
 namespace quillmark {
 
-class MainWindow;
+struct PreferencesResult {
+  bool accepted = false;  // OK or Defaults: the settings changed and were saved
+  UiReloadRequest reload = UiReloadRequest::None;
+  int outputFormatPosition = 0;  // in the output format list
+};
 
 class PreferencesWindow : public wxDialog {
  public:
   // Built hidden and filled, showing the page of `category` (0 to 8).
-  PreferencesWindow(MainWindow& owner, WindowSession& session, int category);
+  PreferencesWindow(wxWindow& owner, WindowSession& session, int category);
   ~PreferencesWindow() override;
 
-  // Shows the window until it is closed; the main window is disabled
-  // meanwhile.
-  static void Open(MainWindow& owner, WindowSession& session, int category);
+  // Shows the window until it is closed, its owner disabled meanwhile.
+  static PreferencesResult Open(wxWindow& owner, WindowSession& session, int category);
 
   // The buttons.
   void Accept();
   void ResetToDefaults();
+  const PreferencesResult& Result() const { return result_; }
 
   using Row = PreferenceRow;
 
   int ShownCategory() const { return category_; }
   void ShowCategory(int category);
-  Row* FindRow(std::string_view key, std::string_view section = {}) const;
+  Row* FindRow(const FieldMember& member) const;
   wxWindow* Page(int category) const;
   wxWindow* Panel(std::string_view name) const;
   wxTreeCtrl* Categories() const { return categories_; }
@@ -54,31 +60,23 @@ class PreferencesWindow : public wxDialog {
   void RowChanged(Row& row);
 
  private:
-  struct Grid;
-
   void BuildFrame();
+  void MeasureGrid();
   void BuildPages();
-  void BuildRows(wxWindow* parent, std::span<const RowSpec> rows, const Grid& grid, int firstRow);
+  void BuildRows(wxWindow* parent, std::span<const RowSpec> rows);
   wxScrolledWindow* BuildPanel(wxWindow* page, std::string_view name, std::span<const RowSpec> rows, int top);
   void BuildFormatPanels(wxWindow* page, const PageSpec& spec, bool output);
-  void AddControls(Row& row, wxWindow* parent, int top);
   void Fill();
-  void FillRow(Row& row);
-  void StoreRow(Row& row);
   void ApplyRules(Row& row);
-  void PairSlider(Row& row, bool fromTrack);
-  void PickColour(Row& row);
-  void PickListColour(Row& row);
-  void PickFont(Row& row);
-  void PickImage(Row& row);
   bool DatesAreValid();
   void SetReloadRequest();
-  void Finish(int code);
+  void Finish(int code, bool accepted);
   void OnCategory(wxTreeEvent& event);
 
-  MainWindow& owner_;
   WindowSession& session_;
   Settings& settings_;
+  std::unique_ptr<RowContext> context_;
+  PreferencesResult result_;
   wxTreeCtrl* categories_ = nullptr;
   wxStaticText* caption_ = nullptr;
   wxWindow* pageArea_ = nullptr;
@@ -87,9 +85,7 @@ class PreferencesWindow : public wxDialog {
   std::vector<std::unique_ptr<PreferenceRow>> rows_;
   // The rows of the output format panels, made here: each starts with the
   // bit depth of its format.
-  std::deque<std::string> formatKeys_;
   std::deque<std::vector<RowSpec>> formatRows_;
-  std::unique_ptr<Grid> grid_;
   int category_ = 0;
 };
 
