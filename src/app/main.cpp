@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/window_mode.h"
+#include "app/module_loader.h"
 #include "cli/entry.h"
 #include "cli/options.h"
 #include "engine/product.h"

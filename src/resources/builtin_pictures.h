@@ -4,8 +4,9 @@
 #include <span>
 #include <string_view>
 
-// The pictures compiled into the program as PNG files, made at build time
-// by the theme painter (data/gfx/).
+// The pictures compiled into the program as PNG files. Their source is no
+// file of the tree: data/gfx/painter.cpp, a program built and run at build
+// time, draws them and writes build/generated/builtin_pictures.cpp.
 namespace quillmark {
 
 enum class BuiltinSet { Buttons, Icons, Banner };

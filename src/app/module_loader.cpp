@@ -1,4 +1,4 @@
-#include "app/window_mode.h"
+#include "app/module_loader.h"
 
 #include <cstdio>
 #include <string>
