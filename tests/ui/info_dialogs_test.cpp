@@ -102,27 +102,41 @@ TEST_F(InfoDialogsTest, FindAConverterOpensThePairAndEscapeOpensNothing) {
 }
 
 TEST_F(InfoDialogsTest, UninstallOpensItsPageOnlyWhenAsked) {
+  enum class Answer { Next, Return, Close, Escape };
   const struct {
     bool ticked;
-    bool next;  // else the window is closed
+    Answer answer;
     size_t opened;
-  } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+  } cases[] = {{true, Answer::Next, 1},  {false, Answer::Next, 0},  {true, Answer::Return, 1},
+               {true, Answer::Close, 0}, {true, Answer::Escape, 0}};
   for (const auto& c : cases) {
     opened_.clear();
     test::WhenShown answer(
         "Uninstall",
         [&](wxWindow& dialog) {
-          if (c.ticked && c.next) test::SaveScreenshotAsShown(dialog, "uninstall");
+          if (c.ticked && c.answer == Answer::Next) test::SaveScreenshotAsShown(dialog, "uninstall");
           Descendants<wxCheckBox>(dialog).at(0)->SetValue(c.ticked);
-          if (c.next) {
-            test::Click(Descendants<wxButton>(dialog).at(0));
-          } else {
-            dialog.Close();
+          switch (c.answer) {
+            case Answer::Next:
+              test::Click(Descendants<wxButton>(dialog).at(0));
+              break;
+            case Answer::Return:
+              test::PressKey(WXK_RETURN);
+              break;
+            case Answer::Close:
+              dialog.Close();
+              break;
+            case Answer::Escape:
+              test::PressKey(WXK_ESCAPE);
+              break;
           }
         },
         100);
+    // A key that did nothing leaves the window to be closed after a while.
+    test::WhenShown stillOpen("Uninstall", [](wxWindow& dialog) { dialog.Close(); }, 3000);
     ShowUninstallWindow(session_);
     ASSERT_TRUE(answer.Happened());
+    EXPECT_FALSE(stillOpen.Happened()) << static_cast<int>(c.answer);
     EXPECT_EQ(opened_.size(), c.opened);
     if (c.opened) {
       EXPECT_EQ(opened_[0], build::kUninstallPage);

@@ -84,9 +84,16 @@ TEST_F(InputListTest, ChooserAddsFilesFromTheDialogAndAFolderFromThePicker) {
   EXPECT_EQ(*session_.job.inputs.files.Find(deep), "deeper/");
   EXPECT_EQ(session_.job.inputs.files.Size(), Rows().size());
 
-  // Closed without a choice: no dialog.
+  // Closed without a choice, by the close box or by Escape: no dialog.
   test::WhenShown closeChooser("Add Input Files...", [](wxWindow& chooser) { chooser.Close(); });
   window.Perform(Command::SelectInputFiles);
+  EXPECT_EQ(asked_.size(), 2u);
+  test::WhenShown escape("Add Input Files...", [](wxWindow&) { test::PressKey(WXK_ESCAPE); }, 100);
+  // A chooser Escape left open is closed after a while, so that the test ends.
+  test::WhenShown stillOpen("Add Input Files...", [](wxWindow& chooser) { chooser.Close(); }, 3000);
+  window.Perform(Command::SelectInputFiles);
+  EXPECT_TRUE(escape.Happened());
+  EXPECT_FALSE(stillOpen.Happened());
   EXPECT_EQ(asked_.size(), 2u);
 }
 

@@ -5,6 +5,7 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -50,6 +51,11 @@ void Click(wxWindow* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);
   button->ProcessWindowEvent(click);
+}
+
+void PressKey(int keyCode, int modifiers) {
+  wxUIActionSimulator keyboard;
+  keyboard.Char(keyCode, modifiers);
 }
 
 WhenShown::WhenShown(std::string title, std::function<void(wxWindow&)> act, int settle) {

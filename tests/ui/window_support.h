@@ -32,6 +32,10 @@ wxWindow* FindShownWindow(const std::string& title);
 // Sends the button's click as the toolkit would.
 void Click(wxWindow* button);
 
+// Presses the key on the real keyboard (the X server's test extension), so
+// that it reaches the focused control and travels the toolkit's routing.
+void PressKey(int keyCode, int modifiers = wxMOD_NONE);
+
 // Calls `act` with the window once, when one whose title begins with
 // `title` has been shown for `settle` ms (checked every 10 ms while the
 // toolkit runs).

@@ -1,3 +1,4 @@
+#include "ui/dialog_keys.h"
 #include "ui/main/info_dialogs.h"
 
 #include <wx/button.h>
@@ -94,16 +95,8 @@ void ShowFindConverter(wxWindow& owner, WindowSession& session) {
       ShowWarning(session.catalogue, session.Text("Msg", "Empty extensions"));
     }
   });
-  // Escape and the close box close without searching (by default the
-  // toolkit presses the OK button of a dialog that has no Cancel button).
-  dialog.SetEscapeId(wxID_NONE);
-  dialog.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& key) {
-    if (key.GetKeyCode() == WXK_ESCAPE) {
-      dialog.EndModal(wxID_CANCEL);
-    } else {
-      key.Skip();
-    }
-  });
+  // Escape and the close box close without searching.
+  CloseOnEscape(dialog);
   dialog.CentreOnParent();
   from->SetFocus();
   // The browser opens once the dialog is gone.
@@ -151,10 +144,11 @@ void ShowUninstallWindow(WindowSession& session) {
     if (visit->GetValue()) session.openExternal(build::kUninstallPage);
     dialog.EndModal(wxID_OK);
   });
-  // Closing opens nothing.
-  dialog.SetEscapeId(wxID_NONE);
+  // Return presses Next; Escape and the close box close it, opening nothing.
+  next->SetDefault();
+  CloseOnEscape(dialog);
   dialog.CentreOnScreen();
-  dialog.SetFocus();
+  next->SetFocus();
   dialog.ShowModal();
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/input_files.h"
 #include "platform/paths.h"
+#include "ui/dialog_keys.h"
 #include "ui/bitmaps.h"
 #include "ui/main/file_list.h"
 #include "ui/main/main_window.h"
@@ -50,6 +51,8 @@ class InputChooser : public wxDialog {
                        wxSize(120, 30), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
       if (choice.answer == kAddFiles) button->SetFocus();
     }
+    // The toolkit leaves Escape to a Cancel button, which this window has not.
+    CloseOnEscape(*this);
     CentreOnParent();
   }
 };
