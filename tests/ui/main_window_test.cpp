@@ -32,18 +32,22 @@ TEST_F(MainWindowTest, ShowsMenusToolbarAndControlsWithTheirTexts) {
   const wxMenuBar* bar = window.GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 4u);
   const char* titles[] = {"File", "Edit", "Converter", "Help"};
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Text(bar->GetMenuLabelText(i)), titles[i]);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Text(bar->GetMenuLabelText(i)), titles[i]);
+    EXPECT_EQ(Text(bar->GetMenuLabel(i)), std::string("&") + titles[i]);
+  }
   struct Entry {
     Command command;
     const char* label;
-  } entries[] = {{Command::New, "New\tCtrl+N"},
-                 {Command::SelectInputFiles, "Add Input Files..."},
-                 {Command::Exit, "Exit\tAlt+X"},
-                 {Command::Delete, "Delete\tCtrl+Del"},
-                 {Command::Convert, "Convert\tF5"},
-                 {Command::CustomConverter, "Find a File Converter..."},
-                 {Command::Manual, "User Manual...\tF1"},
-                 {Command::About, "About..."}};
+  } entries[] = {{Command::New, "&New\tCtrl+N"},
+                 {Command::SelectInputFiles, "&Add Input Files..."},
+                 {Command::Exit, "E&xit\tAlt+X"},
+                 {Command::Delete, "&Delete\tCtrl+Del"},
+                 {Command::Convert, "&Convert\tF5"},
+                 {Command::CustomConverter, "&Find a File Converter..."},
+                 {Command::OutputOptions, "&Options..."},
+                 {Command::Manual, "&User Manual...\tF1"},
+                 {Command::About, "&About..."}};
   for (const Entry& entry : entries) {
     const wxMenuItem* item = bar->FindItem(WindowId(entry.command));
     ASSERT_TRUE(item) << entry.label;

@@ -1,3 +1,4 @@
+#include "ui/main/access_keys.h"
 #include "ui/main/main_window.h"
 
 #include <wx/bmpbuttn.h>
@@ -36,13 +37,6 @@ constexpr std::string_view kFolderIcon = "FavFolder";
 // The pages the preferences window opens at.
 constexpr int kGeneralCategory = 0;
 constexpr int kOutputCategory = 3;
-
-// A menu text as the toolkit reads it: "&" shows as itself.
-wxString MenuText(const std::string& text) {
-  wxString shown = ToWx(text);
-  shown.Replace("&", "&&");
-  return shown;
-}
 
 int BarHeight(const wxWindow* bar) {
   if (!bar) return 0;
@@ -125,23 +119,32 @@ void MainWindow::BuildControls() {
 
 void MainWindow::BuildMenus() {
   const auto fillMenu = [this](wxMenu& menu, std::span<const MenuSlot> slots) {
+    std::vector<std::string> texts;
+    for (const MenuSlot& slot : slots) {
+      if (slot) texts.push_back(session_.Text("Menu", slot->textKey));
+    }
+    const std::vector<wxString> marked = WithAccessKeys(texts);
+    size_t entry = 0;
     for (const MenuSlot& slot : slots) {
       if (!slot) {
         menu.AppendSeparator();
         continue;
       }
-      wxString text = MenuText(session_.Text("Menu", slot->textKey));
+      wxString text = marked[entry++];
       if (!slot->shortcut.empty()) text += "\t" + wxString(slot->shortcut.data(), slot->shortcut.size());
       auto* item = new wxMenuItem(&menu, WindowId(slot->command), text);
       item->SetBitmap(SetBitmap(session_.images.iconsA, slot->iconKey, kMenuIconSize));
       menu.Append(item);
     }
   };
+  std::vector<std::string> titles;
+  for (const MenuDefinition& definition : MainMenus()) titles.push_back(session_.Text("Menu", definition.titleKey));
+  const std::vector<wxString> markedTitles = WithAccessKeys(titles);
   auto* bar = new wxMenuBar();
-  for (const MenuDefinition& definition : MainMenus()) {
+  for (size_t i = 0; i < MainMenus().size(); ++i) {
     auto* menu = new wxMenu();
-    fillMenu(*menu, definition.slots);
-    bar->Append(menu, MenuText(session_.Text("Menu", definition.titleKey)));
+    fillMenu(*menu, MainMenus()[i].slots);
+    bar->Append(menu, markedTitles[i]);
   }
   wxMenuBar* old = GetMenuBar();
   SetMenuBar(bar);
