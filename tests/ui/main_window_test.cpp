@@ -61,9 +61,8 @@ TEST_F(MainWindowTest, ShowsMenusToolbarAndControlsWithTheirTexts) {
   EXPECT_EQ(toolbar->GetToolBitmapSize(), wxSize(32, 32));  // UI Size 2
   EXPECT_EQ(Text(toolbar->GetToolShortHelp(WindowId(Command::SelectInputFiles))), "Add Input Files...");
   EXPECT_EQ(Text(toolbar->GetToolShortHelp(WindowId(Command::VisitHomepage))), "Visit the Program's Homepage");
-  EXPECT_EQ(Text(window.FolderButton()->GetToolShortHelp(WindowId(Command::SelectOutputFolder))),
-            "Select Output Folder...");
-  EXPECT_EQ(Text(window.FormatButton()->GetToolShortHelp(WindowId(Command::OutputOptions))), "Options...");
+  EXPECT_EQ(Text(window.FolderButton()->GetToolTipText()), "Select Output Folder...");
+  EXPECT_EQ(Text(window.FormatButton()->GetToolTipText()), "Options...");
 
   EXPECT_EQ(Text(window.GetStatusBar()->GetStatusText()), "Ready");
   wxListItem column;
@@ -76,6 +75,32 @@ TEST_F(MainWindowTest, ShowsMenusToolbarAndControlsWithTheirTexts) {
   ASSERT_EQ(window.OutputFormats()->GetCount(), 1u);
   EXPECT_EQ(Text(window.OutputFormats()->GetString(0)), "JPG (JPEG File Format)");
   EXPECT_EQ(window.OutputFormats()->GetSelection(), 0);
+}
+
+// Tab goes from each drop-down to the small button beside it, and the
+// button runs its command from the keyboard.
+TEST_F(MainWindowTest, TabReachesTheButtonsBesideTheDropDowns) {
+  MainWindow& window = Open();
+  test::Pump();
+  const struct {
+    wxWindow* dropDown;
+    wxWindow* button;
+  } pairs[] = {{window.OutputFolders(), window.FolderButton()}, {window.OutputFormats(), window.FormatButton()}};
+  for (const auto& pair : pairs) {
+    pair.dropDown->SetFocus();
+    test::Pump();
+    test::PressKey(WXK_TAB);
+    test::Pump();
+    EXPECT_EQ(wxWindow::FindFocus(), pair.button);
+  }
+  bool opened = false;
+  test::WhenShown preferences("Preferences", [&](wxWindow& shown) {
+    opened = true;
+    shown.Close();
+  });
+  test::PressKey(WXK_SPACE);
+  test::Pump(300);
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(MainWindowTest, LayoutKeepsTheRightColumnAtEverySize) {

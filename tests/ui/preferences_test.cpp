@@ -9,6 +9,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,26 @@ TEST_F(PreferencesTest, DatesTheSettingsCannotHoldAreRefusedVisibly) {
     }
     EXPECT_EQ(settings_.customTimestamp, c.stored) << c.text;
     preferences_.reset();
+  }
+}
+
+// Tab goes from the categories to the page's first control, down the page,
+// and only then to Defaults, OK and Cancel.
+TEST_F(PreferencesTest, TabRunsFromTheCategoriesDownThePageThenToTheButtons) {
+  PreferencesWindow& window = OpenAt(8);
+  window.Raise();
+  window.Categories()->SetFocus();
+  test::Pump();
+  test::PressKey(WXK_TAB);
+  test::Pump();
+  EXPECT_EQ(wxWindow::FindFocus(), RowOf("Filename Mask").controls.front());
+  RowOf("Keep Subfolders").controls.front()->SetFocus();
+  test::Pump();
+  for (const int id : {wxID_RESET, wxID_OK, wxID_CANCEL}) {
+    test::PressKey(WXK_TAB);
+    test::Pump();
+    ASSERT_TRUE(wxWindow::FindFocus());
+    EXPECT_EQ(wxWindow::FindFocus()->GetId(), id);
   }
 }
 

@@ -172,22 +172,23 @@ void MainWindow::BuildToolbar() {
   toolbar->Realize();
 }
 
-wxToolBar* MainWindow::OneButtonToolbar(Command command, std::string_view iconKey, std::string_view tooltipKey) {
-  auto* toolbar = new wxToolBar(container_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
-  toolbar->SetToolBitmapSize(wxSize(kMenuIconSize, kMenuIconSize));
-  toolbar->AddTool(WindowId(command), wxEmptyString, SetBitmap(session_.images.iconsA, iconKey, kMenuIconSize),
-                   ToWx(session_.Text("Menu", tooltipKey)));
-  toolbar->Realize();
-  return toolbar;
+// A flat icon button that Tab reaches right after the drop-down beside it.
+wxBitmapButton* MainWindow::SmallButton(Command command, std::string_view iconKey, std::string_view tooltipKey,
+                                        wxWindow* after) {
+  auto* button = new wxBitmapButton(container_, WindowId(command),
+                                    SetBitmap(session_.images.iconsA, iconKey, kMenuIconSize), wxDefaultPosition,
+                                    wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+  button->SetToolTip(ToWx(session_.Text("Menu", tooltipKey)));
+  button->MoveAfterInTabOrder(after);
+  return button;
 }
 
 void MainWindow::BuildFolderAndFormatButtons() {
-  for (wxToolBar* old : {folderButton_, formatButton_}) {
+  for (wxBitmapButton* old : {folderButton_, formatButton_}) {
     if (old) old->Destroy();
   }
-  folderButton_ = OneButtonToolbar(Command::SelectOutputFolder, "OutFolder", "Select Output Folder");
-  formatButton_ = OneButtonToolbar(Command::OutputOptions, "OutFormat", "Output Format Options");
+  folderButton_ = SmallButton(Command::SelectOutputFolder, "OutFolder", "Select Output Folder", outputFolders_);
+  formatButton_ = SmallButton(Command::OutputOptions, "OutFormat", "Output Format Options", outputFormats_);
 }
 
 int MainWindow::BarsHeight() const {

@@ -19,6 +19,7 @@ class wxListEvent;
 class wxMenu;
 class wxPanel;
 class wxStaticText;
+class wxBitmapButton;
 class wxToolBar;
 
 // The main window: the input list, the output folder and format, the large
@@ -94,8 +95,8 @@ class MainWindow : public wxFrame {
   wxBitmapComboBox* OutputFolders() const { return outputFolders_; }
   wxBitmapComboBox* OutputFormats() const { return outputFormats_; }
   wxBitmapButton* ConvertButton() const { return convertButton_; }
-  wxToolBar* FolderButton() const { return folderButton_; }
-  wxToolBar* FormatButton() const { return formatButton_; }
+  wxBitmapButton* FolderButton() const { return folderButton_; }
+  wxBitmapButton* FormatButton() const { return formatButton_; }
   wxMenu* ContextMenu() const { return contextMenu_.get(); }
   const MainLayout& Layout() const { return layout_; }
 
@@ -125,7 +126,8 @@ class MainWindow : public wxFrame {
   void RecordWindowState();
   int BarsHeight() const;
   ControlHeights MeasureControls() const;
-  wxToolBar* OneButtonToolbar(Command command, std::string_view iconKey, std::string_view tooltipKey);
+  wxBitmapButton* SmallButton(Command command, std::string_view iconKey, std::string_view tooltipKey,
+                              wxWindow* after);
   void PutImagesOnControls();
 
   void OnCommand(wxCommandEvent& event);
@@ -141,10 +143,10 @@ class MainWindow : public wxFrame {
   FileList* fileList_ = nullptr;
   wxStaticText* folderLabel_ = nullptr;
   wxBitmapComboBox* outputFolders_ = nullptr;
-  wxToolBar* folderButton_ = nullptr;
+  wxBitmapButton* folderButton_ = nullptr;
   wxStaticText* formatLabel_ = nullptr;
   wxBitmapComboBox* outputFormats_ = nullptr;
-  wxToolBar* formatButton_ = nullptr;
+  wxBitmapButton* formatButton_ = nullptr;
   wxBitmapButton* convertButton_ = nullptr;
   std::unique_ptr<wxMenu> contextMenu_;
   MainLayout layout_;

@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
+#include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -27,6 +28,15 @@ constexpr int kPageHeight = 255;
 constexpr int kScrollStep = 10;
 const wxPoint kPageArea{140, 50};
 
+// The band above the page shows text only: focus passes it by.
+class CaptionBand : public wxPanel {
+ public:
+  CaptionBand(wxWindow* parent, wxPoint place, wxSize size)
+      : wxPanel(parent, wxID_ANY, place, size, wxBORDER_STATIC) {}
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
 std::string PanelName(bool output, std::string_view format) {
   return std::string(output ? "output:" : "input:") + std::string(format);
 }
@@ -45,6 +55,13 @@ PreferencesWindow::PreferencesWindow(wxWindow& owner, WindowSession& session, in
   BuildFrame();
   MeasureGrid();
   BuildPages();
+  // Tab runs down the page, then to the buttons.
+  wxWindow* last = pages_.back();
+  for (const int id : {wxID_RESET, wxID_OK, wxID_CANCEL}) {
+    wxWindow* button = FindWindow(id);
+    button->MoveAfterInTabOrder(last);
+    last = button;
+  }
   Fill();
   ShowCategory(category >= 0 && category < static_cast<int>(pages_.size()) ? category : 0);
   wxPoint place = owner.GetPosition() + (owner.GetSize() - GetSize()) / 2;
@@ -77,7 +94,7 @@ void PreferencesWindow::BuildFrame() {
   }
   categories_->Bind(wxEVT_TREE_SEL_CHANGED, &PreferencesWindow::OnCategory, this);
 
-  auto* header = new wxPanel(this, wxID_ANY, wxPoint(140, 10), wxSize(450, 30), wxBORDER_STATIC);
+  auto* header = new CaptionBand(this, wxPoint(140, 10), wxSize(450, 30));
   header->SetBackgroundColour(*wxWHITE);
   caption_ = new wxStaticText(header, wxID_ANY, wxEmptyString, wxPoint(9, 6), wxSize(330, 20), wxST_NO_AUTORESIZE);
   caption_->SetFont(wxFontInfo(10).Bold());
