@@ -9,6 +9,8 @@
 
 #include <wx/display.h>
 
+#include <wx/uiaction.h>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
@@ -101,6 +103,31 @@ TEST_F(MainWindowTest, TabReachesTheButtonsBesideTheDropDowns) {
   test::PressKey(WXK_SPACE);
   test::Pump(300);
   EXPECT_TRUE(opened);
+}
+
+// With rows selected, a right-click below the last row shows the list's
+// menu at the mouse, as one on a row does.
+TEST_F(MainWindowTest, RightClickOnTheEmptyPartOfTheListShowsItsMenu) {
+  MainWindow& window = Open();
+  window.Files()->Append({"/pictures/a.bmp", "/pictures/b.bmp"});
+  window.Files()->SelectAllRows();
+  test::Pump();
+  bool shown = false;
+  window.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    shown = shown || event.GetMenu() == window.ContextMenu();
+    event.Skip();
+  });
+  wxTimer closer;
+  closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { test::PressKey(WXK_ESCAPE); });
+  closer.StartOnce(400);
+  const wxRect list = window.Files()->GetScreenRect();
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(list.GetLeft() + 40, list.GetBottom() - 10);
+  test::Pump();
+  mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+  test::Pump(800);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(window.Files()->SelectedRows().size(), 2u);
 }
 
 TEST_F(MainWindowTest, LayoutKeepsTheRightColumnAtEverySize) {

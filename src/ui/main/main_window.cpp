@@ -112,7 +112,9 @@ void MainWindow::BuildControls() {
     part->Bind(wxEVT_KEY_DOWN, &MainWindow::OnListEvent, this);
     part->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { Perform(Command::SelectInputFiles); });
   }
-  fileList_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &MainWindow::OnListRightClick, this);
+  // A right-click anywhere in the list, on a row or below them, or the
+  // menu key.
+  fileList_->Bind(wxEVT_CONTEXT_MENU, &MainWindow::OnListContextMenu, this);
   outputFolders_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFolderChosen, this);
   outputFormats_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFormatChosen, this);
 }
@@ -411,7 +413,7 @@ void MainWindow::OnListEvent(wxEvent& event) {
   event.Skip();
 }
 
-void MainWindow::OnListRightClick(wxListEvent&) {
+void MainWindow::OnListContextMenu(wxContextMenuEvent&) {
   if (fileList_->GetSelectedItemCount() > 0) PopupMenu(contextMenu_.get());
 }
 

@@ -134,7 +134,7 @@ class MainWindow : public wxFrame {
   void OnSize(wxSizeEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnListEvent(wxEvent& event);
-  void OnListRightClick(wxListEvent& event);
+  void OnListContextMenu(wxContextMenuEvent& event);
   void OnOutputFolderChosen(wxCommandEvent& event);
   void OnOutputFormatChosen(wxCommandEvent& event);
 
