@@ -2,15 +2,25 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include "ui/wx_text.h"
 
 namespace quillmark {
 namespace {
 
+// The window that asked: the newest shown window the user can act on (a
+// modal window disables the ones behind it).
+wxWindow* FrontWindow() {
+  for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+    wxWindow* window = node->GetData();
+    if (window->IsShown() && window->IsEnabled() && !window->IsBeingDeleted()) return window;
+  }
+  return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
 int ShowBox(const std::string& text, const std::string& title, long style) {
-  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  wxMessageDialog box(parent, ToWx(text), ToWx(title), style);
+  wxMessageDialog box(FrontWindow(), ToWx(text), ToWx(title), style);
   return box.ShowModal();
 }
 

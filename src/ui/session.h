@@ -43,6 +43,10 @@ struct WindowSession {
   std::string Text(std::string_view group, std::string_view key) const {
     return LookupText(catalogue, group, key);
   }
+  // Opens the file or address with the desktop's program for it; when none
+  // can be started, says so and where the file or page is, so that the user
+  // can open it by hand.
+  void Open(const std::string& target) const;
   // Fills the image sets: built-in pictures, then the theme `UI Theme` names.
   void LoadImages();
 };

@@ -3,6 +3,7 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include "ui/wx_text.h"
@@ -50,14 +51,16 @@ std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& curre
   return dialog.GetColourData().GetColour();
 }
 
-void OpenExternal(const std::string& target) {
+bool OpenExternal(const std::string& target) {
+  // The caller says what failed; the toolkit's own box would only name an
+  // error number.
+  const wxLogNull quiet;
   // Web and mail addresses go to the browser's opener, files to theirs.
-  const bool address = target.starts_with("http:") || target.starts_with("https:") || target.starts_with("mailto:");
-  if (address) {
-    wxLaunchDefaultBrowser(ToWx(target));
-  } else {
-    wxLaunchDefaultApplication(ToWx(target));
-  }
+  return IsAddress(target) ? wxLaunchDefaultBrowser(ToWx(target)) : wxLaunchDefaultApplication(ToWx(target));
+}
+
+bool IsAddress(const std::string& target) {
+  return target.starts_with("http:") || target.starts_with("https:") || target.starts_with("mailto:");
 }
 
 }  // namespace quillmark

@@ -37,9 +37,13 @@ using ColourChooser = std::function<std::optional<wxColour>(wxWindow* parent, co
 std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& current);
 
 // Asks the desktop to open the file, web address or "mailto:" address with
-// its default program; returns at once, whatever happens.
-using ExternalOpener = std::function<void(const std::string& target)>;
+// its default program and returns at once; false when no program could be
+// started for it. Shows nothing.
+using ExternalOpener = std::function<bool(const std::string& target)>;
 
-void OpenExternal(const std::string& target);
+bool OpenExternal(const std::string& target);
+
+// A web or mail address, as opposed to a file.
+bool IsAddress(const std::string& target);
 
 }  // namespace quillmark

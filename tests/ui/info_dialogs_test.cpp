@@ -44,7 +44,10 @@ class InfoDialogsTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    session_.openExternal = [this](const std::string& target) { opened_.push_back(target); };
+    session_.openExternal = [this](const std::string& target) {
+      opened_.push_back(target);
+      return true;
+    };
   }
   std::vector<std::string> opened_;
 };
@@ -99,6 +102,36 @@ TEST_F(InfoDialogsTest, FindAConverterOpensThePairAndEscapeOpensNothing) {
     ASSERT_TRUE(leave.Happened());
   }
   EXPECT_EQ(opened_.size(), 1u);
+}
+
+// When no program opens a file or address, the user learns what could not
+// be opened and where it is, for F1 (the real key) as for the menus.
+TEST_F(InfoDialogsTest, AFailedOpeningSaysWhatAndWhere) {
+  session_.openExternal = [this](const std::string& target) {
+    opened_.push_back(target);
+    return false;
+  };
+  MainWindow& window = Open();
+  window.Raise();
+  test::Pump();
+  Shown shown;
+  wxTEST_DIALOG((test::PressKey(WXK_F1), test::Pump(300)), AnswerBox(wxID_OK, shown));
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_TRUE(opened_[0].ends_with("quillmark.html")) << opened_[0];
+  EXPECT_NE(shown.text.find("No program could be started to open " + opened_[0] + ". Open the file by hand."),
+            std::string::npos)
+      << shown.text;
+  const struct {
+    Command command;
+    std::string said;
+  } cases[] = {{Command::VisitHomepage, std::string("No web browser could be started to open ") + build::kWebSite},
+               {Command::SendFeedback, std::string("No mail program could be started. Write to ") +
+                                           build::kSupportMail + " by hand."}};
+  for (const auto& c : cases) {
+    wxTEST_DIALOG(window.Perform(c.command), AnswerBox(wxID_OK, shown));
+    EXPECT_NE(shown.text.find(c.said), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.parent, &window);
+  }
 }
 
 TEST_F(InfoDialogsTest, UninstallOpensItsPageOnlyWhenAsked) {

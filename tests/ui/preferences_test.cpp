@@ -367,6 +367,7 @@ TEST_F(PreferencesTest, ReloadRequestsAndDefaults) {
   Shown shown;
   wxTEST_DIALOG(again.ResetToDefaults(), AnswerBox(wxID_NO, shown));
   EXPECT_EQ(shown.title, "Reset to Defaults");
+  EXPECT_EQ(shown.parent, &again);  // the question belongs to the window that asked
   EXPECT_EQ(shown.text, "Are you sure you want to reset all your settings to the default values?");
   EXPECT_TRUE(again.IsShown());
   settings_.jpgQuality = 50;

@@ -73,7 +73,7 @@ WhenShown::WhenShown(std::string title, std::function<void(wxWindow&)> act, int 
 }
 
 int AnswerBox::OnInvoked(wxMessageDialog* box) const {
-  *shown_ = {FromWx(box->GetTitle()), FromWx(box->GetMessage()), box->GetMessageDialogStyle()};
+  *shown_ = {FromWx(box->GetTitle()), FromWx(box->GetMessage()), box->GetMessageDialogStyle(), box->GetParent()};
   return answer_;
 }
 

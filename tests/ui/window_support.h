@@ -54,6 +54,7 @@ class WhenShown {
 struct Shown {
   std::string title, text;
   long style = 0;
+  wxWindow* parent = nullptr;
 };
 
 // Answers a message box shown under wxTEST_DIALOG and records it.

@@ -100,7 +100,7 @@ void ShowFindConverter(wxWindow& owner, WindowSession& session) {
   dialog.CentreOnParent();
   from->SetFocus();
   // The browser opens once the dialog is gone.
-  if (ShowDisablingOthers(dialog) == wxID_OK && address) session.openExternal(*address);
+  if (ShowDisablingOthers(dialog) == wxID_OK && address) session.Open(*address);
   owner.SetFocus();
 }
 
@@ -117,9 +117,9 @@ void ShowAbout(wxWindow& owner, WindowSession& session) {
   Label(frame, build::kNotice, in(20, 70), wxSize(320, 20), wxALIGN_CENTRE_HORIZONTAL);
   Label(frame, session.Text("About", "Website"), in(80, 100), wxSize(60, 20));
   Label(frame, session.Text("About", "Email"), in(80, 120), wxSize(50, 20));
-  Link(frame, build::kWebSite, in(140, 100), [&] { session.openExternal(build::kWebSite); });
+  Link(frame, build::kWebSite, in(140, 100), [&] { session.Open(build::kWebSite); });
   Link(frame, build::kSupportMail, in(140, 120),
-       [&] { session.openExternal(std::string("mailto:") + build::kSupportMail); });
+       [&] { session.Open(std::string("mailto:") + build::kSupportMail); });
   auto* ok = new wxButton(surface, wxID_OK, ToWx(session.Text("Dialog", "OK")), wxPoint(140, 200), wxSize(80, 25));
   ok->SetDefault();
   dialog.SetEscapeId(wxID_OK);
@@ -141,7 +141,7 @@ void ShowUninstallWindow(WindowSession& session) {
   visit->SetSize(std::max(5, std::min(30, 295 - width)), 20, width, std::max(20, visit->GetBestSize().y));
   auto* next = new wxButton(surface, wxID_ANY, ToWx(session.Text("Uninstall", "Next")), wxPoint(200, 60), wxSize(80, 25));
   next->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-    if (visit->GetValue()) session.openExternal(build::kUninstallPage);
+    if (visit->GetValue()) session.Open(build::kUninstallPage);
     dialog.EndModal(wxID_OK);
   });
   // Return presses Next; Escape and the close box close it, opening nothing.

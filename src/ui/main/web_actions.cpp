@@ -37,7 +37,7 @@ void CheckForUpdate(WindowSession& session) {
   } else if (version <= kProgramVersion) {
     ShowInfo(session.Text("Msg", "No Update"), session.Text("Msg", "No Update Text"));
   } else if (AskYesNo(session.Text("Msg", "New Update Text"), session.Text("Msg", "New Update"), MessageIcon::Question)) {
-    session.openExternal(build::kWebSite);
+    session.Open(build::kWebSite);
   }
 }
 
@@ -52,13 +52,13 @@ void ScheduledUpdateCheck(WindowSession& session, int64_t now) {
 }
 
 void OpenManual(WindowSession& session) {
-  session.openExternal(ProgramFile("quillmark.html", "../share/doc/quillmark/quillmark.html"));
+  session.Open(ProgramFile("quillmark.html", "../share/doc/quillmark/quillmark.html"));
 }
 
 void SendFeedback(WindowSession& session) {
-  session.openExternal(std::string("mailto:") + build::kSupportMail + "?subject=" + ProductTitle() + " Feedback");
+  session.Open(std::string("mailto:") + build::kSupportMail + "?subject=" + ProductTitle() + " Feedback");
 }
 
-void VisitHomepage(WindowSession& session) { session.openExternal(build::kWebSite); }
+void VisitHomepage(WindowSession& session) { session.Open(build::kWebSite); }
 
 }  // namespace quillmark
