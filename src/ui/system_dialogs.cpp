@@ -6,6 +6,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <cctype>
+
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -25,6 +27,23 @@ long FileDialogStyle(PathDialogKind kind) {
 
 }  // namespace
 
+std::string CaseInsensitiveFilter(std::string_view filter) {
+  std::string result;
+  bool pattern = false;  // the parts alternate: title, patterns, title, ...
+  for (const char c : filter) {
+    const unsigned char letter = static_cast<unsigned char>(c);
+    if (c == '|') {
+      pattern = !pattern;
+      result += c;
+    } else if (pattern && std::isalpha(letter)) {
+      result += {'[', static_cast<char>(std::tolower(letter)), static_cast<char>(std::toupper(letter)), ']'};
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
 std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogRequest& request) {
   std::vector<std::string> chosen;
   if (request.kind == PathDialogKind::Folder) {
@@ -32,7 +51,10 @@ std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogReques
     if (picker.ShowModal() == wxID_OK) chosen.push_back(FromWx(picker.GetPath()));
     return chosen;
   }
-  wxFileDialog dialog(parent, ToWx(request.title), ToWx(request.folder), ToWx(request.file), ToWx(request.filter),
+  // A saved file takes the extension its pattern names, which must stay plain.
+  const std::string filter =
+      request.kind == PathDialogKind::SaveFile ? request.filter : CaseInsensitiveFilter(request.filter);
+  wxFileDialog dialog(parent, ToWx(request.title), ToWx(request.folder), ToWx(request.file), ToWx(filter),
                       FileDialogStyle(request.kind));
   dialog.SetFilterIndex(0);
   if (dialog.ShowModal() != wxID_OK) return chosen;

@@ -30,6 +30,11 @@ using PathChooser = std::function<std::vector<std::string>(wxWindow* parent, con
 
 std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogRequest& request);
 
+// The filter with every letter of its patterns matched in either case
+// ("*.png" becomes "*.[pP][nN][gG]"), since the desktop's file dialogs match
+// patterns case by case; the titles stay as they are.
+std::string CaseInsensitiveFilter(std::string_view filter);
+
 // The colour the user confirms, starting from `current` (also the first
 // custom colour); nothing when the dialog is cancelled.
 using ColourChooser = std::function<std::optional<wxColour>(wxWindow* parent, const wxColour& current)>;
