@@ -73,15 +73,18 @@ std::vector<std::string> FamilyAndAliases(const std::string& face) {
   return families;
 }
 
-// True when the face is installed or a configured alias of an installed
-// face, not merely answered by the fallback.
-bool FaceExists(const std::string& face) {
-  if (!FcInit()) return false;
+// The installed family the face is, or is a configured alias of; empty
+// when only the fallback would answer it.
+std::string InstalledFamilyOf(const std::string& face) {
+  if (!FcInit()) return {};
   const std::set<std::string> installed = InstalledFamilies();
-  return std::ranges::any_of(FamilyAndAliases(face), [&](const std::string& family) {
-    return installed.contains(ToLower(family));
-  });
+  for (const std::string& family : FamilyAndAliases(face)) {
+    if (installed.contains(ToLower(family))) return family;
+  }
+  return {};
 }
+
+bool FaceExists(const std::string& face) { return !InstalledFamilyOf(face).empty(); }
 
 class CairoFont : public FontBackend {
  public:
@@ -319,6 +322,8 @@ class CairoDrawing : public DrawingBackend {
     for (const TextMode mode : {TextMode::Raster, TextMode::Vector}) MeasureText(*font, "Quillmark", mode);
     return font;
   }
+
+  std::string InstalledFace(const std::string& face) const override { return InstalledFamilyOf(face); }
 
   TextExtent MeasureText(const FontBackend& font, std::string_view text, TextMode mode) const override {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);

@@ -105,6 +105,11 @@ std::vector<uint8_t> Surface::EncodePng() const {
 
 std::string DrawingUnavailableReason() { return moduleTried ? LoadedModule().failure : std::string(); }
 
+std::string InstalledFace(const std::string& face) {
+  const DrawingBackend* backend = Drawing();
+  return backend ? backend->InstalledFace(face) : std::string();
+}
+
 TextExtent MeasureText(const Font& font, std::string_view text, TextMode mode) {
   // A font exists only when the backend loaded it.
   return Drawing()->MeasureText(font.Backend(), text, mode);

@@ -106,6 +106,11 @@ class Surface {
 
 TextExtent MeasureText(const Font& font, std::string_view text, TextMode mode);
 
+// The installed family that draws the face: the face itself, or the family
+// it is a configured alias of ("Arial" may be "Liberation Sans"); empty when
+// none is installed or nothing can be drawn.
+std::string InstalledFace(const std::string& face);
+
 // Why nothing could be drawn (the drawing module could not be loaded), or
 // empty when it could or nothing has tried to draw yet.
 std::string DrawingUnavailableReason();

@@ -44,6 +44,7 @@ class DrawingBackend {
                                                 FontStyle style, FontEffect effect) const = 0;
   virtual TextExtent MeasureText(const FontBackend& font, std::string_view text,
                                  TextMode mode) const = 0;
+  virtual std::string InstalledFace(const std::string& face) const = 0;
 };
 
 // The module, in the program's folder, and its one exported function, which

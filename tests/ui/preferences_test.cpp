@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/drawing.h"
 #include "support/temp_folder.h"
 #include "support/theme_archives.h"
 #include "ui/wx_text.h"
@@ -26,18 +27,21 @@ using Row = PreferencesWindow::Row;
 using test::AnswerBox;
 using test::Shown;
 
+// Picks the font in the font dialog; records the face it opened at.
 class FontAnswer : public wxExpectModalBase<wxFontDialog, FontAnswer> {
  public:
-  explicit FontAnswer(wxFont font) : font_(font) {}
+  FontAnswer(wxFont font, std::string& initialFace) : font_(font), initialFace_(&initialFace) {}
 
  protected:
   int OnInvoked(wxFontDialog* dialog) const override {
+    *initialFace_ = FromWx(dialog->GetFontData().GetInitialFont().GetFaceName());
     dialog->GetFontData().SetChosenFont(font_);
     return wxID_OK;
   }
 
  private:
   wxFont font_;
+  std::string* initialFace_;
 };
 
 class PreferencesTest : public MainWindowTest {
@@ -325,10 +329,15 @@ TEST_F(PreferencesTest, PickedColoursAndFontsJoinTheirListsEvenWhenCancelled) {
   EXPECT_EQ(FromWx(colours->GetStringSelection()), "Red");
   EXPECT_EQ(colours->GetCount(), 10u);
 
-  wxFont picked(wxFontInfo(21).FaceName("arial").Bold());
-  wxTEST_DIALOG(test::Click(RowOf("Font").controls[1]), FontAnswer(picked));
+  // Arial is an alias here: the dialog opens at the family it stands for.
+  // The tenths of the picked size are dropped.
+  wxFont picked(wxFontInfo(17.5).FaceName("arial").Bold());
+  std::string initialFace;
+  wxTEST_DIALOG(test::Click(RowOf("Font").controls[1]), FontAnswer(picked, initialFace));
+  EXPECT_EQ(initialFace, InstalledFace("Arial"));
+  EXPECT_NE(initialFace, "");
   EXPECT_EQ(FromWx(ControlOf<wxChoice>("Font")->GetStringSelection()), "Arial");  // the first ignoring case
-  EXPECT_EQ(FromWx(ControlOf<wxTextCtrl>("Font Size")->GetValue()), "21");
+  EXPECT_EQ(FromWx(ControlOf<wxTextCtrl>("Font Size")->GetValue()), "17");
   EXPECT_EQ(ControlOf<wxChoice>("Font Style")->GetSelection(), 1);  // Bold
 
   const std::string logo = folder_.Write("marks/logo.png", "x");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/input_files.h"
+#include "platform/drawing.h"
 #include "platform/text.h"
 #include "ui/preferences/colours.h"
 #include "ui/wx_text.h"
@@ -74,10 +75,14 @@ void PickFont(Row& row, RowContext& context) {
   Row* size = context.findRow(&Settings::fontSize);
   Row* style = context.findRow(&Settings::fontStyle);
   const int64_t points = ReadInteger(FromWx(size->At<wxTextCtrl>()->GetValue()), " ", false);
+  // The dialog lists installed families only: an alias opens at the family
+  // it stands for.
+  const std::string selected = FromWx(list->GetStringSelection());
+  const std::string installed = InstalledFace(selected);
   wxFontData data;
   data.EnableEffects(false);
-  data.SetInitialFont(
-      wxFontInfo(static_cast<double>(std::max<int64_t>(1, points))).FaceName(list->GetStringSelection()));
+  data.SetInitialFont(wxFontInfo(static_cast<double>(std::max<int64_t>(1, points)))
+                          .FaceName(ToWx(installed.empty() ? selected : installed)));
   wxFontDialog dialog(&context.window, data);
   if (dialog.ShowModal() != wxID_OK) return;
   const wxFont chosen = dialog.GetFontData().GetChosenFont();
@@ -90,7 +95,8 @@ void PickFont(Row& row, RowContext& context) {
     settings.fonts += "," + face;
   }
   SelectIgnoringCase(list, face);
-  size->At<wxTextCtrl>()->ChangeValue(std::to_string(chosen.GetPointSize()));
+  // Whole points: the tenths are dropped, not rounded.
+  size->At<wxTextCtrl>()->ChangeValue(std::to_string(static_cast<int>(chosen.GetFractionalPointSize())));
   // Regular, Bold, Italic and Bold Italic stand for the flags 0, 256, 512 and 768.
   const int flags = (chosen.GetWeight() == wxFONTWEIGHT_BOLD ? 256 : 0) +
                     (chosen.GetStyle() == wxFONTSTYLE_ITALIC ? 512 : 0);
