@@ -8,6 +8,8 @@
 
 #include <cctype>
 
+#include "engine/input_files.h"
+#include "platform/paths.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -26,6 +28,16 @@ long FileDialogStyle(PathDialogKind kind) {
 }
 
 }  // namespace
+
+std::string StartFolder(const std::string& wanted) {
+  std::string folder = wanted;
+  while (!folder.empty()) {
+    if (IsFolder(folder)) return folder;
+    while (folder.ends_with('/')) folder.pop_back();
+    folder = std::string(FolderPart(folder));
+  }
+  return FromWx(wxGetHomeDir());
+}
 
 std::string CaseInsensitiveFilter(std::string_view filter) {
   std::string result;
@@ -47,14 +59,15 @@ std::string CaseInsensitiveFilter(std::string_view filter) {
 std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogRequest& request) {
   std::vector<std::string> chosen;
   if (request.kind == PathDialogKind::Folder) {
-    wxDirDialog picker(parent, ToWx(request.title), ToWx(request.folder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog picker(parent, ToWx(request.title), ToWx(StartFolder(request.folder)),
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (picker.ShowModal() == wxID_OK) chosen.push_back(FromWx(picker.GetPath()));
     return chosen;
   }
   // A saved file takes the extension its pattern names, which must stay plain.
   const std::string filter =
       request.kind == PathDialogKind::SaveFile ? request.filter : CaseInsensitiveFilter(request.filter);
-  wxFileDialog dialog(parent, ToWx(request.title), ToWx(request.folder), ToWx(request.file), ToWx(filter),
+  wxFileDialog dialog(parent, ToWx(request.title), ToWx(StartFolder(request.folder)), ToWx(request.file), ToWx(filter),
                       FileDialogStyle(request.kind));
   dialog.SetFilterIndex(0);
   if (dialog.ShowModal() != wxID_OK) return chosen;

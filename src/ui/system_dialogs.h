@@ -30,6 +30,11 @@ using PathChooser = std::function<std::vector<std::string>(wxWindow* parent, con
 
 std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogRequest& request);
 
+// Where a file or folder dialog opens: the folder asked for or its nearest
+// existing parent, else the home folder. A dialog given no folder opens at
+// the desktop's recent files, where a typed path is not taken.
+std::string StartFolder(const std::string& wanted);
+
 // The filter with every letter of its patterns matched in either case
 // ("*.png" becomes "*.[pP][nN][gG]"), since the desktop's file dialogs match
 // patterns case by case; the titles stay as they are.
