@@ -212,6 +212,8 @@ void ImportListWorker(InputList& list, const std::string& listFile, ConversionPr
   EndListWork(progress, added);
 }
 
+bool FitsListFile(std::string_view path) { return path.find_first_of("\r\n") == std::string_view::npos; }
+
 void ExportListWorker(const std::vector<std::string>& paths, const std::string& listFile,
                       ConversionProgress& progress) {
   std::string text = "\xEF\xBB\xBF";
@@ -220,6 +222,7 @@ void ExportListWorker(const std::vector<std::string>& paths, const std::string& 
     progress.pause.Pass();
     if (!progress.Running()) break;
     CountProcessed(progress);
+    if (!FitsListFile(path)) continue;
     text += path;
     text += "\r\n";
     ++saved;

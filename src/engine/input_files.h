@@ -71,8 +71,11 @@ uint32_t ShardOf(std::string_view relativeFolder, std::string_view path, uint32_
 // Keeps only the files of the shard, in their order.
 void KeepShard(InputList& list, Shard shard);
 
+// Whether a list file can hold the path: one per line, so no line break.
+bool FitsListFile(std::string_view path);
+
 // Writes the paths to a list file, UTF-8 with a byte-order mark and CR LF
-// line ends, until the progress is stopped; the file is replaced whole or
+// line ends, leaving out those it cannot hold, until the progress is stopped; the file is replaced whole or
 // not at all. Counts the paths in `currentIndex` and those saved in
 // `added`, and ends the progress.
 void ExportListWorker(const std::vector<std::string>& paths, const std::string& listFile,

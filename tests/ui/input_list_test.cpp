@@ -188,6 +188,18 @@ TEST_F(InputListTest, StrangeNamesAreListedAndAHugeListFileAddsNothing) {
     EXPECT_FALSE(shown.empty());
   }
 
+  // A list file cannot hold a name with a line break: the export says so
+  // before it writes, and leaves that name out.
+  const std::string exported = files_ / "odd.txt";
+  AnswerPathDialogs({{exported}});
+  Shown shown;
+  wxTEST_DIALOG(window.ExportListFile(), AnswerBox(wxID_OK, shown));
+  EXPECT_EQ(shown.text,
+            "1 name holds a line break, which a list file cannot hold; it is left out of the export:\n\n" +
+                files_ / "odd/new\u21B5line.bmp");
+  EXPECT_EQ(test::ReadFile(exported), "\xEF\xBB\xBF" + invalid + "\r\n");
+  EXPECT_EQ(Status(), "Export complete, entries saved: 1");
+
   AnswerPathDialogs({{huge}});
   window.ImportListFile();
   EXPECT_EQ(Rows().size(), 2u);

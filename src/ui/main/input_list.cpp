@@ -198,11 +198,25 @@ void MainWindow::ExportListFile() {
     return;
   }
   session_.inputFile = listFile;
-  ConversionProgress& progress = session_.progress;
   const std::vector<std::string>& rows = fileList_->Paths();
+  SayWhatTheListCannotHold(rows);
+  ConversionProgress& progress = session_.progress;
   const ListWork work{kExportTexts, static_cast<int32_t>(rows.size()), 0,
                       [&](JobEvents&) { ExportListWorker(rows, listFile, progress); }, {}};
   RunListWorkWindow(*this, session_.catalogue, progress, work);
+}
+
+// A list file holds one name a line: a name with a line break cannot be
+// written, and the user learns which before the others are.
+void MainWindow::SayWhatTheListCannotHold(const std::vector<std::string>& rows) {
+  const auto left = std::ranges::count_if(rows, [](const std::string& row) { return !FitsListFile(row); });
+  if (left == 0) return;
+  std::string first = *std::ranges::find_if(rows, [](const std::string& row) { return !FitsListFile(row); });
+  for (const char* lineBreak : {"\r\n", "\n", "\r"}) first = ReplaceIgnoreCase(first, lineBreak, "\u21B5");
+  const std::string count = left == 1 ? "1 name holds a line break, which a list file cannot hold; it is"
+                                      : std::to_string(left) +
+                                            " names hold a line break, which a list file cannot hold; they are";
+  ShowWarning(session_.catalogue, count + " left out of the export:\n\n" + first + (left > 1 ? "\n..." : ""));
 }
 
 void MainWindow::CopySelectedPaths() {

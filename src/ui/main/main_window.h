@@ -129,6 +129,7 @@ class MainWindow : public wxFrame {
   wxBitmapButton* SmallButton(Command command, std::string_view iconKey, std::string_view tooltipKey,
                               wxWindow* after);
   void PutImagesOnControls();
+  void SayWhatTheListCannotHold(const std::vector<std::string>& rows);
 
   void OnCommand(wxCommandEvent& event);
   void OnSize(wxSizeEvent& event);
