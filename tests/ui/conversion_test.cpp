@@ -182,6 +182,26 @@ TEST_F(ConversionTest, ConvertsBehindTheProgressWindowAndMarksFailedFiles) {
     }
   }
   test::SaveScreenshot(window, "main_window_failed_file");
+
+  // New takes the marks, their slot and the failed row's tip away.
+  // The rows are drawn by the lowest part of the list, under its header.
+  wxWindow* rows = nullptr;
+  for (wxWindow* part : window.Files()->GetChildren()) {
+    if (!rows || part->GetPosition().y > rows->GetPosition().y) rows = part;
+  }
+  wxPoint failed(10, 0);
+  int flags = 0;
+  while (failed.y < 200 && window.Files()->HitTest(failed, flags) != 1) failed.y += 2;
+  wxMouseEvent over(wxEVT_MOTION);
+  over.SetPosition(failed);
+  over.SetEventObject(rows);
+  rows->ProcessWindowEvent(over);
+  ASSERT_NE(rows->GetToolTip(), nullptr);
+  window.Perform(Command::New);
+  ListPictures({"fine.bmp"});
+  EXPECT_EQ(window.Files()->GetImageList(wxIMAGE_LIST_SMALL), nullptr);
+  EXPECT_EQ(rows->GetToolTip(), nullptr);
+  EXPECT_EQ(window.Files()->FailureOf(0), nullptr);
 }
 
 TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {

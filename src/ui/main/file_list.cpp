@@ -33,9 +33,11 @@ void FileList::Append(const std::vector<std::string>& paths) {
 
 void FileList::Clear() {
   rows_.clear();
-  failures_.clear();
   SetItemCount(0);
-  Refresh();
+  // No mark, no room for one, and no reason left on a row's tip.
+  MarkFailures({}, wxNullBitmap);
+  tipRow_ = -1;
+  for (wxWindow* part : GetChildren()) part->UnsetToolTip();
 }
 
 std::vector<long> FileList::SelectedRows() const {
