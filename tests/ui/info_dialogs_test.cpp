@@ -115,7 +115,7 @@ TEST_F(InfoDialogsTest, AFailedOpeningSaysWhatAndWhere) {
   window.Raise();
   test::Pump();
   Shown shown;
-  wxTEST_DIALOG((test::PressKey(WXK_F1), test::Pump(300)), AnswerBox(wxID_OK, shown));
+  wxTEST_DIALOG((test::PressKey(window, WXK_F1), test::Pump(300)), AnswerBox(wxID_OK, shown));
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_TRUE(opened_[0].ends_with("quillmark.html")) << opened_[0];
   EXPECT_NE(shown.text.find("No program could be started to open " + opened_[0] + ". Open the file by hand."),
@@ -154,13 +154,13 @@ TEST_F(InfoDialogsTest, UninstallOpensItsPageOnlyWhenAsked) {
               test::Click(Descendants<wxButton>(dialog).at(0));
               break;
             case Answer::Return:
-              test::PressKey(WXK_RETURN);
+              test::PressKey(dialog, WXK_RETURN);
               break;
             case Answer::Close:
               dialog.Close();
               break;
             case Answer::Escape:
-              test::PressKey(WXK_ESCAPE);
+              test::PressKey(dialog, WXK_ESCAPE);
               break;
           }
         },

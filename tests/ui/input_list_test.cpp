@@ -88,7 +88,7 @@ TEST_F(InputListTest, ChooserAddsFilesFromTheDialogAndAFolderFromThePicker) {
   test::WhenShown closeChooser("Add Input Files...", [](wxWindow& chooser) { chooser.Close(); });
   window.Perform(Command::SelectInputFiles);
   EXPECT_EQ(asked_.size(), 2u);
-  test::WhenShown escape("Add Input Files...", [](wxWindow&) { test::PressKey(WXK_ESCAPE); }, 100);
+  test::WhenShown escape("Add Input Files...", [](wxWindow& chooser) { test::PressKey(chooser, WXK_ESCAPE); }, 100);
   // A chooser Escape left open is closed after a while, so that the test ends.
   test::WhenShown stillOpen("Add Input Files...", [](wxWindow& chooser) { chooser.Close(); }, 3000);
   window.Perform(Command::SelectInputFiles);

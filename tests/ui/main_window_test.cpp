@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, TabReachesTheButtonsBesideTheDropDowns) {
   for (const auto& pair : pairs) {
     pair.dropDown->SetFocus();
     test::Pump();
-    test::PressKey(WXK_TAB);
+    test::PressKey(window, WXK_TAB);
     test::Pump();
     EXPECT_EQ(wxWindow::FindFocus(), pair.button);
   }
@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, TabReachesTheButtonsBesideTheDropDowns) {
     opened = true;
     shown.Close();
   });
-  test::PressKey(WXK_SPACE);
+  test::PressKey(window, WXK_SPACE);
   test::Pump(300);
   EXPECT_TRUE(opened);
 }
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, RightClickOnTheEmptyPartOfTheListShowsItsMenu) {
     event.Skip();
   });
   wxTimer closer;
-  closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { test::PressKey(WXK_ESCAPE); });
+  closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
   closer.StartOnce(400);
   const wxRect list = window.Files()->GetScreenRect();
   wxUIActionSimulator mouse;

@@ -82,11 +82,15 @@ std::vector<std::string> Entries(const wxItemContainerImmutable& list) {
   return entries;
 }
 
-// Whether any two of the shown controls placed directly in the window overlap.
+// Whether any two of the shown controls of the window overlap: those placed
+// directly in it, a shown panel among them as one box, and inside each
+// shown panel.
 bool SomeOverlap(const wxWindow& parent) {
   std::vector<wxRect> boxes;
   for (const wxWindow* child : parent.GetChildren()) {
-    if (child->IsShown() && !dynamic_cast<const wxScrolledWindow*>(child)) boxes.push_back(child->GetRect());
+    if (!child->IsShown()) continue;
+    boxes.push_back(child->GetRect());
+    if (dynamic_cast<const wxScrolledWindow*>(child) && SomeOverlap(*child)) return true;
   }
   for (size_t i = 0; i < boxes.size(); ++i) {
     for (size_t j = i + 1; j < boxes.size(); ++j) {
@@ -255,13 +259,13 @@ TEST_F(PreferencesTest, TabRunsFromTheCategoriesDownThePageThenToTheButtons) {
   window.Raise();
   window.Categories()->SetFocus();
   test::Pump();
-  test::PressKey(WXK_TAB);
+  test::PressKey(window, WXK_TAB);
   test::Pump();
   EXPECT_EQ(wxWindow::FindFocus(), RowOf("Filename Mask").controls.front());
   RowOf("Keep Subfolders").controls.front()->SetFocus();
   test::Pump();
   for (const int id : {wxID_RESET, wxID_OK, wxID_CANCEL}) {
-    test::PressKey(WXK_TAB);
+    test::PressKey(window, WXK_TAB);
     test::Pump();
     ASSERT_TRUE(wxWindow::FindFocus());
     EXPECT_EQ(wxWindow::FindFocus()->GetId(), id);

@@ -53,8 +53,10 @@ void Click(wxWindow* button) {
   button->ProcessWindowEvent(click);
 }
 
-void PressKey(int keyCode, int modifiers) {
+void PressKey(const wxWindow& window, int keyCode, int modifiers) {
   wxUIActionSimulator keyboard;
+  const wxRect place = wxGetTopLevelParent(const_cast<wxWindow*>(&window))->GetScreenRect();
+  keyboard.MouseMove(place.GetLeft() + place.GetWidth() / 2, place.GetTop() + 5);
   keyboard.Char(keyCode, modifiers);
 }
 

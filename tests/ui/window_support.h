@@ -33,8 +33,10 @@ wxWindow* FindShownWindow(const std::string& title);
 void Click(wxWindow* button);
 
 // Presses the key on the real keyboard (the X server's test extension), so
-// that it reaches the focused control and travels the toolkit's routing.
-void PressKey(int keyCode, int modifiers = wxMOD_NONE);
+// that it reaches the focused control of the window and travels the
+// toolkit's routing. Without a window manager the keyboard goes to the
+// window under the pointer: the pointer moves over the window first.
+void PressKey(const wxWindow& window, int keyCode, int modifiers = wxMOD_NONE);
 
 // Calls `act` with the window once, when one whose title begins with
 // `title` has been shown for `settle` ms (checked every 10 ms while the

@@ -9,12 +9,14 @@
 #include <cstdlib>
 
 #include "support/temp_folder.h"
+#include "ui/main/window_mode.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   const quillmark::test::TempFolder home;
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+  quillmark::PrepareToolkit();
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) {
     std::fputs("the window tests need a display (run them under xvfb-run)\n", stderr);

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,7 @@ class Toolkit {
   Toolkit() {
     // Without a display the toolkit's own complaint would follow ours.
     const wxLogNull quiet;
+    PrepareToolkit();
     wxApp::SetInstance(new wxApp());
     int argc = 1;
     char name[] = "quillmark";
@@ -94,6 +96,8 @@ void RunMainWindow(WindowSession& session, EndRequests& ends) {
 }
 
 }  // namespace
+
+void PrepareToolkit() { setenv("GTK_OVERLAY_SCROLLING", "0", 0); }
 
 void RunWindowCommand(WindowModeCall& call) {
   std::optional<std::string> screenshotFolder;

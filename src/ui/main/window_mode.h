@@ -8,4 +8,10 @@ namespace quillmark {
 
 void RunWindowCommand(WindowModeCall& call);
 
+// What the toolkit needs before it starts: scroll bars that show whenever a
+// window scrolls, not only while the pointer moves over it (GTK's overlay
+// bars hide that the preferences pages hold more rows). A user's own
+// GTK_OVERLAY_SCROLLING stays as it is.
+void PrepareToolkit();
+
 }  // namespace quillmark

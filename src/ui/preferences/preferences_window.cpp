@@ -26,6 +26,7 @@ constexpr int kLabelWidth = 160;
 constexpr int kPanelWidth = 450;
 constexpr int kPageHeight = 255;
 constexpr int kScrollStep = 10;
+constexpr int kFirstRowTop = 10;
 const wxPoint kPageArea{140, 50};
 
 // The band above the page shows text only: focus passes it by.
@@ -138,14 +139,19 @@ void PreferencesWindow::MeasureGrid() {
   for (wxWindow* probe : std::initializer_list<wxWindow*>{choice, spin, decimals, more, units}) probe->Destroy();
 }
 
-wxScrolledWindow* PreferencesWindow::BuildPanel(wxWindow* page, std::string_view name, std::span<const RowSpec> rows,
-                                                int top) {
+// A panel under the page's first row: it begins below that row's controls,
+// so that its rows never scroll over them, and its first row stands where
+// the page's second row would.
+wxScrolledWindow* PreferencesWindow::BuildPanel(wxWindow* page, std::string_view name, std::span<const RowSpec> rows) {
+  const RowGrid& grid = context_->grid;
+  const int top = kFirstRowTop + grid.height + (grid.pitch - grid.height) / 2;
+  const int firstRow = kFirstRowTop + grid.pitch - top;
   auto* panel = new wxScrolledWindow(page, wxID_ANY, wxPoint(0, top), wxSize(kPanelWidth, kPageHeight - top),
                                      wxVSCROLL | wxBORDER_NONE);
   panel->SetScrollRate(0, kScrollStep);
   panel->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
-  BuildRows(panel, rows);
-  panel->SetVirtualSize(kPanelWidth - 30, 20 + context_->grid.pitch * static_cast<int>(rows.size()));
+  BuildRows(panel, rows, firstRow);
+  panel->SetVirtualSize(kPanelWidth - 30, firstRow + 10 + grid.pitch * static_cast<int>(rows.size()));
   panel->Hide();
   panels_.emplace_back(name, panel);
   return panel;
@@ -156,7 +162,7 @@ void PreferencesWindow::BuildFormatPanels(wxWindow* page, const PageSpec& spec, 
   if (!output) {
     for (const std::string_view format : kInputPanels) {
       const auto panel = std::ranges::find(spec.panels, format, &PanelSpec::name);
-      BuildPanel(page, PanelName(false, format), panel->rows, context_->grid.pitch);
+      BuildPanel(page, PanelName(false, format), panel->rows);
     }
     return;
   }
@@ -169,7 +175,7 @@ void PreferencesWindow::BuildFormatPanels(wxWindow* page, const PageSpec& spec, 
     }
     const auto panel = std::ranges::find(spec.panels, std::string_view(extension), &PanelSpec::name);
     if (panel != spec.panels.end()) rows.insert(rows.end(), panel->rows.begin(), panel->rows.end());
-    BuildPanel(page, PanelName(true, extension), rows, context_->grid.pitch);
+    BuildPanel(page, PanelName(true, extension), rows);
   }
 }
 
@@ -180,7 +186,7 @@ void PreferencesWindow::BuildPages() {
                                       wxVSCROLL | wxBORDER_NONE);
     page->SetScrollRate(0, kScrollStep);
     page->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
-    BuildRows(page, spec.rows);
+    BuildRows(page, spec.rows, kFirstRowTop);
     // A page that holds panels keeps its first row above them and does not
     // scroll itself; the panels do.
     const int pitch = context_->grid.pitch;
@@ -188,20 +194,20 @@ void PreferencesWindow::BuildPages() {
     if (spec.kind == PageKind::InputFormats || spec.kind == PageKind::OutputFormats) {
       BuildFormatPanels(page, spec, spec.kind == PageKind::OutputFormats);
     } else if (spec.kind == PageKind::Panels) {
-      for (const PanelSpec& panel : spec.panels) BuildPanel(page, panel.name, panel.rows, pitch);
+      for (const PanelSpec& panel : spec.panels) BuildPanel(page, panel.name, panel.rows);
     }
     page->Hide();
     pages_.push_back(page);
   }
 }
 
-void PreferencesWindow::BuildRows(wxWindow* parent, std::span<const RowSpec> rows) {
+void PreferencesWindow::BuildRows(wxWindow* parent, std::span<const RowSpec> rows, int firstTop) {
   const RowGrid& grid = context_->grid;
   int index = 0;
   for (const RowSpec& spec : rows) {
     const FieldDescriptor* field = spec.field ? &DescribedField(*spec.field) : nullptr;
     auto& row = *rows_.emplace_back(std::make_unique<PreferenceRow>(spec, field));
-    const int top = 10 + grid.pitch * index++;
+    const int top = firstTop + grid.pitch * index++;
     row.label = new wxStaticText(parent, wxID_ANY, ToWx(session_.Text("Preferences", spec.labelKey)));
     const int labelHeight = row.label->GetBestSize().y;
     row.label->SetSize(10, top + (grid.height - labelHeight) / 2, kLabelWidth, labelHeight);

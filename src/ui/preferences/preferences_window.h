@@ -63,8 +63,8 @@ class PreferencesWindow : public wxDialog {
   void BuildFrame();
   void MeasureGrid();
   void BuildPages();
-  void BuildRows(wxWindow* parent, std::span<const RowSpec> rows);
-  wxScrolledWindow* BuildPanel(wxWindow* page, std::string_view name, std::span<const RowSpec> rows, int top);
+  void BuildRows(wxWindow* parent, std::span<const RowSpec> rows, int firstTop);
+  wxScrolledWindow* BuildPanel(wxWindow* page, std::string_view name, std::span<const RowSpec> rows);
   void BuildFormatPanels(wxWindow* page, const PageSpec& spec, bool output);
   void Fill();
   void ApplyRules(Row& row);
