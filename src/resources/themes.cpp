@@ -103,6 +103,9 @@ InstalledThemes ScanThemes(const std::string& themeFolder) {
     themes.push_back({key, ThemeDisplayName(themeFolder, key)});
   }
   closedir(folder);
+  // By name, not in the order the disk lists them: the theme that stands in
+  // for a missing one is the same on every disk.
+  std::ranges::sort(themes, {}, &InstalledTheme::key);
   return themes;
 }
 
@@ -118,11 +121,13 @@ std::string ThemeConfigValue(std::string_view text, std::string_view section, st
   const size_t header = FindIgnoringCase(text, "[" + std::string(section) + "]");
   if (header == std::string_view::npos) return {};
   const size_t end = std::min(text.find('[', header + 1), text.size());
-  const size_t match = FindIgnoringCase(text, "\r\n" + std::string(key), header);
+  // Lines end with CR LF, or with LF alone as Linux editors write them.
+  const size_t match = FindIgnoringCase(text, "\n" + std::string(key), header);
   if (match == std::string_view::npos || match <= header || match >= end) return {};
-  const size_t lineEnd = text.find("\r\n", match + 2);
-  const std::string_view line =
-      lineEnd == std::string_view::npos ? std::string_view() : text.substr(match + 2, lineEnd - match - 2);
+  const size_t lineEnd = text.find('\n', match + 1);
+  std::string_view line =
+      lineEnd == std::string_view::npos ? std::string_view() : text.substr(match + 1, lineEnd - match - 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return {};
   std::string_view value = line.substr(equals + 1);

@@ -44,7 +44,9 @@ TEST(ThemeConfigValue, FindsValuesAsTheWindowsEditionDoes) {
   for (const Case& c : cases) {
     EXPECT_EQ(ThemeConfigValue(text, c.section, c.key), c.expected) << c.section << "/" << c.key;
   }
-  EXPECT_EQ(ThemeConfigValue("[Theme]\nName = LF only\n", "Theme", "Name"), "");
+  // Line ends of LF alone, as Linux editors write them, do as well.
+  EXPECT_EQ(ThemeConfigValue("[Theme]\nName = LF only\n[Icons]\nNew = n\n", "Theme", "Name"), "LF only");
+  EXPECT_EQ(ThemeConfigValue("[Theme]\nName = LF only\n[Icons]\nNew = n\n", "Icons", "New"), "n");
 }
 
 TEST(IconPixelSize, MapsTheFiveSizesAndFallsBackToSixteen) {
@@ -134,7 +136,7 @@ TEST_F(ThemeFolderTest, BuildsEntryNamesFromSizeTextAndKeepsMissingOnes) {
   EXPECT_EQ(FirstPixel(sets_.iconsB.at("New")), kBlue);
 }
 
-TEST_F(ThemeFolderTest, BrokenOversizedAndLfOnlyEntriesKeepTheirPictures) {
+TEST_F(ThemeFolderTest, BrokenAndOversizedEntriesKeepTheirPicturesAndLfLinesAreRead) {
   const std::string corrupt = FilledPng(16, 16, kRed).substr(0, 40);
   WriteTheme("hostile", {{"theme.cfg", "[Icons]\r\nNew = new.png\r\nAdd = add.png\r\nCopy = huge.png\r\n"
                                        "Delete = fine.png\r\n"},
@@ -149,7 +151,7 @@ TEST_F(ThemeFolderTest, BrokenOversizedAndLfOnlyEntriesKeepTheirPictures) {
   const ImageSets hostile = Load("hostile");
   for (const char* key : {"New", "Add", "Copy"}) EXPECT_EQ(hostile.iconsA.at(key).rgba, builtin.iconsA.at(key).rgba) << key;
   EXPECT_EQ(FirstPixel(hostile.iconsA.at("Delete")), kRed);
-  EXPECT_EQ(Load("lf").iconsA.at("New").rgba, builtin.iconsA.at("New").rgba);
+  EXPECT_EQ(FirstPixel(Load("lf").iconsA.at("New")), kRed);
 }
 
 // A picture within every size limit whose data inflate far beyond its rows
@@ -166,14 +168,18 @@ TEST(DecodePng, DataThatOutgrowTheirRowsAreRefused) {
   EXPECT_TRUE(decode(FilledPng(512, 512, kRed)));
 }
 
-TEST_F(ThemeFolderTest, AMissingThemeGivesWayToTheOneScannedLast) {
-  WriteTheme("first", {{"theme.cfg", "[Icons]\r\nNew = new.png\r\n"}, {"new.png", FilledPng(16, 16, kRed)}});
+// Themes are scanned by name, so the one that stands in for a missing theme
+// is the last by name on every disk, whatever order the folder lists.
+TEST_F(ThemeFolderTest, AMissingThemeGivesWayToTheLastByName) {
   WriteTheme("second", {{"theme.cfg", "[Icons]\r\nNew = new.png\r\n"}, {"new.png", FilledPng(16, 16, kBlue)}});
+  WriteTheme("first", {{"theme.cfg", "[Icons]\r\nNew = new.png\r\n"}, {"new.png", FilledPng(16, 16, kRed)}});
+  WriteTheme("another", {{"theme.cfg", "[Icons]\r\nNew = new.png\r\n"}, {"new.png", FilledPng(16, 16, kRed)}});
   const InstalledThemes themes = ScanThemes(Gfx());
-  ASSERT_EQ(themes.size(), 2u);
+  ASSERT_EQ(themes.size(), 3u);
+  EXPECT_EQ(themes.front().key, "another");
   const ImageSets sets = Load("removed");
-  EXPECT_EQ(settings_.uiTheme, themes.back().key);
-  EXPECT_EQ(FirstPixel(sets.iconsA.at("New")), themes.back().key == "second" ? kBlue : kRed);
+  EXPECT_EQ(settings_.uiTheme, "second");
+  EXPECT_EQ(FirstPixel(sets.iconsA.at("New")), kBlue);
 }
 
 TEST_F(ThemeFolderTest, WithoutThemesTheBuiltinPicturesStay) {
