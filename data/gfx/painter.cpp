@@ -2,7 +2,7 @@
 // hand-drawn family, at build time. It writes the default theme archive
 // (theme.cfg and the icons at 16, 24, 32, 48 and 64 pixels) and a C++ source
 // that compiles the built-in pictures into the program.
-// Usage: theme_painter THEME.zip BUILTIN.cpp
+// Usage: theme_painter THEME.zip DARK_THEME.zip BUILTIN.cpp
 #include <archive.h>
 #include <archive_entry.h>
 #include <cairo.h>
@@ -388,12 +388,38 @@ unsigned Seed(const std::string& key) {
   return seed;
 }
 
-std::string Paint(const std::string& key, const Drawing& drawing, int size) {
+// Which background the pictures are drawn for.
+enum class Backdrop { Light, Dark };
+
+// A light rim around everything drawn, so that ink lines that stand on
+// nothing (arrows, the envelope's flap) still read on a dark background;
+// ink on paper stays as it is.
+constexpr Colour kRim{0.93, 0.92, 0.90};
+
+void AddRim(cairo_surface_t* picture, int size) {
+  const Surface drawn{cairo_surface_reference(picture)};
+  const Surface copy{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size)};
+  cairo_t* copier = cairo_create(copy.surface);
+  cairo_set_source_surface(copier, picture, 0, 0);
+  cairo_paint(copier);
+  cairo_destroy(copier);
+  cairo_t* cr = cairo_create(picture);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+  cairo_set_source_rgb(cr, kRim.r, kRim.g, kRim.b);
+  const double reach = std::max(1.0, size / 24.0);
+  for (const Point step : {Point{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7, 0.7}, {-0.7, 0.7}, {0.7, -0.7}, {-0.7, -0.7}}) {
+    cairo_mask_surface(cr, copy.surface, step.x * reach, step.y * reach);
+  }
+  cairo_destroy(cr);
+}
+
+std::string Paint(const std::string& key, const Drawing& drawing, int size, Backdrop backdrop = Backdrop::Light) {
   const Surface canvas{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size)};
   cairo_t* cr = cairo_create(canvas.surface);
   Pen pen(cr, size, Seed(key));
   drawing(pen);
   cairo_destroy(cr);
+  if (backdrop == Backdrop::Dark) AddRim(canvas.surface, size);
   return Png(canvas.surface);
 }
 
@@ -441,18 +467,19 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool WriteTheme(const std::string& path) {
+bool WriteTheme(const std::string& path, Backdrop backdrop) {
   std::map<std::string, std::string> entries;
-  std::string config = "[Theme]\r\nName = Hand-drawn\r\n\r\n[Buttons]\r\n";
+  const std::string name = backdrop == Backdrop::Dark ? "Hand-drawn for dark desktops" : "Hand-drawn";
+  std::string config = "[Theme]\r\nName = " + name + "\r\n\r\n[Buttons]\r\n";
   for (const auto& [key, button] : Buttons()) {
     config += key + " = buttons/" + Lower(key) + "\r\n";
-    entries["buttons/" + Lower(key) + "_16.png"] = Paint(key, button.second, button.first);
+    entries["buttons/" + Lower(key) + "_16.png"] = Paint(key, button.second, button.first, backdrop);
   }
   config += "\r\n[Icons]\r\n";
   for (const auto& [key, drawing] : Icons()) {
     config += key + " = icons/" + Lower(key) + "\r\n";
     for (const int size : {16, 24, 32, 48, 64}) {
-      entries["icons/" + Lower(key) + "_" + std::to_string(size) + ".png"] = Paint(key, drawing, size);
+      entries["icons/" + Lower(key) + "_" + std::to_string(size) + ".png"] = Paint(key, drawing, size, backdrop);
     }
   }
   entries["theme.cfg"] = config;
@@ -527,9 +554,12 @@ bool WriteIcons(const std::string& folder) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: theme_painter THEME.zip BUILTIN.cpp ICON_FOLDER\n", stderr);
+  if (argc != 5) {
+    std::fputs("usage: theme_painter THEME.zip DARK_THEME.zip BUILTIN.cpp ICON_FOLDER\n", stderr);
     return 2;
   }
-  return WriteTheme(argv[1]) && WriteBuiltins(argv[2]) && WriteIcons(argv[3]) ? 0 : 1;
+  return WriteTheme(argv[1], Backdrop::Light) && WriteTheme(argv[2], Backdrop::Dark) && WriteBuiltins(argv[3]) &&
+                 WriteIcons(argv[4])
+             ? 0
+             : 1;
 }

@@ -137,11 +137,17 @@ std::string ThemeConfigValue(std::string_view text, std::string_view section, st
 }
 
 void LoadThemeImages(const std::string& themeFolder, const InstalledThemes& themes, Settings& settings,
-                     ImageSets& sets, ThemeSets which) {
+                     ImageSets& sets, ThemeSets which, Backdrop backdrop) {
   if (!IsNonEmptyFile(ArchivePath(themeFolder, settings.uiTheme)) && !themes.empty()) {
     settings.uiTheme = themes.back().key;
   }
-  const std::optional<ThemeArchive> archive = ThemeArchive::Open(ArchivePath(themeFolder, settings.uiTheme));
+  std::string key = settings.uiTheme;
+  const std::string darkVariant = key + "-dark";
+  if (backdrop == Backdrop::Dark && key == DescribedField(&Settings::uiTheme).defaultValue &&
+      IsNonEmptyFile(ArchivePath(themeFolder, darkVariant))) {
+    key = darkVariant;
+  }
+  const std::optional<ThemeArchive> archive = ThemeArchive::Open(ArchivePath(themeFolder, key));
   if (!archive) return;
   const std::string config(kConfigEntry);
   const bool configFits = archive->Size(config) <= kLargestConfig;

@@ -69,11 +69,16 @@ std::string ThemeDisplayName(const std::string& themeFolder, const std::string& 
 // that begins after a CR LF, the value runs from the first "=" to the next.
 std::string ThemeConfigValue(std::string_view text, std::string_view section, std::string_view key);
 
+// The desktop's colours: the default theme has a variant for dark ones.
+enum class Backdrop { Light, Dark };
+
 // Replaces the pictures of the selected sets from the theme `UI Theme`
 // names. When that archive is gone, the theme scanned last takes its place
 // and its key goes into `UI Theme`. A key whose entry is missing, broken or
-// too large keeps its picture.
+// too large keeps its picture. On a dark desktop the default theme loads
+// its variant for dark desktops ("<key>-dark"), when installed; a theme the
+// user chose loads as it is.
 void LoadThemeImages(const std::string& themeFolder, const InstalledThemes& themes, Settings& settings,
-                     ImageSets& sets, ThemeSets which = {});
+                     ImageSets& sets, ThemeSets which = {}, Backdrop backdrop = Backdrop::Light);
 
 }  // namespace quillmark

@@ -1,5 +1,7 @@
 #include "ui/session.h"
 
+#include <wx/settings.h>
+
 #include "platform/paths.h"
 #include "ui/message_boxes.h"
 
@@ -30,7 +32,12 @@ void WindowSession::Open(const std::string& target) const {
 void WindowSession::LoadImages() {
   CreateBuiltinImages(images);
   themes = ScanThemes(themeFolder);
-  LoadThemeImages(themeFolder, themes, settings, images);
+  LoadThemes();
+}
+
+void WindowSession::LoadThemes(ThemeSets which) {
+  const bool dark = wxSystemSettings::GetAppearance().IsDark();
+  LoadThemeImages(themeFolder, themes, settings, images, which, dark ? Backdrop::Dark : Backdrop::Light);
 }
 
 }  // namespace quillmark

@@ -49,6 +49,8 @@ struct WindowSession {
   void Open(const std::string& target) const;
   // Fills the image sets: built-in pictures, then the theme `UI Theme` names.
   void LoadImages();
+  // Replaces the selected sets from the theme, for the desktop's colours.
+  void LoadThemes(ThemeSets which = {});
 };
 
 }  // namespace quillmark

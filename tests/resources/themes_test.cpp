@@ -70,23 +70,26 @@ TEST(BuiltinImages, FillEverySetAtItsSizes) {
   EXPECT_EQ(sets.aboutBanner.height, 40);
 }
 
-// The theme the build paints holds every key at every size.
+// The themes the build paints, for light and dark desktops, hold every key
+// at every size.
 TEST(DefaultTheme, HoldsEveryPictureAtEverySize) {
   const std::filesystem::path folder = std::filesystem::path(QUILLMARK_BIN) / "gfx";
   const auto themes = ScanThemes(folder.string() + "/");
-  ASSERT_EQ(themes.size(), 1u);
+  ASSERT_EQ(themes.size(), 2u);
   EXPECT_EQ(themes[0].key, "handdrawn");
   EXPECT_EQ(themes[0].name, "Hand-drawn");
+  EXPECT_EQ(themes[1].key, "handdrawn-dark");
+  EXPECT_EQ(themes[1].name, "Hand-drawn for dark desktops");
   Settings settings;
   settings.uiTheme = "handdrawn";
-  for (int size = 0; size <= 4; ++size) {
-    settings.uiSize = static_cast<IconSize>(size);
+  for (int size = 0; size <= 9; ++size) {
+    settings.uiSize = static_cast<IconSize>(size % 5);
     ImageSets sets;
-    LoadThemeImages(folder.string() + "/", themes, settings, sets);
+    LoadThemeImages(folder.string() + "/", themes, settings, sets, {}, size < 5 ? Backdrop::Light : Backdrop::Dark);
     EXPECT_EQ(sets.buttons.size(), kButtonKeys.size());
     EXPECT_EQ(sets.iconsA.size(), kIconKeys.size());
     ASSERT_EQ(sets.iconsB.size(), kIconKeys.size());
-    for (const auto& [key, picture] : sets.iconsB) EXPECT_EQ(picture.width, IconPixelSize(size)) << key;
+    for (const auto& [key, picture] : sets.iconsB) EXPECT_EQ(picture.width, IconPixelSize(size % 5)) << key;
   }
 }
 
@@ -97,11 +100,12 @@ class ThemeFolderTest : public testing::Test {
   }
   std::string Gfx() const { return folder_ / "gfx/"; }
   // Loads the theme `key` over the built-in pictures.
-  ImageSets Load(const std::string& key, IconSize size = IconSize::Small, ThemeSets which = {}) {
+  ImageSets Load(const std::string& key, IconSize size = IconSize::Small, ThemeSets which = {},
+                 Backdrop backdrop = Backdrop::Light) {
     CreateBuiltinImages(sets_);
     settings_.uiTheme = key;
     settings_.uiSize = size;
-    LoadThemeImages(Gfx(), ScanThemes(Gfx()), settings_, sets_, which);
+    LoadThemeImages(Gfx(), ScanThemes(Gfx()), settings_, sets_, which, backdrop);
     return sets_;
   }
 
@@ -180,6 +184,30 @@ TEST_F(ThemeFolderTest, AMissingThemeGivesWayToTheLastByName) {
   const ImageSets sets = Load("removed");
   EXPECT_EQ(settings_.uiTheme, "second");
   EXPECT_EQ(FirstPixel(sets.iconsA.at("New")), kBlue);
+}
+
+// On a dark desktop the default theme shows its variant for dark desktops;
+// a theme the user chose shows as it is, and the setting keeps its key.
+TEST_F(ThemeFolderTest, ADarkDesktopGetsTheDefaultThemesDarkVariant) {
+  const auto theme = [](uint32_t colour) {
+    return ArchiveEntries{{"theme.cfg", "[Icons]\r\nNew = new.png\r\n"}, {"new.png", FilledPng(16, 16, colour)}};
+  };
+  constexpr uint32_t kGreen = 0x00FF00FF;
+  WriteTheme("handdrawn", theme(kRed));
+  WriteTheme("handdrawn-dark", theme(kBlue));
+  WriteTheme("chosen", theme(kGreen));
+  const struct {
+    std::string key;
+    Backdrop backdrop;
+    uint32_t shown;
+  } cases[] = {{"handdrawn", Backdrop::Dark, kBlue},
+               {"handdrawn", Backdrop::Light, kRed},
+               {"chosen", Backdrop::Dark, kGreen},
+               {"handdrawn-dark", Backdrop::Light, kBlue}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstPixel(Load(c.key, IconSize::Small, {}, c.backdrop).iconsA.at("New")), c.shown) << c.key;
+    EXPECT_EQ(settings_.uiTheme, c.key);
+  }
 }
 
 TEST_F(ThemeFolderTest, WithoutThemesTheBuiltinPicturesStay) {

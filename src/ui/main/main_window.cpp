@@ -325,12 +325,11 @@ void MainWindow::ApplySettingsToMainWindow(int outputFormatPosition, UiReloadReq
   const wxSize inner = InnerSize();
   switch (reload) {
     case UiReloadRequest::IconSize:
-      LoadThemeImages(session_.themeFolder, session_.themes, session_.settings, session_.images,
-                      ThemeSets{false, false, true});
+      session_.LoadThemes(ThemeSets{false, false, true});
       BuildToolbar();
       break;
     case UiReloadRequest::Theme:
-      LoadThemeImages(session_.themeFolder, session_.themes, session_.settings, session_.images);
+      session_.LoadThemes();
       BuildMenus();
       BuildToolbar();
       BuildFolderAndFormatButtons();

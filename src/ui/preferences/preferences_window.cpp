@@ -6,6 +6,7 @@
 #include <wx/imaglist.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -96,10 +97,13 @@ void PreferencesWindow::BuildFrame() {
   categories_->Bind(wxEVT_TREE_SEL_CHANGED, &PreferencesWindow::OnCategory, this);
 
   auto* header = new CaptionBand(this, wxPoint(140, 10), wxSize(450, 30));
-  header->SetBackgroundColour(*wxWHITE);
+  // The colours of a text field, light or dark as the desktop's theme is.
+  const wxColour band = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+  header->SetBackgroundColour(band);
   caption_ = new wxStaticText(header, wxID_ANY, wxEmptyString, wxPoint(9, 6), wxSize(330, 20), wxST_NO_AUTORESIZE);
   caption_->SetFont(wxFontInfo(10).Bold());
-  caption_->SetBackgroundColour(*wxWHITE);
+  caption_->SetBackgroundColour(band);
+  caption_->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
 
   const struct {
     int id;
