@@ -62,8 +62,8 @@ void LoadSet(const ThemeArchive& archive, std::string_view config, std::string_v
 }  // namespace
 
 int IconPixelSize(int index) {
-  constexpr int kSizes[] = {16, 24, 32, 48, 64};
-  return index >= 0 && index < static_cast<int>(std::size(kSizes)) ? kSizes[index] : 16;
+  constexpr int kSizes[kIconSizeCount] = {16, 24, 32, 48, 64};
+  return index >= 0 && index < kIconSizeCount ? kSizes[index] : 16;
 }
 
 void CreateBuiltinImages(ImageSets& sets) {
@@ -156,6 +156,14 @@ void LoadThemeImages(const std::string& themeFolder, const InstalledThemes& them
   if (which.iconsA) LoadSet(*archive, text, "Icons", 16, kIconKeys, sets.iconsA);
   const int toolbarSize = IconPixelSize(ChoiceIndex(settings.uiSize));
   if (which.iconsB) LoadSet(*archive, text, "Icons", toolbarSize, kIconKeys, sets.iconsB);
+  if (which.iconsA) {
+    // Another theme's sharper icons must not stand in for this one's.
+    sets.sharperIcons.clear();
+    for (int index = 1; index < kIconSizeCount; ++index) {
+      const int size = IconPixelSize(index);
+      LoadSet(*archive, text, "Icons", size, kIconKeys, sets.sharperIcons[size]);
+    }
+  }
 }
 
 }  // namespace quillmark

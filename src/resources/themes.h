@@ -28,6 +28,9 @@ struct ImageSets {
   ImageSet buttons;  // the large buttons
   ImageSet iconsA;   // 16-pixel icons of menus, drop-downs and small toolbars
   ImageSet iconsB;   // the main toolbar's icons, at IconPixelSize(UI Size)
+  // The theme's icons at every size above 16 pixels, by size: what screens
+  // scaled 1.5 or 2 times show instead of stretched pictures.
+  std::map<int, ImageSet> sharperIcons;
   Picture aboutBanner;
 };
 
@@ -39,6 +42,7 @@ struct ThemeSets {
 };
 
 // 0 -> 16, 1 -> 24, 2 -> 32, 3 -> 48, 4 -> 64; any other index -> 16.
+inline constexpr int kIconSizeCount = 5;
 int IconPixelSize(int index);
 
 // Fills the three sets and the banner with the pictures built into the

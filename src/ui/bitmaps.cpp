@@ -40,6 +40,19 @@ wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side) {
   return found == set.end() ? wxBitmap() : ToBitmap(found->second, side);
 }
 
+wxBitmapBundle IconBundle(const ImageSets& sets, const ImageSet& set, std::string_view key, int side) {
+  wxVector<wxBitmap> bitmaps;
+  const wxBitmap base = SetBitmap(set, key, side);
+  if (!base.IsOk()) return {};
+  bitmaps.push_back(base);
+  for (const auto& [size, sharper] : sets.sharperIcons) {
+    if (size <= side || size > 2 * side) continue;
+    const auto found = sharper.find(key);
+    if (found != sharper.end() && found->second.width == size) bitmaps.push_back(ToBitmap(found->second));
+  }
+  return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
 wxImage CopyFromScreen(const wxRect& area) {
   if (area.IsEmpty()) return wxImage();
   wxBitmap copy(area.GetSize(), 24);

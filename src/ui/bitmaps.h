@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/image.h>
 
 #include <string_view>
@@ -16,6 +17,11 @@ wxBitmap ToBitmap(const Picture& picture, int side = 0);
 
 // The set's picture of the key, as ToBitmap; invalid when the set has none.
 wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side = 0);
+
+// The icon of the key at `side` pixels with the theme's larger pictures of
+// it up to twice that side, for the toolkit to show on screens scaled 1.5
+// or 2 times instead of a stretched picture.
+wxBitmapBundle IconBundle(const ImageSets& sets, const ImageSet& set, std::string_view key, int side);
 
 // The screen's pixels under the rectangle, as they are now; an invalid
 // image where the screen cannot be read.

@@ -130,6 +130,30 @@ TEST_F(MainWindowTest, RightClickOnTheEmptyPartOfTheListShowsItsMenu) {
   EXPECT_EQ(window.Files()->SelectedRows().size(), 2u);
 }
 
+// Menus, the toolbar and the small buttons carry the theme's larger
+// pictures too, so that a screen scaled 1.5 or 2 times shows them sharp.
+TEST_F(MainWindowTest, IconsCarryTheThemesSharperSizes) {
+  MainWindow& window = Open();
+  const auto same = [](const wxBitmap& shown, const Picture& drawn) {
+    const wxImage image = shown.ConvertToImage();
+    if (image.GetWidth() != drawn.width || image.GetHeight() != drawn.height) return false;
+    for (int y = 0; y < drawn.height; ++y) {
+      for (int x = 0; x < drawn.width; ++x) {
+        const size_t at = (static_cast<size_t>(y) * drawn.width + x) * 4;
+        if (drawn.rgba[at + 3] > 0 && image.GetRed(x, y) != drawn.rgba[at]) return false;
+      }
+    }
+    return true;
+  };
+  const ImageSets& images = session_.images;
+  const wxBitmapBundle menu = window.GetMenuBar()->FindItem(WindowId(Command::New))->GetBitmapBundle();
+  EXPECT_TRUE(same(menu.GetBitmap(wxSize(32, 32)), images.sharperIcons.at(32).at("New")));
+  EXPECT_TRUE(same(menu.GetBitmap(wxSize(24, 24)), images.sharperIcons.at(24).at("New")));
+  EXPECT_TRUE(same(window.FolderButton()->GetBitmapLabel(), images.iconsA.at("OutFolder")));
+  const wxBitmapBundle tool = window.GetToolBar()->FindById(WindowId(Command::Convert))->GetNormalBitmapBundle();
+  EXPECT_TRUE(same(tool.GetBitmap(wxSize(64, 64)), images.sharperIcons.at(64).at("Convert")));  // UI Size 2: 32
+}
+
 TEST_F(MainWindowTest, LayoutKeepsTheRightColumnAtEverySize) {
   settings_.uiSize = IconSize::Small;
   MainWindow& window = Open();

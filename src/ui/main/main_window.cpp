@@ -135,7 +135,7 @@ void MainWindow::BuildMenus() {
       wxString text = marked[entry++];
       if (!slot->shortcut.empty()) text += "\t" + wxString(slot->shortcut.data(), slot->shortcut.size());
       auto* item = new wxMenuItem(&menu, WindowId(slot->command), text);
-      item->SetBitmap(SetBitmap(session_.images.iconsA, slot->iconKey, kMenuIconSize));
+      item->SetBitmap(SmallIcon(slot->iconKey));
       menu.Append(item);
     }
   };
@@ -168,7 +168,8 @@ void MainWindow::BuildToolbar() {
       toolbar->AddSeparator();
       continue;
     }
-    toolbar->AddTool(WindowId(slot->command), wxEmptyString, SetBitmap(session_.images.iconsB, slot->iconKey, side),
+    toolbar->AddTool(WindowId(slot->command), wxEmptyString,
+                     IconBundle(session_.images, session_.images.iconsB, slot->iconKey, side),
                      ToWx(session_.Text("Menu", slot->tooltipKey)));
   }
   toolbar->Realize();
@@ -178,7 +179,7 @@ void MainWindow::BuildToolbar() {
 wxBitmapButton* MainWindow::SmallButton(Command command, std::string_view iconKey, std::string_view tooltipKey,
                                         wxWindow* after) {
   auto* button = new wxBitmapButton(container_, WindowId(command),
-                                    SetBitmap(session_.images.iconsA, iconKey, kMenuIconSize), wxDefaultPosition,
+                                    SmallIcon(iconKey), wxDefaultPosition,
                                     wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
   button->SetToolTip(ToWx(session_.Text("Menu", tooltipKey)));
   button->MoveAfterInTabOrder(after);
@@ -257,7 +258,7 @@ void MainWindow::OnSize(wxSizeEvent&) { LayOut(); }
 
 void MainWindow::FillOutputFormats() {
   outputFormats_->Clear();
-  const wxBitmap icon = SetBitmap(session_.images.iconsA, kFormatIcon, kMenuIconSize);
+  const wxBitmap icon = ListIcon(kFormatIcon);
   int selected = 0;
   const auto& formats = session_.edition.outputFormats;
   for (size_t position = 0; position < formats.size(); ++position) {
@@ -274,7 +275,7 @@ void MainWindow::RefreshOutputFolders() {
   const std::string& recent = session_.settings.recentOutFolders;
   if (recent.empty()) return;
   outputFolders_->Clear();
-  const wxBitmap icon = SetBitmap(session_.images.iconsA, kFolderIcon, kMenuIconSize);
+  const wxBitmap icon = ListIcon(kFolderIcon);
   int selected = 0;
   const std::vector<std::string> folders = RecentOutputFolders(recent, session_.settings.outFoldersNumber);
   for (size_t i = 0; i < folders.size(); ++i) {
@@ -313,11 +314,21 @@ void MainWindow::ChooseOutputFolder() {
   LayOut();
 }
 
+wxBitmapBundle MainWindow::SmallIcon(std::string_view key) const {
+  return IconBundle(session_.images, session_.images.iconsA, key, kMenuIconSize);
+}
+
+// The drop-downs' entries take one bitmap: given several sizes they show the
+// largest at its pixel size on a scaled screen, cut off by the entry.
+wxBitmap MainWindow::ListIcon(std::string_view key) const {
+  return SetBitmap(session_.images.iconsA, key, kMenuIconSize);
+}
+
 void MainWindow::PutImagesOnControls() {
   convertButton_->SetBitmap(SetBitmap(session_.images.buttons, "Convert"));
-  const wxBitmap folderIcon = SetBitmap(session_.images.iconsA, kFolderIcon, kMenuIconSize);
+  const wxBitmap folderIcon = ListIcon(kFolderIcon);
   for (unsigned i = 0; i < outputFolders_->GetCount(); ++i) outputFolders_->SetItemBitmap(i, folderIcon);
-  const wxBitmap formatIcon = SetBitmap(session_.images.iconsA, kFormatIcon, kMenuIconSize);
+  const wxBitmap formatIcon = ListIcon(kFormatIcon);
   for (unsigned i = 0; i < outputFormats_->GetCount(); ++i) outputFormats_->SetItemBitmap(i, formatIcon);
 }
 

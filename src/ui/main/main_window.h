@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -13,7 +14,6 @@
 #include "ui/main/layout.h"
 #include "ui/session.h"
 
-class wxBitmapButton;
 class wxBitmapComboBox;
 class wxListEvent;
 class wxMenu;
@@ -129,6 +129,9 @@ class MainWindow : public wxFrame {
   wxBitmapButton* SmallButton(Command command, std::string_view iconKey, std::string_view tooltipKey,
                               wxWindow* after);
   void PutImagesOnControls();
+  // A 16-pixel icon of the theme with its sharper sizes.
+  wxBitmapBundle SmallIcon(std::string_view key) const;
+  wxBitmap ListIcon(std::string_view key) const;
   void SayWhatTheListCannotHold(const std::vector<std::string>& rows);
 
   void OnCommand(wxCommandEvent& event);
