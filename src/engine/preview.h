@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/bitmap.h"
+#include "engine/edition.h"
+#include "engine/format_registry.h"
+#include "engine/job.h"
+#include "engine/job_preparation.h"
+#include "engine/pipeline.h"
+#include "engine/settings.h"
+
+// One file converted in memory as a job of the window would convert it,
+// for a look before the real run: nothing is written, no folder is made,
+// the mask numbers of the next run stay as they are.
+namespace quillmark {
+
+struct PreviewRequest {
+  std::string inputFile;
+  std::string relativeFolder;  // below the folder the file was added from
+  std::string outputFolder;    // the job's; the input's folder when empty
+  std::string conversion;      // output extension; the edition's first when empty
+  MaskNumbers masks;           // those the next real run starts from
+};
+
+struct PreviewResult {
+  JobCheck failedCheck = JobCheck::Passed;  // the job would not start
+  std::string checkSubject;                 // what the failed check names
+  std::string error;      // why the file would fail
+  Bitmap source;          // the picture as read; none when it cannot be read
+  EncodedPicture output;  // the bytes the conversion would write
+  std::string outputName;  // below the output folder, with its sub-folder
+  int outputWidth = 0, outputHeight = 0, outputBitDepth = 0;
+  uint64_t sourceBytes = 0;
+};
+
+// Runs on any thread; it may load the drawing module.
+PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
+                                const PreviewRequest& request);
+
+}  // namespace quillmark

@@ -1,0 +1,96 @@
+#include "engine/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/bmp_builder.h"
+#include "support/jobs.h"
+#include "support/temp_folder.h"
+
+namespace quillmark {
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The preview holds the very bytes a real conversion writes, names the
+// output as it would be named, and writes nothing anywhere.
+TEST(Preview, GivesTheBytesAndNameOfTheRealConversionAndWritesNothing) {
+  const test::TempFolder folder;
+  const std::string input = folder.Write("in/photo.bmp", test::RandomBmp(40, 30, 7));
+  const std::string output = folder.Path() + "/out/";
+  std::filesystem::create_directories(output);
+  const FormatRegistry registry = BuildFormatRegistry();
+  const struct {
+    const char* name;
+    void (*change)(Settings&);
+  } cases[] = {
+      {"plain", [](Settings&) {}},
+      {"resize and greyscale",
+       [](Settings& s) {
+         s.doImageResize = 1, s.imageWidth = 20, s.imageHeight = 20, s.doImageGreyscale = 1;
+       }},
+      {"frame and rotation",
+       [](Settings& s) {
+         s.doFrame = FrameKind::Solid, s.solidLeft = 3, s.solidLeftColor = "FF0000";
+         s.doImageRotation = 1, s.imageRotation = 90;
+       }},
+      {"dither, counter and width in the name",
+       [](Settings& s) {
+         s.doImageDither = 1, s.filenameMask = "%filename%_%n%_%width%.%ext%";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    ApplyDefaultSettings(settings, false, Edition{}, {});
+    c.change(settings);
+    const std::vector<std::string> before = FilesIn(folder.Path());
+    const MaskNumbers masks{5, 3};
+    const PreviewResult preview =
+        PreviewConversion(settings, registry, Edition{}, {input, "", output, "", masks});
+    ASSERT_TRUE(preview.output.Valid()) << preview.error;
+    EXPECT_EQ(FilesIn(folder.Path()), before);
+    ASSERT_NE(preview.source, nullptr);
+
+    const JobSetup setup = test::PreparedSetup(settings, output);
+    FileValues file;
+    file.inputFile = input;
+    std::string error;
+    ASSERT_TRUE(ConvertFile(settings, setup, InputList{}, registry, masks, file, error)) << error;
+    EXPECT_EQ(file.outputPath, output + preview.outputName);
+    EXPECT_EQ(test::ReadFile(file.outputPath), std::string(preview.output.Bytes()));
+    EXPECT_EQ(preview.outputWidth, file.outputWidth);
+    std::filesystem::remove_all(output);
+    std::filesystem::create_directories(output);
+  }
+}
+
+TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
+  const test::TempFolder folder;
+  const std::string damaged = folder.Write("damaged.bmp", "BM this is no picture");
+  const FormatRegistry registry = BuildFormatRegistry();
+  Settings settings;
+  ApplyDefaultSettings(settings, false, Edition{}, {});
+  const PreviewResult broken = PreviewConversion(settings, registry, Edition{}, {damaged, "", "", "", {}});
+  EXPECT_FALSE(broken.output.Valid());
+  EXPECT_FALSE(broken.error.empty());
+  EXPECT_EQ(broken.failedCheck, JobCheck::Passed);
+
+  settings.doWatermark = WatermarkKind::Image;
+  settings.image = folder / "missing.png";
+  const PreviewResult refused = PreviewConversion(settings, registry, Edition{}, {damaged, "", "", "", {}});
+  EXPECT_EQ(refused.failedCheck, JobCheck::WatermarkImage);
+  EXPECT_FALSE(refused.output.Valid());
+}
+
+}  // namespace
+}  // namespace quillmark
