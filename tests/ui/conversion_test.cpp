@@ -1,6 +1,7 @@
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/imagjpeg.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
@@ -16,6 +17,7 @@
 #include "support/jobs.h"
 #include "support/temp_folder.h"
 #include "ui/main/file_list.h"
+#include "ui/main/preview_window.h"
 #include "ui/main/work_window.h"
 #include "ui/wx_text.h"
 #include "main_window_fixture.h"
@@ -202,6 +204,76 @@ TEST_F(ConversionTest, ConvertsBehindTheProgressWindowAndMarksFailedFiles) {
   EXPECT_EQ(window.Files()->GetImageList(wxIMAGE_LIST_SMALL), nullptr);
   EXPECT_EQ(rows->GetToolTip(), nullptr);
   EXPECT_EQ(window.Files()->FailureOf(0), nullptr);
+}
+
+// Waits until the preview shows the newest order it was given.
+void WaitForPreview(const PreviewWindow& preview) {
+  for (int waited = 0; preview.Busy() && waited < 10000; waited += 20) test::Pump(20);
+  ASSERT_FALSE(preview.Busy());
+}
+
+// F6 opens the preview of the selected row: the "after" picture is the
+// decoded file a conversion writes, pixel for pixel, for a table of
+// settings; it follows the selection and writes nothing.
+TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+  MainWindow& window = Open();
+  ListPictures({"a.bmp", "b.bmp", "broken.bmp"});
+  window.Raise();
+  test::Pump();
+  test::PressKey(window, WXK_F6);
+  test::Pump(200);
+  ASSERT_NE(window.Preview(), nullptr);
+  PreviewWindow& preview = *window.Preview();
+  EXPECT_EQ(FromWx(preview.GetTitle()), "Preview");
+  WaitForPreview(preview);
+  EXPECT_EQ(Outputs(), 0u);
+  EXPECT_NE(preview.Information().find("Output: a.jpg\n8 x 8 pixels, 24 bits, "), std::string::npos)
+      << preview.Information();
+  test::SaveScreenshot(preview, "preview");
+
+  const struct {
+    const char* name;
+    void (*change)(Settings&);
+  } cases[] = {
+      {"plain", [](Settings&) {}},
+      {"frame", [](Settings& s) { s.doFrame = FrameKind::Solid, s.solidTop = 2, s.solidTopColor = "00FF00"; }},
+      {"text watermark", [](Settings& s) { s.doWatermark = WatermarkKind::Text, s.text = "Hi", s.fontSize = 6; }},
+      {"resize, rotation and greyscale",
+       [](Settings& s) {
+         s.doImageResize = 1, s.imageWidth = 5, s.imageHeight = 5, s.doImageRotation = 1, s.imageRotation = 90;
+         s.doImageGreyscale = 1;
+       }},
+      {"dither", [](Settings& s) { s.doImageDither = 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Settings before = settings_;
+    c.change(settings_);
+    window.Files()->SelectOnly(1);
+    window.UpdatePreview();
+    WaitForPreview(preview);
+    EXPECT_EQ(Outputs(), 0u);
+    const JobSetup setup = test::PreparedSetup(settings_, files_.Path() + "/");
+    FileValues file;
+    file.inputFile = files_ / "b.bmp";
+    std::string error;
+    ASSERT_TRUE(ConvertFile(settings_, setup, InputList{}, session_.registry, session_.job.masks, file, error))
+        << error;
+    const wxImage expected(ToWx(file.outputPath));
+    ASSERT_TRUE(expected.IsOk());
+    EXPECT_EQ(preview.After().GetSize(), expected.GetSize());
+    EXPECT_TRUE(std::equal(expected.GetData(), expected.GetData() + expected.GetWidth() * expected.GetHeight() * 3,
+                           preview.After().GetData()));
+    std::filesystem::remove(file.outputPath);
+    settings_ = before;
+  }
+
+  window.Files()->SelectOnly(2);
+  WaitForPreview(preview);
+  EXPECT_TRUE(preview.Information().starts_with("This file would fail: ")) << preview.Information();
+  EXPECT_FALSE(preview.After().IsOk());
+  EXPECT_EQ(Outputs(), 0u);
 }
 
 TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {

@@ -9,7 +9,7 @@ namespace quillmark {
 namespace {
 
 constexpr int kFirstId = wxID_HIGHEST + 1;
-constexpr int kLastCommand = static_cast<int>(Command::About);
+constexpr int kLastCommand = static_cast<int>(Command::Preview);
 
 constexpr MenuCommand kNew{Command::New, "New", "New", "Ctrl+N"};
 constexpr MenuCommand kExit{Command::Exit, "Exit", "Exit", "Alt+X"};
@@ -24,6 +24,7 @@ constexpr MenuCommand kConvert{Command::Convert, "Convert", "Convert", "F5"};
 constexpr MenuCommand kFinder{Command::CustomConverter, "Custom Converter", "CustomConverter", ""};
 constexpr MenuCommand kPreferences{Command::Preferences, "Preferences", "Preferences", ""};
 constexpr MenuCommand kOptions{Command::OutputOptions, "Output Format Options", "OutFormat", ""};
+constexpr MenuCommand kPreview{Command::Preview, {}, "SelectAll", "F6", "Preview"};
 constexpr MenuCommand kManual{Command::Manual, "Manual", "Help", "F1"};
 constexpr MenuCommand kFeedback{Command::SendFeedback, "Send Feedback", "Email", ""};
 constexpr MenuCommand kHomepage{Command::VisitHomepage, "Visit Homepage", "Web", ""};
@@ -34,7 +35,7 @@ constexpr MenuSlot kLine = std::nullopt;
 constexpr std::array<MenuSlot, 9> kFileMenu = {kNew, kLine, kAddFiles, kOutFolder, kLine,
                                                kImport, kExport, kLine, kExit};
 constexpr std::array<MenuSlot, 4> kEditMenu = {kCopy, kDelete, kLine, kSelectAll};
-constexpr std::array<MenuSlot, 6> kConverterMenu = {kConvert, kLine, kFinder, kLine, kPreferences, kOptions};
+constexpr std::array<MenuSlot, 7> kConverterMenu = {kConvert, kPreview, kLine, kFinder, kLine, kPreferences, kOptions};
 constexpr std::array<MenuSlot, 7> kHelpMenu = {kManual, kLine, kFeedback, kHomepage, kUpdates, kLine, kAbout};
 
 constexpr std::array<MenuDefinition, 4> kMenus = {{

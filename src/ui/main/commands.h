@@ -27,6 +27,7 @@ enum class Command {
   VisitHomepage = 22,
   CheckForNewVersion = 23,
   About = 24,
+  Preview = 25,
 };
 
 // The toolkit's identifier of a command, clear of the toolkit's own.
@@ -36,9 +37,10 @@ std::optional<Command> CommandOfWindowId(int id);
 // A menu entry: its text (group "Menu"), icon and shortcut.
 struct MenuCommand {
   Command command;
-  std::string_view textKey;
+  std::string_view textKey;  // empty for an entry of our own, which has `text`
   std::string_view iconKey;
   std::string_view shortcut;  // empty when none
+  std::string_view text = {};
 };
 
 // The entries of one menu in order; nothing stands for a separator line.

@@ -55,12 +55,19 @@ void MainWindow::StartConversion() {
   ConvertPreparedJob(job.setup);
 }
 
+std::string JobCheckText(const WindowSession& session, JobCheck check, const std::string& subject) {
+  for (const CheckMessage& message : kCheckMessages) {
+    if (message.check == check) return FillPlaceholders(session.Text("Msg", message.key), subject);
+  }
+  return {};
+}
+
 bool MainWindow::PassesConversionChecks(const PreparedJob& job) {
   if (job.Ready()) return true;
   for (const CheckMessage& message : kCheckMessages) {
     if (message.check != job.failed) continue;
     if (message.stopsConversion) SetStatusText(ToWx(session_.Text("Msg", "Conversion is not complete")));
-    ShowWarning(session_.catalogue, FillPlaceholders(session_.Text("Msg", message.key), job.subject));
+    ShowWarning(session_.catalogue, JobCheckText(session_, job.failed, job.subject));
   }
   return false;
 }

@@ -101,6 +101,7 @@ std::string MainWindow::ListFileFilter() const {
 void MainWindow::ShowAddedInputFiles(const std::vector<std::string>& paths, const std::string& base) {
   if (paths.empty()) return;
   fileList_->Append(paths);
+  UpdatePreview();
   if (!outputFolders_->GetValue().empty()) return;
   RememberFolderAndShow(base.empty() ? std::string(FolderPart(paths.front())) : base);
 }

@@ -1,3 +1,4 @@
+#include "ui/main/preview_window.h"
 #include "ui/main/access_keys.h"
 #include "ui/main/main_window.h"
 
@@ -115,6 +116,10 @@ void MainWindow::BuildControls() {
   // A right-click anywhere in the list, on a row or below them, or the
   // menu key.
   fileList_->Bind(wxEVT_CONTEXT_MENU, &MainWindow::OnListContextMenu, this);
+  fileList_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+    UpdatePreview();
+    event.Skip();
+  });
   outputFolders_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFolderChosen, this);
   outputFormats_->Bind(wxEVT_COMBOBOX, &MainWindow::OnOutputFormatChosen, this);
 }
@@ -123,7 +128,7 @@ void MainWindow::BuildMenus() {
   const auto fillMenu = [this](wxMenu& menu, std::span<const MenuSlot> slots) {
     std::vector<std::string> texts;
     for (const MenuSlot& slot : slots) {
-      if (slot) texts.push_back(session_.Text("Menu", slot->textKey));
+      if (slot) texts.push_back(slot->textKey.empty() ? std::string(slot->text) : session_.Text("Menu", slot->textKey));
     }
     const std::vector<wxString> marked = WithAccessKeys(texts);
     size_t entry = 0;
@@ -293,6 +298,7 @@ void MainWindow::NewJob() {
   outputFolders_->SetSelection(wxNOT_FOUND);
   SetStatusText(ToWx(session_.Text("General", "Ready")));
   fileList_->SetFocus();
+  UpdatePreview();
 }
 
 void MainWindow::RememberFolderAndShow(const std::string& folder) {
@@ -384,6 +390,7 @@ void MainWindow::Perform(Command command) {
       {Command::VisitHomepage, &MainWindow::OpenHomepage},
       {Command::CheckForNewVersion, &MainWindow::CheckForNewVersion},
       {Command::About, &MainWindow::ShowAboutBox},
+      {Command::Preview, &MainWindow::ShowPreview},
   };
   if (IsListCommand(command) && !(listShortcuts_ && wxWindow::FindFocus() == fileList_)) return;
   const auto handler = std::find_if(std::begin(kHandlers), std::end(kHandlers),
@@ -399,7 +406,39 @@ void MainWindow::OpenOutputOptions() { ShowPreferences(kOutputCategory); }
 
 void MainWindow::ShowPreferences(int category) {
   const PreferencesResult result = PreferencesWindow::Open(*this, session_, category);
-  if (result.accepted) ApplySettingsToMainWindow(result.outputFormatPosition, result.reload);
+  if (!result.accepted) return;
+  ApplySettingsToMainWindow(result.outputFormatPosition, result.reload);
+  UpdatePreview();
+}
+
+void MainWindow::ShowPreview() {
+  if (!preview_) {
+    preview_ = new PreviewWindow(this, session_);
+    preview_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+      if (event.GetEventObject() == preview_) preview_ = nullptr;
+      event.Skip();
+    });
+  }
+  preview_->Show();
+  preview_->Raise();
+  UpdatePreview();
+}
+
+// The preview follows the selected row (the first row when none is) and the
+// settings of this moment.
+void MainWindow::UpdatePreview() {
+  if (!preview_ || !preview_->IsShown()) return;
+  if (fileList_->Count() == 0) {
+    preview_->ShowFile(std::nullopt);
+    return;
+  }
+  const std::vector<long> selected = fileList_->SelectedRows();
+  const std::string& path = fileList_->Path(static_cast<size_t>(selected.empty() ? 0 : selected.front()));
+  const std::string* relative = session_.job.inputs.files.Find(path);
+  PreviewOrder order{session_.settings,
+                     {path, relative ? *relative : std::string(), std::string(Trim(FromWx(outputFolders_->GetValue()))),
+                      SelectedOutputFormat(), session_.job.masks}};
+  preview_->ShowFile(std::move(order));
 }
 
 void MainWindow::FindConverter() { ShowFindConverter(*this, session_); }

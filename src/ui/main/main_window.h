@@ -29,6 +29,12 @@ namespace quillmark {
 
 class FileList;
 
+// The window's message for a check that stops a job; empty for a check the
+// window does not run.
+std::string JobCheckText(const WindowSession& session, JobCheck check, const std::string& subject);
+
+class PreviewWindow;
+
 class MainWindow : public wxFrame {
  public:
   // Built hidden, at the size and place the settings keep.
@@ -92,6 +98,10 @@ class MainWindow : public wxFrame {
   void StartConversion();
 
   FileList* Files() const { return fileList_; }
+  PreviewWindow* Preview() const { return preview_; }
+  // Shows the selected row (else the first) with the settings of this
+  // moment in the preview, when it is open.
+  void UpdatePreview();
   wxBitmapComboBox* OutputFolders() const { return outputFolders_; }
   wxBitmapComboBox* OutputFormats() const { return outputFormats_; }
   wxBitmapButton* ConvertButton() const { return convertButton_; }
@@ -116,6 +126,7 @@ class MainWindow : public wxFrame {
   void OpenPreferences();
   void OpenOutputOptions();
   void ShowPreferences(int category);
+  void ShowPreview();
   void FindConverter();
   void OpenManualPage();
   void WriteFeedback();
@@ -144,6 +155,7 @@ class MainWindow : public wxFrame {
 
   WindowSession& session_;
   wxPanel* container_ = nullptr;
+  PreviewWindow* preview_ = nullptr;  // a window of its own, made on first use
   FileList* fileList_ = nullptr;
   wxStaticText* folderLabel_ = nullptr;
   wxBitmapComboBox* outputFolders_ = nullptr;

@@ -1,0 +1,221 @@
+#include "ui/main/preview_window.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/imagjpeg.h>
+#include <wx/mstream.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "engine/freeimage.h"
+#include "ui/main/main_window.h"
+#include "ui/wx_text.h"
+
+namespace quillmark {
+namespace {
+
+// Pictures larger than this on a side are shown scaled down; the sizes and
+// bytes reported are the real ones.
+constexpr unsigned kLargestShownSide = 2048;
+const wxSize kFirstSize{760, 460};
+
+// The picture as 8-bit RGB, top row first, scaled down for the screen when
+// it is larger than that.
+wxImage ShownImage(FIBITMAP* picture) {
+  if (!picture) return {};
+  Bitmap scaled;
+  const unsigned width = FreeImage_GetWidth(picture), height = FreeImage_GetHeight(picture);
+  if (width > kLargestShownSide || height > kLargestShownSide) {
+    const double factor = static_cast<double>(kLargestShownSide) / std::max(width, height);
+    scaled.reset(FreeImage_Rescale(picture, std::max(1, static_cast<int>(width * factor)),
+                                   std::max(1, static_cast<int>(height * factor)), FILTER_BILINEAR));
+    if (scaled) picture = scaled.get();
+  }
+  const Bitmap colour(FreeImage_ConvertTo24Bits(picture));
+  if (!colour) return {};
+  const int w = static_cast<int>(FreeImage_GetWidth(colour.get()));
+  const int h = static_cast<int>(FreeImage_GetHeight(colour.get()));
+  wxImage image(w, h, false);
+  unsigned char* out = image.GetData();
+  for (int y = 0; y < h; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(colour.get(), h - 1 - y);
+    for (int x = 0; x < w; ++x, out += 3) {
+      out[0] = row[x * 3 + FI_RGBA_RED];
+      out[1] = row[x * 3 + FI_RGBA_GREEN];
+      out[2] = row[x * 3 + FI_RGBA_BLUE];
+    }
+  }
+  return image;
+}
+
+// The bytes decoded as the desktop's viewers decode the written file
+// (libjpeg's defaults), scaled down for the screen when large.
+wxImage Decoded(std::string_view bytes) {
+  wxMemoryInputStream stream(bytes.data(), bytes.size());
+  wxImage image;
+  if (!image.LoadFile(stream, wxBITMAP_TYPE_JPEG)) return {};
+  const int side = std::max(image.GetWidth(), image.GetHeight());
+  if (side <= static_cast<int>(kLargestShownSide)) return image;
+  const double factor = static_cast<double>(kLargestShownSide) / side;
+  return image.Scale(std::max(1, static_cast<int>(image.GetWidth() * factor)),
+                     std::max(1, static_cast<int>(image.GetHeight() * factor)), wxIMAGE_QUALITY_BILINEAR);
+}
+
+std::string Count(uint64_t bytes) {
+  std::string digits = std::to_string(bytes);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+// One picture fitted into its pane, its proportions kept, with a title.
+class PicturePane : public wxWindow {
+ public:
+  PicturePane(wxWindow* parent, const wxString& title) : wxWindow(parent, wxID_ANY), title_(title) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      Refresh();
+      event.Skip();
+    });
+  }
+
+  void SetPicture(const wxImage& picture) {
+    picture_ = picture;
+    fitted_ = wxBitmap();
+    Refresh();
+  }
+
+ private:
+  void Paint() {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    dc.SetTextForeground(GetForegroundColour());
+    const int titleHeight = dc.GetTextExtent(title_).y + 6;
+    dc.DrawText(title_, 4, 2);
+    const wxSize room = GetClientSize() - wxSize(0, titleHeight);
+    if (!picture_.IsOk() || room.x <= 0 || room.y <= 0) return;
+    const double scale = std::min({1.0, static_cast<double>(room.x) / picture_.GetWidth(),
+                                   static_cast<double>(room.y) / picture_.GetHeight()});
+    const wxSize size(std::max(1, static_cast<int>(picture_.GetWidth() * scale)),
+                      std::max(1, static_cast<int>(picture_.GetHeight() * scale)));
+    if (!fitted_.IsOk() || fitted_.GetSize() != size) {
+      fitted_ = wxBitmap(picture_.Scale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR));
+    }
+    dc.DrawBitmap(fitted_, (room.x - size.x) / 2, titleHeight + (room.y - size.y) / 2);
+  }
+
+  wxString title_;
+  wxImage picture_;
+  wxBitmap fitted_;
+};
+
+struct PreviewWindow::Rendered {
+  uint64_t generation = 0;
+  wxImage before, after;
+  std::string information;
+};
+
+PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
+    : wxFrame(owner, wxID_ANY, "Preview", wxDefaultPosition, kFirstSize,
+              wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT),
+      session_(session) {
+  auto* surface = new wxPanel(this);
+  beforePane_ = new PicturePane(surface, "Before");
+  afterPane_ = new PicturePane(surface, "After: as the conversion would write it");
+  information_ = new wxStaticText(surface, wxID_ANY, wxEmptyString);
+  auto* pictures = new wxBoxSizer(wxHORIZONTAL);
+  pictures->Add(beforePane_, 1, wxEXPAND | wxRIGHT, 5);
+  pictures->Add(afterPane_, 1, wxEXPAND | wxLEFT, 5);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(pictures, 1, wxEXPAND | wxALL, 10);
+  column->Add(information_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  surface->SetSizer(column);
+  // Registered here, on the window's thread, for the worker to decode with.
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+  worker_ = std::thread([this] { Work(); });
+}
+
+PreviewWindow::~PreviewWindow() {
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+}
+
+void PreviewWindow::ShowFile(std::optional<PreviewOrder> order) {
+  ++requested_;
+  if (!order) {
+    Present({requested_, {}, {}, "No file in the list."});
+    return;
+  }
+  information_->SetLabel("Rendering " + ToWx(order->request.inputFile) + "...");
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    pending_.emplace(requested_, std::move(*order));
+  }
+  wake_.notify_one();
+}
+
+std::string PreviewWindow::Information() const { return FromWx(information_->GetLabel()); }
+
+void PreviewWindow::Work() {
+  while (true) {
+    std::pair<uint64_t, PreviewOrder> order;
+    {
+      std::unique_lock<std::mutex> guard(lock_);
+      wake_.wait(guard, [this] { return quit_ || pending_; });
+      if (quit_) return;
+      order = std::move(*pending_);
+      pending_.reset();
+    }
+    Rendered rendered = Render(order.second, order.first);
+    CallAfter([this, rendered = std::move(rendered)]() mutable { Present(std::move(rendered)); });
+  }
+}
+
+PreviewWindow::Rendered PreviewWindow::Render(const PreviewOrder& order, uint64_t generation) const {
+  Rendered rendered;
+  rendered.generation = generation;
+  const PreviewResult result = PreviewConversion(order.settings, session_.registry, session_.edition, order.request);
+  rendered.before = ShownImage(result.source.get());
+  if (result.failedCheck != JobCheck::Passed) {
+    rendered.information = "The conversion would not start: " +
+                           JobCheckText(session_, result.failedCheck, result.checkSubject);
+    return rendered;
+  }
+  if (!result.output.Valid()) {
+    rendered.information = "This file would fail: " + result.error + ".";
+    return rendered;
+  }
+  rendered.after = Decoded(result.output.Bytes());
+  const uint64_t bytes = result.output.Bytes().size();
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.1f", bytes ? static_cast<double>(result.sourceBytes) / bytes : 0.0);
+  rendered.information = "Output: " + result.outputName + "\n" + std::to_string(result.outputWidth) + " x " +
+                         std::to_string(result.outputHeight) + " pixels, " + std::to_string(result.outputBitDepth) +
+                         " bits, " + Count(bytes) + " bytes (the source: " + Count(result.sourceBytes) +
+                         " bytes; compression " + ratio + ":1)";
+  return rendered;
+}
+
+void PreviewWindow::Present(Rendered rendered) {
+  // A result an older order gave is not shown: a newer one is coming.
+  if (rendered.generation != requested_) return;
+  shown_ = rendered.generation;
+  before_ = std::move(rendered.before);
+  after_ = std::move(rendered.after);
+  beforePane_->SetPicture(before_);
+  afterPane_->SetPicture(after_);
+  information_->SetLabel(ToWx(rendered.information));
+  information_->GetParent()->Layout();
+}
+
+}  // namespace quillmark

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/preview.h"
+#include "ui/session.h"
+
+class wxStaticText;
+
+// The Preview window: one file of the list before and after the whole
+// chain, as the conversion would write it (the JPEG decoded), with the
+// output's name and sizes. It renders on a worker thread of its own; a
+// newer request supersedes one not yet started, and a result that is no
+// longer the newest is dropped. Nothing is written.
+namespace quillmark {
+
+class PicturePane;
+
+// What the window asks the worker for: one file with a copy of the settings.
+struct PreviewOrder {
+  Settings settings;
+  PreviewRequest request;
+};
+
+class PreviewWindow : public wxFrame {
+ public:
+  PreviewWindow(wxWindow* owner, WindowSession& session);
+  ~PreviewWindow() override;
+
+  // Shows the file of the order once rendered; the window says it is busy
+  // meanwhile. Nothing (no file in the list) empties the window.
+  void ShowFile(std::optional<PreviewOrder> order);
+
+  bool Busy() const { return shown_ != requested_; }
+  const wxImage& Before() const { return before_; }
+  const wxImage& After() const { return after_; }
+  std::string Information() const;
+
+ private:
+  struct Rendered;
+
+  void Work();
+  Rendered Render(const PreviewOrder& order, uint64_t generation) const;
+  void Present(Rendered rendered);
+
+  WindowSession& session_;
+  PicturePane* beforePane_ = nullptr;
+  PicturePane* afterPane_ = nullptr;
+  wxStaticText* information_ = nullptr;
+  wxImage before_, after_;
+  uint64_t requested_ = 0;  // the newest order's number (window thread)
+  uint64_t shown_ = 0;      // the number of the order shown
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::optional<std::pair<uint64_t, PreviewOrder>> pending_;  // guarded by lock_
+  bool quit_ = false;                                         // guarded by lock_
+  std::thread worker_;
+};
+
+}  // namespace quillmark
