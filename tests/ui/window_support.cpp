@@ -17,7 +17,15 @@ namespace quillmark::test {
 void Pump(int milliseconds) {
   wxGUIEventLoop loop;
   wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+  // A modal window the pumped events opened runs a loop inside this one:
+  // this one ends once that one has.
+  timer.Bind(wxEVT_TIMER, [&loop, &timer](wxTimerEvent&) {
+    if (loop.IsRunning()) {
+      loop.Exit();
+    } else {
+      timer.StartOnce(10);
+    }
+  });
   timer.StartOnce(milliseconds);
   loop.Run();
 }
