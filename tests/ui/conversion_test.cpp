@@ -274,6 +274,22 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
   EXPECT_TRUE(preview.Information().starts_with("This file would fail: ")) << preview.Information();
   EXPECT_FALSE(preview.After().IsOk());
   EXPECT_EQ(Outputs(), 0u);
+
+  // The README's picture: a sample with a frame and a text watermark.
+  const std::string sample = files_.Write("landscape.bmp", test::ReadFile(std::string(QUILLMARK_SAMPLES) +
+                                                                          "/landscape-24bit.bmp"));
+  AnswerPathDialogs({{sample}});
+  window.AddFilesFromDialog();
+  settings_.doFrame = FrameKind::Solid;
+  settings_.solidLeft = settings_.solidRight = settings_.solidTop = settings_.solidBottom = 6;
+  settings_.doWatermark = WatermarkKind::Text;
+  settings_.text = "Quillmark";
+  settings_.jpgQuality = 40;
+  window.Files()->SelectOnly(3);
+  window.UpdatePreview();
+  WaitForPreview(preview);
+  test::SaveScreenshot(preview, "preview_sample");
+  EXPECT_EQ(Outputs(), 0u);
 }
 
 TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {
