@@ -1,5 +1,6 @@
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/gauge.h>
 #include <wx/imagjpeg.h>
 #include <wx/stattext.h>
@@ -18,6 +19,7 @@
 #include "support/temp_folder.h"
 #include "ui/main/file_list.h"
 #include "ui/main/preview_window.h"
+#include "ui/preferences/preferences_window.h"
 #include "ui/main/work_window.h"
 #include "ui/wx_text.h"
 #include "main_window_fixture.h"
@@ -267,6 +269,42 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
                            preview.After().GetData()));
     std::filesystem::remove(file.outputPath);
     settings_ = before;
+  }
+
+  // Live while the preferences are open: an edit shows before OK, Cancel
+  // brings the stored settings back.
+  const auto grey = [&] {
+    const wxImage& after = preview.After();
+    for (int i = 0; i < after.GetWidth() * after.GetHeight(); ++i) {
+      const unsigned char* pixel = after.GetData() + i * 3;
+      if (std::abs(pixel[0] - pixel[1]) > 2 || std::abs(pixel[1] - pixel[2]) > 2) return false;
+    }
+    return true;
+  };
+  window.Files()->SelectOnly(0);
+  WaitForPreview(preview);
+  ASSERT_FALSE(grey());
+  {
+    int told = 0;
+    PreferencesWindow preferences(window, session_, 5, [&](const Settings& shown) {
+      ++told;
+      window.UpdatePreview(shown);
+    });
+    preferences.Show();
+    test::Pump(50);
+    auto* greyscale = preferences.FindRow(&Settings::doImageGreyscale)->At<wxCheckBox>();
+    greyscale->SetValue(true);
+    wxCommandEvent ticked(wxEVT_CHECKBOX, greyscale->GetId());
+    ticked.SetEventObject(greyscale);
+    greyscale->ProcessWindowEvent(ticked);
+    test::Pump(400);
+    WaitForPreview(preview);
+    EXPECT_EQ(told, 1);  // once the edits pause
+    EXPECT_TRUE(grey()) << preview.Information();
+    EXPECT_EQ(settings_.doImageGreyscale, 0);  // nothing stored before OK
+    test::Click(preferences.FindWindow(wxID_CANCEL));
+    WaitForPreview(preview);
+    EXPECT_FALSE(grey());
   }
 
   window.Files()->SelectOnly(2);

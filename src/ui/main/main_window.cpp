@@ -405,7 +405,9 @@ void MainWindow::OpenPreferences() { ShowPreferences(kGeneralCategory); }
 void MainWindow::OpenOutputOptions() { ShowPreferences(kOutputCategory); }
 
 void MainWindow::ShowPreferences(int category) {
-  const PreferencesResult result = PreferencesWindow::Open(*this, session_, category);
+  // An open preview shows the values being edited, before OK.
+  const PreferencesResult result = PreferencesWindow::Open(
+      *this, session_, category, [this](const Settings& shown) { UpdatePreview(shown); });
   if (!result.accepted) return;
   ApplySettingsToMainWindow(result.outputFormatPosition, result.reload);
   UpdatePreview();
@@ -426,7 +428,9 @@ void MainWindow::ShowPreview() {
 
 // The preview follows the selected row (the first row when none is) and the
 // settings of this moment.
-void MainWindow::UpdatePreview() {
+void MainWindow::UpdatePreview() { UpdatePreview(session_.settings); }
+
+void MainWindow::UpdatePreview(const Settings& settings) {
   if (!preview_ || !preview_->IsShown()) return;
   if (fileList_->Count() == 0) {
     preview_->ShowFile(std::nullopt);
@@ -435,7 +439,7 @@ void MainWindow::UpdatePreview() {
   const std::vector<long> selected = fileList_->SelectedRows();
   const std::string& path = fileList_->Path(static_cast<size_t>(selected.empty() ? 0 : selected.front()));
   const std::string* relative = session_.job.inputs.files.Find(path);
-  PreviewOrder order{session_.settings,
+  PreviewOrder order{settings,
                      {path, relative ? *relative : std::string(), std::string(Trim(FromWx(outputFolders_->GetValue()))),
                       SelectedOutputFormat(), session_.job.masks}};
   preview_->ShowFile(std::move(order));

@@ -102,6 +102,8 @@ class MainWindow : public wxFrame {
   // Shows the selected row (else the first) with the settings of this
   // moment in the preview, when it is open.
   void UpdatePreview();
+  // The same with settings being edited, not yet stored.
+  void UpdatePreview(const Settings& settings);
   wxBitmapComboBox* OutputFolders() const { return outputFolders_; }
   wxBitmapComboBox* OutputFormats() const { return outputFormats_; }
   wxBitmapButton* ConvertButton() const { return convertButton_; }

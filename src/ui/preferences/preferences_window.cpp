@@ -28,6 +28,7 @@ constexpr int kPanelWidth = 450;
 constexpr int kPageHeight = 255;
 constexpr int kScrollStep = 10;
 constexpr int kFirstRowTop = 10;
+constexpr int kEditPauseMilliseconds = 250;
 const wxPoint kPageArea{140, 50};
 
 // The band above the page shows text only: focus passes it by.
@@ -45,14 +46,15 @@ std::string PanelName(bool output, std::string_view format) {
 
 }  // namespace
 
-PreferencesWindow::PreferencesWindow(wxWindow& owner, WindowSession& session, int category)
+PreferencesWindow::PreferencesWindow(wxWindow& owner, WindowSession& session, int category, EditWatcher watcher)
     : wxDialog(&owner, wxID_ANY, ToWx(session.Text("Preferences", "Title")), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       session_(session),
       settings_(session.settings),
       context_(std::make_unique<RowContext>(RowContext{
-          session, session.settings, *this, {}, [this](Row& row) { ApplyRules(row); },
-          [this](const FieldMember& member) { return FindRow(member); }})) {
+          session, session.settings, *this, {}, [this](Row& row) { RowEdited(row); },
+          [this](const FieldMember& member) { return FindRow(member); }})),
+      watcher_(std::move(watcher)) {
   SetClientSize(600, 350);
   BuildFrame();
   MeasureGrid();
@@ -69,12 +71,29 @@ PreferencesWindow::PreferencesWindow(wxWindow& owner, WindowSession& session, in
   wxPoint place = owner.GetPosition() + (owner.GetSize() - GetSize()) / 2;
   SetPosition(wxPoint(std::max(place.x, 0), std::max(place.y, 0)));
   categories_->SetFocus();
+  editPause_.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { watcher_(ShownSettings()); }, editPause_.GetId());
+}
+
+void PreferencesWindow::RowEdited(Row& row) {
+  ApplyRules(row);
+  if (watcher_) editPause_.StartOnce(kEditPauseMilliseconds);
+}
+
+Settings PreferencesWindow::ShownSettings() const {
+  Settings shown = settings_;
+  for (const auto& row : rows_) {
+    if (row->field && row->Shown() != row->filled) BindingOf(row->spec.kind).store(*row, shown);
+  }
+  DeriveColourCorrection(shown, settings_);
+  return shown;
 }
 
 PreferencesWindow::~PreferencesWindow() = default;
 
-PreferencesResult PreferencesWindow::Open(wxWindow& owner, WindowSession& session, int category) {
-  PreferencesWindow window(owner, session, category);
+PreferencesResult PreferencesWindow::Open(wxWindow& owner, WindowSession& session, int category,
+                                          EditWatcher watcher) {
+  PreferencesWindow window(owner, session, category, std::move(watcher));
   const wxWindowDisabler others(&window);
   window.ShowModal();
   return window.Result();
@@ -314,6 +333,8 @@ void PreferencesWindow::ResetToDefaults() {
 
 void PreferencesWindow::Finish(int code, bool accepted) {
   result_.accepted = accepted;
+  editPause_.Stop();
+  if (!accepted && watcher_) watcher_(settings_);
   if (accepted) result_.outputFormatPosition = FindRow(&Settings::outputFormat)->Value();
   if (IsModal()) {
     EndModal(code);

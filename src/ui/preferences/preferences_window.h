@@ -1,6 +1,9 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <functional>
 
 #include <deque>
 #include <memory>
@@ -33,14 +36,22 @@ struct PreferencesResult {
   int outputFormatPosition = 0;  // in the output format list
 };
 
+// Told the settings as the rows show them while they are edited (a moment
+// after the last change), and the stored settings again on Cancel.
+using EditWatcher = std::function<void(const Settings& shown)>;
+
 class PreferencesWindow : public wxDialog {
  public:
   // Built hidden and filled, showing the page of `category` (0 to 8).
-  PreferencesWindow(wxWindow& owner, WindowSession& session, int category);
+  PreferencesWindow(wxWindow& owner, WindowSession& session, int category, EditWatcher watcher = {});
   ~PreferencesWindow() override;
 
   // Shows the window until it is closed, its owner disabled meanwhile.
-  static PreferencesResult Open(wxWindow& owner, WindowSession& session, int category);
+  static PreferencesResult Open(wxWindow& owner, WindowSession& session, int category, EditWatcher watcher = {});
+
+  // The settings with every row stored as it shows now, the stored ones
+  // left as they are.
+  Settings ShownSettings() const;
 
   // The buttons.
   void Accept();
@@ -68,6 +79,7 @@ class PreferencesWindow : public wxDialog {
   void BuildFormatPanels(wxWindow* page, const PageSpec& spec, bool output);
   void Fill();
   void ApplyRules(Row& row);
+  void RowEdited(Row& row);
   bool DatesAreValid();
   void SetReloadRequest();
   void Finish(int code, bool accepted);
@@ -77,6 +89,8 @@ class PreferencesWindow : public wxDialog {
   Settings& settings_;
   std::unique_ptr<RowContext> context_;
   PreferencesResult result_;
+  EditWatcher watcher_;
+  wxTimer editPause_;  // the watcher hears of edits once they pause
   wxTreeCtrl* categories_ = nullptr;
   wxStaticText* caption_ = nullptr;
   wxWindow* pageArea_ = nullptr;

@@ -82,10 +82,22 @@ wxWindow* Place(Row& row, wxWindow* control, int top, int x, int width, const Ro
   return control;
 }
 
+// Runs the row's picker; what it picked is an edit of the row.
+void Pick(Row& row, RowContext& context) {
+  BindingOf(row.spec.kind).pick(row, context);
+  context.changed(row);
+}
+
+// Every edit of the control is one of the row.
+template <typename Event>
+void TellChanges(wxWindow* control, const wxEventTypeTag<Event>& type, Row& row, RowContext& context) {
+  control->Bind(type, [&row, &context](Event&) { context.changed(row); });
+}
+
 void AddPickButton(Row& row, wxWindow* parent, int top, RowContext& context) {
   auto* button = new wxButton(parent, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
   Place(row, button, top, kControlX + kRowWidth - context.grid.buttonWidth, context.grid.buttonWidth, context.grid);
-  button->Bind(wxEVT_BUTTON, [&row, &context](wxCommandEvent&) { BindingOf(row.spec.kind).pick(row, context); });
+  button->Bind(wxEVT_BUTTON, [&row, &context](wxCommandEvent&) { Pick(row, context); });
 }
 
 int ListWidth(const RowGrid& grid) { return kRowWidth - grid.buttonWidth - 4; }
@@ -116,24 +128,24 @@ void PairSlider(Row& row, bool fromTrack) {
 // Creating.
 
 void CreateList(Row& row, wxWindow* parent, int top, RowContext& context) {
-  Place(row, new wxChoice(parent, wxID_ANY), top, kControlX, kRowWidth, context.grid)
-      ->Bind(wxEVT_CHOICE, [&row, &context](wxCommandEvent&) { context.changed(row); });
+  TellChanges(Place(row, new wxChoice(parent, wxID_ANY), top, kControlX, kRowWidth, context.grid), wxEVT_CHOICE, row,
+              context);
 }
 
 void CreateFormatList(Row& row, wxWindow* parent, int top, RowContext& context) {
   auto* list = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                     wxCB_READONLY);
-  Place(row, list, top, kControlX, kRowWidth, context.grid)
-      ->Bind(wxEVT_COMBOBOX, [&row, &context](wxCommandEvent&) { context.changed(row); });
+  TellChanges(Place(row, list, top, kControlX, kRowWidth, context.grid), wxEVT_COMBOBOX, row, context);
 }
 
 void CreateSwitch(Row& row, wxWindow* parent, int top, RowContext& context) {
-  Place(row, new wxCheckBox(parent, wxID_ANY, wxEmptyString), top, kControlX, kRowWidth, context.grid)
-      ->Bind(wxEVT_CHECKBOX, [&row, &context](wxCommandEvent&) { context.changed(row); });
+  TellChanges(Place(row, new wxCheckBox(parent, wxID_ANY, wxEmptyString), top, kControlX, kRowWidth, context.grid),
+              wxEVT_CHECKBOX, row, context);
 }
 
 void CreateText(Row& row, wxWindow* parent, int top, RowContext& context) {
-  Place(row, new wxTextCtrl(parent, wxID_ANY), top, kControlX, kRowWidth, context.grid);
+  TellChanges(Place(row, new wxTextCtrl(parent, wxID_ANY), top, kControlX, kRowWidth, context.grid), wxEVT_TEXT, row,
+              context);
 }
 
 void CreateNumber(Row& row, wxWindow* parent, int top, RowContext& context) {
@@ -143,45 +155,56 @@ void CreateNumber(Row& row, wxWindow* parent, int top, RowContext& context) {
   auto* unit = new wxChoice(parent, wxID_ANY);
   for (const std::string_view key : row.spec.entries) unit->Append(ToWx(context.session.Text("Preferences", key)));
   unit->SetSelection(0);
-  Place(row, field, top, kControlX, kRowWidth - grid.unitWidth - 10, grid);
-  Place(row, unit, top, kControlX + kRowWidth - grid.unitWidth, grid.unitWidth, grid);
+  TellChanges(Place(row, field, top, kControlX, kRowWidth - grid.unitWidth - 10, grid), wxEVT_TEXT, row, context);
+  TellChanges(Place(row, unit, top, kControlX + kRowWidth - grid.unitWidth, grid.unitWidth, grid), wxEVT_CHOICE, row,
+              context);
 }
 
 void CreateSlider(Row& row, wxWindow* parent, int top, RowContext& context) {
   const RowGrid& grid = context.grid;
   Place(row, new wxSlider(parent, wxID_ANY, 0, 0, 1), top, kControlX, kRowWidth - grid.spinWidth - 4, grid)
-      ->Bind(wxEVT_SLIDER, [&row](wxCommandEvent&) { PairSlider(row, true); });
+      ->Bind(wxEVT_SLIDER, [&row, &context](wxCommandEvent&) {
+        PairSlider(row, true);
+        context.changed(row);
+      });
   wxWindow* spin = row.spec.kind == RowKind::Gamma ? static_cast<wxWindow*>(new wxSpinCtrlDouble(parent, wxID_ANY))
                                                    : static_cast<wxWindow*>(new wxSpinCtrl(parent, wxID_ANY));
   Place(row, spin, top, kControlX + kRowWidth - grid.spinWidth, grid.spinWidth, grid);
-  spin->Bind(wxEVT_SPINCTRL, [&row](wxSpinEvent&) { PairSlider(row, false); });
-  spin->Bind(wxEVT_SPINCTRLDOUBLE, [&row](wxSpinDoubleEvent&) { PairSlider(row, false); });
+  spin->Bind(wxEVT_SPINCTRL, [&row, &context](wxSpinEvent&) {
+    PairSlider(row, false);
+    context.changed(row);
+  });
+  spin->Bind(wxEVT_SPINCTRLDOUBLE, [&row, &context](wxSpinDoubleEvent&) {
+    PairSlider(row, false);
+    context.changed(row);
+  });
 }
 
 void CreateColour(Row& row, wxWindow* parent, int top, RowContext& context) {
   auto* button = new wxBitmapButton(parent, wxID_ANY, Swatch({}, kSwatchSize));
   Place(row, button, top, kControlX, 44, context.grid)->Bind(wxEVT_BUTTON, [&row, &context](wxCommandEvent&) {
-    BindingOf(row.spec.kind).pick(row, context);
+    Pick(row, context);
   });
   Place(row, new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY), top,
         220, kRowWidth - 50, context.grid);
 }
 
 void CreateColourList(Row& row, wxWindow* parent, int top, RowContext& context) {
-  Place(row,
-        new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                             wxCB_READONLY),
-        top, kControlX, ListWidth(context.grid), context.grid);
+  auto* list = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                    wxCB_READONLY);
+  TellChanges(Place(row, list, top, kControlX, ListWidth(context.grid), context.grid), wxEVT_COMBOBOX, row, context);
   AddPickButton(row, parent, top, context);
 }
 
 void CreateFont(Row& row, wxWindow* parent, int top, RowContext& context) {
-  Place(row, new wxChoice(parent, wxID_ANY), top, kControlX, ListWidth(context.grid), context.grid);
+  TellChanges(Place(row, new wxChoice(parent, wxID_ANY), top, kControlX, ListWidth(context.grid), context.grid),
+              wxEVT_CHOICE, row, context);
   AddPickButton(row, parent, top, context);
 }
 
 void CreateFile(Row& row, wxWindow* parent, int top, RowContext& context) {
-  Place(row, new wxTextCtrl(parent, wxID_ANY), top, kControlX, ListWidth(context.grid), context.grid);
+  TellChanges(Place(row, new wxTextCtrl(parent, wxID_ANY), top, kControlX, ListWidth(context.grid), context.grid),
+              wxEVT_TEXT, row, context);
   AddPickButton(row, parent, top, context);
 }
 

@@ -35,7 +35,7 @@ struct RowContext {
   Settings& settings;
   wxWindow& window;  // the preferences window: parent of the pickers' dialogs
   RowGrid grid;
-  std::function<void(PreferenceRow&)> changed;                      // after the user changed the row
+  std::function<void(PreferenceRow&)> changed;                      // after every edit of the row
   std::function<PreferenceRow*(const FieldMember&)> findRow;        // another row, for pickers that set several
 };
 
