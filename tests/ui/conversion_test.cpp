@@ -307,6 +307,16 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
     EXPECT_FALSE(grey());
   }
 
+  // Orders given in a row: only the newest is shown, whatever finishes first.
+  for (int round = 0; round < 5; ++round) {
+    window.Files()->SelectOnly(0);
+    window.Files()->SelectOnly(1);
+    window.Files()->SelectOnly(round % 2);
+    WaitForPreview(preview);
+    EXPECT_NE(preview.Information().find(round % 2 ? "Output: b.jpg" : "Output: a.jpg"), std::string::npos)
+        << preview.Information();
+  }
+
   window.Files()->SelectOnly(2);
   WaitForPreview(preview);
   EXPECT_TRUE(preview.Information().starts_with("This file would fail: ")) << preview.Information();
