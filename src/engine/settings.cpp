@@ -176,6 +176,10 @@ const FieldDescriptor kFields[] = {
     {"File", "Recent Out Folders", &S::recentOutFolders, ""},
     {"File", "Recent Files", &S::recentFiles, ""},
     {"Privacy", "Clean Recent Files", &S::cleanRecentFiles, "0", kFlag},
+    {"Preview", "X", &S::previewX, "0", {}, {}, kWindow},
+    {"Preview", "Y", &S::previewY, "0", {}, {}, kWindow},
+    {"Preview", "Width", &S::previewWidth, "0", {}, {}, kWindow},
+    {"Preview", "Height", &S::previewHeight, "0", {}, {}, kWindow},
     {"", "Threads", &S::threads, "0", {}, {}, Persist::Never},
 };
 

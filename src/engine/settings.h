@@ -144,6 +144,11 @@ struct Settings {
   std::string recentFiles;
   // [Privacy]
   int8_t cleanRecentFiles = 0;
+  // [Preview]: the preview window's place and size; 0 x 0 until it was shown.
+  int32_t previewX = 0;
+  int32_t previewY = 0;
+  int32_t previewWidth = 0;
+  int32_t previewHeight = 0;
   // Threads of a conversion, 0 for one per core; not kept in the file.
   int32_t threads = 0;
 };

@@ -14,7 +14,8 @@ namespace {
 // The groups in the order they are written.
 constexpr std::string_view kGroups[] = {"General",    "Window", "Interface", "Input",
                                         "Output",     "Transform", "Adjustment", "Frame",
-                                        "Watermark",  "Advanced", "File",       "Privacy"};
+                                        "Watermark",  "Advanced", "File",       "Privacy",
+                                        "Preview"};
 
 // Settings of the current layout version; older files are migrated.
 constexpr int32_t kLayoutVersion = 19;

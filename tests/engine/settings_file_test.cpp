@@ -70,7 +70,8 @@ TEST_F(SettingsFile, DefaultsAreWrittenInTheFileLayout) {
       "Custom Timestamp = 1234\r\nOut Folders History = 1\r\nOut Folders Number = 5\r\n"
       "Keep Subfolders = 1\r\n; \r\n"
       "[File]\r\nRecent Out Folders = \r\nRecent Files = \r\n; \r\n"
-      "[Privacy]\r\nClean Recent Files = 0\r\n; \r\n";
+      "[Privacy]\r\nClean Recent Files = 0\r\n; \r\n"
+      "[Preview]\r\nX = 0\r\nY = 0\r\nWidth = 0\r\nHeight = 0\r\n; \r\n";
   EXPECT_EQ(Save(settings), expected);
 }
 

@@ -338,6 +338,29 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
   WaitForPreview(preview);
   test::SaveScreenshot(preview, "preview_sample");
   EXPECT_EQ(Outputs(), 0u);
+
+  // Closing hides it and keeps its place and size for the settings file.
+  const wxRect place(30, 40, 600, 400);
+  preview.SetSize(place);
+  test::Pump();
+  preview.Close();
+  EXPECT_FALSE(preview.IsShown());
+  EXPECT_EQ(wxRect(settings_.previewX, settings_.previewY, settings_.previewWidth, settings_.previewHeight),
+            preview.GetRect());
+  window.Perform(Command::Preview);
+  EXPECT_EQ(window.Preview(), &preview);
+  EXPECT_TRUE(preview.IsShown());
+}
+
+// A preview opened in a new session takes the place and size of the last.
+TEST_F(ConversionTest, ThePreviewOpensWhereItWasLeft) {
+  settings_.previewX = 50, settings_.previewY = 60, settings_.previewWidth = 640, settings_.previewHeight = 420;
+  MainWindow& window = Open();
+  window.Perform(Command::Preview);
+  test::Pump();
+  ASSERT_NE(window.Preview(), nullptr);
+  EXPECT_EQ(window.Preview()->GetRect(), wxRect(50, 60, 640, 420));
+  EXPECT_EQ(window.Preview()->Information(), "No file in the list.");
 }
 
 TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {

@@ -214,17 +214,19 @@ wxSize MainWindow::SmallestInnerSize() const {
           std::max(kSmallestInner.y, bars + SmallestLayoutHeight(MeasureControls()))};
 }
 
-void MainWindow::KeepOnScreen() {
-  if (IsMaximized()) return;
-  const int display = wxDisplay::GetFromWindow(this);
+void KeepWindowOnScreen(wxTopLevelWindow& window) {
+  if (window.IsMaximized()) return;
+  const int display = wxDisplay::GetFromWindow(&window);
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  wxRect place = GetRect();
+  wxRect place = window.GetRect();
   place.width = std::min(place.width, area.width);
   place.height = std::min(place.height, area.height);
   place.x = std::clamp(place.x, area.x, area.GetRight() + 1 - place.width);
   place.y = std::clamp(place.y, area.y, area.GetBottom() + 1 - place.height);
-  if (place != GetRect()) SetSize(place);
+  if (place != window.GetRect()) window.SetSize(place);
 }
+
+void MainWindow::KeepOnScreen() { KeepWindowOnScreen(*this); }
 
 void MainWindow::SetInnerSize(wxSize size) {
   const int bars = BarsHeight();
@@ -499,6 +501,7 @@ void MainWindow::RecordWindowState() {
   const wxPoint place = GetPosition();
   settings.x = place.x;
   settings.y = place.y;
+  if (preview_ && preview_->IsShown()) preview_->RecordPlace();
 }
 
 void MainWindow::EndOnRequest() {

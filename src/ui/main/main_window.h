@@ -35,6 +35,9 @@ std::string JobCheckText(const WindowSession& session, JobCheck check, const std
 
 class PreviewWindow;
 
+// Moves the window onto the screen it is on most, shrinking it to fit.
+void KeepWindowOnScreen(wxTopLevelWindow& window);
+
 class MainWindow : public wxFrame {
  public:
   // Built hidden, at the size and place the settings keep.

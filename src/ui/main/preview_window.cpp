@@ -136,6 +136,16 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
   column->Add(pictures, 1, wxEXPAND | wxALL, 10);
   column->Add(information_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   surface->SetSizer(column);
+  const Settings& settings = session.settings;
+  if (settings.previewWidth > 0 && settings.previewHeight > 0) {
+    SetSize(settings.previewX, settings.previewY, settings.previewWidth, settings.previewHeight);
+    KeepWindowOnScreen(*this);
+  }
+  // Closing hides the window, which keeps its worker for the next time.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+    RecordPlace();
+    Hide();
+  });
   // Registered here, on the window's thread, for the worker to decode with.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
   worker_ = std::thread([this] { Work(); });
@@ -162,6 +172,16 @@ void PreviewWindow::ShowFile(std::optional<PreviewOrder> order) {
     pending_.emplace(requested_, std::move(*order));
   }
   wake_.notify_one();
+}
+
+void PreviewWindow::RecordPlace() {
+  if (IsIconized() || IsMaximized()) return;
+  Settings& settings = session_.settings;
+  const wxRect place = GetRect();
+  settings.previewX = place.x;
+  settings.previewY = place.y;
+  settings.previewWidth = place.width;
+  settings.previewHeight = place.height;
 }
 
 std::string PreviewWindow::Information() const { return FromWx(information_->GetLabel()); }

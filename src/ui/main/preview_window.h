@@ -39,6 +39,9 @@ class PreviewWindow : public wxFrame {
   // meanwhile. Nothing (no file in the list) empties the window.
   void ShowFile(std::optional<PreviewOrder> order);
 
+  // Keeps the window's place and size in the settings, for the next time.
+  void RecordPlace();
+
   bool Busy() const { return shown_ != requested_; }
   const wxImage& Before() const { return before_; }
   const wxImage& After() const { return after_; }
