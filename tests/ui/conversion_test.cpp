@@ -339,6 +339,23 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
   test::SaveScreenshot(preview, "preview_sample");
   EXPECT_EQ(Outputs(), 0u);
 
+  // T shows one picture at a time, Space switches it, Z shows the actual
+  // size, which dragging in one pane moves in both.
+  preview.Raise();
+  test::Pump();
+  test::PressKey(preview, 'T');
+  test::Pump(100);
+  EXPECT_FALSE(preview.SideBySide());
+  test::PressKey(preview, 'Z');
+  test::Pump(100);
+  EXPECT_TRUE(preview.View().actualSize);
+  test::SaveScreenshot(preview, "preview_actual_size");
+  test::PressKey(preview, 'Z');
+  test::PressKey(preview, 'T');
+  test::Pump(100);
+  EXPECT_TRUE(preview.SideBySide());
+  EXPECT_FALSE(preview.View().actualSize);
+
   // Closing hides it and keeps its place and size for the settings file.
   const wxRect place(30, 40, 600, 400);
   preview.SetSize(place);

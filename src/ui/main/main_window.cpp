@@ -71,7 +71,10 @@ MainWindow::MainWindow(WindowSession& session)
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndOnRequest(); }, endTimer_.GetId());
 }
 
-MainWindow::~MainWindow() = default;
+// The preview goes first, while its destroy handler still finds a main
+// window (the toolkit destroys children only once this window is a bare
+// wxWindow).
+MainWindow::~MainWindow() { delete preview_; }
 
 MainWindow* MainWindow::Open(WindowSession& session) {
   auto* window = new MainWindow(session);

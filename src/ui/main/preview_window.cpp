@@ -1,5 +1,6 @@
 #include "ui/main/preview_window.h"
 
+#include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/imagjpeg.h>
 #include <wx/mstream.h>
@@ -7,7 +8,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "engine/freeimage.h"
@@ -72,25 +75,45 @@ std::string Count(uint64_t bytes) {
 
 }  // namespace
 
-// One picture fitted into its pane, its proportions kept, with a title.
+// One picture in its pane with a title: fitted, its proportions kept, or
+// at its actual size.
 class PicturePane : public wxWindow {
  public:
-  PicturePane(wxWindow* parent, const wxString& title) : wxWindow(parent, wxID_ANY), title_(title) {
+  PicturePane(wxWindow* parent, const wxString& title, PreviewView& view, std::function<void()> moved)
+      : wxWindow(parent, wxID_ANY), title_(title), view_(view), moved_(std::move(moved)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
       Refresh();
       event.Skip();
     });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) { grabbed_ = event.GetPosition(); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+      if (!event.LeftIsDown()) return;
+      Pan(event.GetPosition() - grabbed_);
+      grabbed_ = event.GetPosition();
+    });
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+      const int step = event.GetWheelRotation() / 2;
+      Pan(event.ShiftDown() || event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL ? wxPoint(step, 0)
+                                                                                   : wxPoint(0, step));
+    });
   }
 
   void SetPicture(const wxImage& picture) {
     picture_ = picture;
     fitted_ = wxBitmap();
+    whole_ = picture.IsOk() ? wxBitmap(picture) : wxBitmap();
     Refresh();
   }
 
  private:
+  void Pan(wxPoint by) {
+    if (!view_.actualSize) return;
+    view_.offset += by;
+    moved_();
+  }
+
   void Paint() {
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
@@ -100,6 +123,17 @@ class PicturePane : public wxWindow {
     dc.DrawText(title_, 4, 2);
     const wxSize room = GetClientSize() - wxSize(0, titleHeight);
     if (!picture_.IsOk() || room.x <= 0 || room.y <= 0) return;
+    if (view_.actualSize) {
+      // The picture never leaves a gap at an edge it is larger than.
+      const auto clamped = [](int offset, int picture, int pane) {
+        return picture <= pane ? (pane - picture) / 2 : std::clamp(offset, pane - picture, 0);
+      };
+      const wxPoint at(clamped(view_.offset.x, picture_.GetWidth(), room.x),
+                       clamped(view_.offset.y, picture_.GetHeight(), room.y));
+      dc.SetClippingRegion(0, titleHeight, room.x, room.y);
+      dc.DrawBitmap(whole_, at.x, titleHeight + at.y);
+      return;
+    }
     const double scale = std::min({1.0, static_cast<double>(room.x) / picture_.GetWidth(),
                                    static_cast<double>(room.y) / picture_.GetHeight()});
     const wxSize size(std::max(1, static_cast<int>(picture_.GetWidth() * scale)),
@@ -111,8 +145,11 @@ class PicturePane : public wxWindow {
   }
 
   wxString title_;
+  PreviewView& view_;
+  std::function<void()> moved_;
   wxImage picture_;
-  wxBitmap fitted_;
+  wxBitmap fitted_, whole_;
+  wxPoint grabbed_;
 };
 
 struct PreviewWindow::Rendered {
@@ -126,13 +163,30 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT),
       session_(session) {
   auto* surface = new wxPanel(this);
-  beforePane_ = new PicturePane(surface, "Before");
-  afterPane_ = new PicturePane(surface, "After: as the conversion would write it");
+  const auto moved = [this] {
+    beforePane_->Refresh();
+    afterPane_->Refresh();
+  };
+  beforePane_ = new PicturePane(surface, "Before", view_, moved);
+  afterPane_ = new PicturePane(surface, "After: as the conversion would write it", view_, moved);
   information_ = new wxStaticText(surface, wxID_ANY, wxEmptyString);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  const struct {
+    const char* label;
+    void (PreviewWindow::*act)();
+  } actions[] = {{"&Side by Side or One (T)", &PreviewWindow::ToggleLayout},
+                 {"&Before or After (Space)", &PreviewWindow::SwitchPicture},
+                 {"&Fit or Actual Size (Z)", &PreviewWindow::ToggleZoom}};
+  for (const auto& action : actions) {
+    auto* button = new wxButton(surface, wxID_ANY, action.label);
+    button->Bind(wxEVT_BUTTON, [this, act = action.act](wxCommandEvent&) { (this->*act)(); });
+    buttons->Add(button, 0, wxRIGHT, 5);
+  }
   auto* pictures = new wxBoxSizer(wxHORIZONTAL);
   pictures->Add(beforePane_, 1, wxEXPAND | wxRIGHT, 5);
   pictures->Add(afterPane_, 1, wxEXPAND | wxLEFT, 5);
   auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(buttons, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   column->Add(pictures, 1, wxEXPAND | wxALL, 10);
   column->Add(information_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   surface->SetSizer(column);
@@ -141,6 +195,18 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
     SetSize(settings.previewX, settings.previewY, settings.previewWidth, settings.previewHeight);
     KeepWindowOnScreen(*this);
   }
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+    const int code = key.GetKeyCode();
+    if (code == 'T') {
+      ToggleLayout();
+    } else if (code == WXK_SPACE && !sideBySide_) {
+      SwitchPicture();
+    } else if (code == 'Z') {
+      ToggleZoom();
+    } else {
+      key.Skip();
+    }
+  });
   // Closing hides the window, which keeps its worker for the next time.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
     RecordPlace();
@@ -172,6 +238,30 @@ void PreviewWindow::ShowFile(std::optional<PreviewOrder> order) {
     pending_.emplace(requested_, std::move(*order));
   }
   wake_.notify_one();
+}
+
+void PreviewWindow::ToggleLayout() {
+  sideBySide_ = !sideBySide_;
+  ShowPanes();
+}
+
+void PreviewWindow::SwitchPicture() {
+  if (sideBySide_) return;
+  showingAfter_ = !showingAfter_;
+  ShowPanes();
+}
+
+void PreviewWindow::ToggleZoom() {
+  view_.actualSize = !view_.actualSize;
+  view_.offset = {};
+  beforePane_->Refresh();
+  afterPane_->Refresh();
+}
+
+void PreviewWindow::ShowPanes() {
+  beforePane_->Show(sideBySide_ || !showingAfter_);
+  afterPane_->Show(sideBySide_ || showingAfter_);
+  beforePane_->GetParent()->Layout();
 }
 
 void PreviewWindow::RecordPlace() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 #include <condition_variable>
@@ -24,6 +25,13 @@ namespace quillmark {
 
 class PicturePane;
 
+// What both panes show of their pictures: fitted, or at actual size from
+// the same place, which dragging or the wheel in either pane moves.
+struct PreviewView {
+  bool actualSize = false;
+  wxPoint offset;  // of the pictures' top-left corner from the panes'
+};
+
 // What the window asks the worker for: one file with a copy of the settings.
 struct PreviewOrder {
   Settings settings;
@@ -42,6 +50,13 @@ class PreviewWindow : public wxFrame {
   // Keeps the window's place and size in the settings, for the next time.
   void RecordPlace();
 
+  // The buttons, and the keys T, Space and Z.
+  void ToggleLayout();
+  void SwitchPicture();  // one at a time: before or after
+  void ToggleZoom();
+  bool SideBySide() const { return sideBySide_; }
+  const PreviewView& View() const { return view_; }
+
   bool Busy() const { return shown_ != requested_; }
   const wxImage& Before() const { return before_; }
   const wxImage& After() const { return after_; }
@@ -53,12 +68,16 @@ class PreviewWindow : public wxFrame {
   void Work();
   Rendered Render(const PreviewOrder& order, uint64_t generation) const;
   void Present(Rendered rendered);
+  void ShowPanes();
 
   WindowSession& session_;
   PicturePane* beforePane_ = nullptr;
   PicturePane* afterPane_ = nullptr;
   wxStaticText* information_ = nullptr;
   wxImage before_, after_;
+  PreviewView view_;
+  bool sideBySide_ = true;
+  bool showingAfter_ = true;
   uint64_t requested_ = 0;  // the newest order's number (window thread)
   uint64_t shown_ = 0;      // the number of the order shown
 
