@@ -88,6 +88,8 @@ TEST_F(MainWindowTest, TabReachesTheButtonsBesideTheDropDowns) {
     wxWindow* dropDown;
     wxWindow* button;
   } pairs[] = {{window.OutputFolders(), window.FolderButton()}, {window.OutputFormats(), window.FormatButton()}};
+  // Keys in the read-only drop-downs leave nothing on standard error.
+  const test::StandardErrorCapture errors;
   for (const auto& pair : pairs) {
     pair.dropDown->SetFocus();
     test::Pump();
@@ -95,6 +97,7 @@ TEST_F(MainWindowTest, TabReachesTheButtonsBesideTheDropDowns) {
     test::Pump();
     EXPECT_EQ(wxWindow::FindFocus(), pair.button);
   }
+  EXPECT_EQ(errors.Text(), "");
   bool opened = false;
   test::WhenShown preferences("Preferences", [&](wxWindow& shown) {
     opened = true;

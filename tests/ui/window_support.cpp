@@ -7,7 +7,13 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ui/bitmaps.h"
 #include "ui/wx_text.h"
@@ -59,6 +65,29 @@ void Click(wxWindow* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);
   button->ProcessWindowEvent(click);
+}
+
+StandardErrorCapture::StandardErrorCapture() {
+  char name[] = "/tmp/quillmark-stderr-XXXXXX";
+  const int file = mkstemp(name);
+  path_ = name;
+  std::fflush(stderr);
+  saved_ = dup(2);
+  dup2(file, 2);
+  close(file);
+}
+
+StandardErrorCapture::~StandardErrorCapture() {
+  std::fflush(stderr);
+  dup2(saved_, 2);
+  close(saved_);
+  unlink(path_.c_str());
+}
+
+std::string StandardErrorCapture::Text() const {
+  std::fflush(stderr);
+  std::ifstream file(path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void PressKey(const wxWindow& window, int keyCode, int modifiers) {

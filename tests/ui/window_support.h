@@ -38,6 +38,21 @@ void Click(wxWindow* button);
 // window under the pointer: the pointer moves over the window first.
 void PressKey(const wxWindow& window, int keyCode, int modifiers = wxMOD_NONE);
 
+// What the program writes on standard error while this lives.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture();
+  ~StandardErrorCapture();
+  StandardErrorCapture(const StandardErrorCapture&) = delete;
+  StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+  // Everything written so far.
+  std::string Text() const;
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
+
 // Calls `act` with the window once, when one whose title begins with
 // `title` has been shown for `settle` ms (checked every 10 ms while the
 // toolkit runs).

@@ -24,6 +24,7 @@
 #include "ui/main/web_actions.h"
 #include "ui/main/work_window.h"
 #include "ui/preferences/preferences_window.h"
+#include "ui/read_only_combo.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -96,12 +97,10 @@ void MainWindow::BuildControls() {
   fileList_->AppendColumn(ToWx(session_.Text("General", "Filename")), wxLIST_FORMAT_LEFT, kFirstColumnWidth);
   folderLabel_ = new wxStaticText(container_, wxID_ANY, ToWx(session_.Text("General", "Output Folder")),
                                   wxPoint(10, 115), wxSize(380, 20));
-  outputFolders_ = new wxBitmapComboBox(container_, wxID_ANY, wxEmptyString, wxPoint(10, 130), wxSize(380, -1),
-                                        0, nullptr, wxCB_READONLY);
+  outputFolders_ = new ReadOnlyBitmapCombo(container_, wxPoint(10, 130), wxSize(380, -1));
   formatLabel_ = new wxStaticText(container_, wxID_ANY, ToWx(session_.Text("General", "Output Format")),
                                   wxPoint(10, 155), wxSize(380, 20));
-  outputFormats_ = new wxBitmapComboBox(container_, wxID_ANY, wxEmptyString, wxPoint(10, 170), wxSize(380, -1),
-                                        0, nullptr, wxCB_READONLY);
+  outputFormats_ = new ReadOnlyBitmapCombo(container_, wxPoint(10, 170), wxSize(380, -1));
   convertButton_ = new wxBitmapButton(container_, WindowId(Command::Convert),
                                       SetBitmap(session_.images.buttons, "Convert"), wxPoint(400, 10),
                                       wxSize(100, 100));

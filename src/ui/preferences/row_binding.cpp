@@ -23,6 +23,7 @@
 #include "ui/bitmaps.h"
 #include "ui/preferences/colours.h"
 #include "ui/preferences/pickers.h"
+#include "ui/read_only_combo.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -133,8 +134,7 @@ void CreateList(Row& row, wxWindow* parent, int top, RowContext& context) {
 }
 
 void CreateFormatList(Row& row, wxWindow* parent, int top, RowContext& context) {
-  auto* list = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                    wxCB_READONLY);
+  auto* list = new ReadOnlyBitmapCombo(parent);
   TellChanges(Place(row, list, top, kControlX, kRowWidth, context.grid), wxEVT_COMBOBOX, row, context);
 }
 
@@ -190,8 +190,7 @@ void CreateColour(Row& row, wxWindow* parent, int top, RowContext& context) {
 }
 
 void CreateColourList(Row& row, wxWindow* parent, int top, RowContext& context) {
-  auto* list = new wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                    wxCB_READONLY);
+  auto* list = new ReadOnlyBitmapCombo(parent);
   TellChanges(Place(row, list, top, kControlX, ListWidth(context.grid), context.grid), wxEVT_COMBOBOX, row, context);
   AddPickButton(row, parent, top, context);
 }
