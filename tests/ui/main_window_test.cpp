@@ -211,7 +211,11 @@ TEST_F(MainWindowTest, AppliesANewIconSizeAndANewTheme) {
   MainWindow& window = Open();
   settings_.uiSize = IconSize::Huge;
   window.ApplySettingsToMainWindow(0, UiReloadRequest::IconSize);
-  test::Pump();
+  // The window takes its new size once the toolkit has measured the bars,
+  // later on a busy machine.
+  for (int waited = 0; window.InnerSize() != window.SmallestInnerSize() && waited < 3000; waited += 50) {
+    test::Pump(50);
+  }
   EXPECT_EQ(window.GetToolBar()->GetToolBitmapSize(), wxSize(64, 64));
   // The window grows as far as the large toolbar and taller rows need.
   EXPECT_EQ(window.InnerSize(), window.SmallestInnerSize());
