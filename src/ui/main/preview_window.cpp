@@ -25,16 +25,24 @@ namespace {
 constexpr unsigned kLargestShownSide = 2048;
 const wxSize kFirstSize{760, 460};
 
-// The picture as 8-bit RGB, top row first, scaled down for the screen when
-// it is larger than that.
+// The size a picture is shown at: its own, or scaled down to the largest
+// side shown, its proportions kept.
+wxSize ShownSize(int width, int height) {
+  const int side = std::max(width, height);
+  if (side <= static_cast<int>(kLargestShownSide)) return {width, height};
+  const double factor = static_cast<double>(kLargestShownSide) / side;
+  return {std::max(1, static_cast<int>(width * factor)), std::max(1, static_cast<int>(height * factor))};
+}
+
+// The picture as 8-bit RGB, top row first, at its shown size.
 wxImage ShownImage(FIBITMAP* picture) {
   if (!picture) return {};
   Bitmap scaled;
-  const unsigned width = FreeImage_GetWidth(picture), height = FreeImage_GetHeight(picture);
-  if (width > kLargestShownSide || height > kLargestShownSide) {
-    const double factor = static_cast<double>(kLargestShownSide) / std::max(width, height);
-    scaled.reset(FreeImage_Rescale(picture, std::max(1, static_cast<int>(width * factor)),
-                                   std::max(1, static_cast<int>(height * factor)), FILTER_BILINEAR));
+  const int width = static_cast<int>(FreeImage_GetWidth(picture));
+  const int height = static_cast<int>(FreeImage_GetHeight(picture));
+  const wxSize shown = ShownSize(width, height);
+  if (shown != wxSize(width, height)) {
+    scaled.reset(FreeImage_Rescale(picture, shown.x, shown.y, FILTER_BILINEAR));
     if (scaled) picture = scaled.get();
   }
   const Bitmap colour(FreeImage_ConvertTo24Bits(picture));
@@ -60,11 +68,9 @@ wxImage Decoded(std::string_view bytes) {
   wxMemoryInputStream stream(bytes.data(), bytes.size());
   wxImage image;
   if (!image.LoadFile(stream, wxBITMAP_TYPE_JPEG)) return {};
-  const int side = std::max(image.GetWidth(), image.GetHeight());
-  if (side <= static_cast<int>(kLargestShownSide)) return image;
-  const double factor = static_cast<double>(kLargestShownSide) / side;
-  return image.Scale(std::max(1, static_cast<int>(image.GetWidth() * factor)),
-                     std::max(1, static_cast<int>(image.GetHeight() * factor)), wxIMAGE_QUALITY_BILINEAR);
+  const wxSize shown = ShownSize(image.GetWidth(), image.GetHeight());
+  if (shown == image.GetSize()) return image;
+  return image.Scale(shown.x, shown.y, wxIMAGE_QUALITY_BILINEAR);
 }
 
 std::string Count(uint64_t bytes) {

@@ -52,7 +52,7 @@ PreferencesWindow::PreferencesWindow(wxWindow& owner, WindowSession& session, in
       session_(session),
       settings_(session.settings),
       context_(std::make_unique<RowContext>(RowContext{
-          session, session.settings, *this, {}, [this](Row& row) { RowEdited(row); },
+          session, session.settings, *this, {}, [this](Row& row) { RowChanged(row); },
           [this](const FieldMember& member) { return FindRow(member); }})),
       watcher_(std::move(watcher)) {
   SetClientSize(600, 350);
@@ -75,7 +75,7 @@ PreferencesWindow::PreferencesWindow(wxWindow& owner, WindowSession& session, in
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { watcher_(ShownSettings()); }, editPause_.GetId());
 }
 
-void PreferencesWindow::RowEdited(Row& row) {
+void PreferencesWindow::RowChanged(Row& row) {
   ApplyRules(row);
   if (watcher_) editPause_.StartOnce(kEditPauseMilliseconds);
 }
@@ -247,8 +247,6 @@ void PreferencesWindow::Fill() {
   // This window has no control for it; the settings file keeps the words.
   CsvDelimiterToCharacters(settings_.csvDelimiter);
 }
-
-void PreferencesWindow::RowChanged(Row& row) { ApplyRules(row); }
 
 void PreferencesWindow::ApplyRules(Row& row) {
   if (row.spec.kind == RowKind::FormatChoice) {

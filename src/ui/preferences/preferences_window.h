@@ -79,7 +79,6 @@ class PreferencesWindow : public wxDialog {
   void BuildFormatPanels(wxWindow* page, const PageSpec& spec, bool output);
   void Fill();
   void ApplyRules(Row& row);
-  void RowEdited(Row& row);
   bool DatesAreValid();
   void SetReloadRequest();
   void Finish(int code, bool accepted);
