@@ -200,6 +200,8 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
   if (settings.previewWidth > 0 && settings.previewHeight > 0) {
     SetSize(settings.previewX, settings.previewY, settings.previewWidth, settings.previewHeight);
     KeepWindowOnScreen(*this);
+  } else {
+    CentreOnParent();
   }
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
     const int code = key.GetKeyCode();
