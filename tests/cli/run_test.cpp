@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "cli/options.h"
 #include "cli/report.h"
+#include "engine/input_files.h"
+#include "engine/job_runner.h"
+#include "engine/profile.h"
 #include "support/bmp_builder.h"
+#include "support/jobs.h"
 #include "support/run_program.h"
 
 namespace quillmark {
@@ -504,6 +509,87 @@ TEST_F(CommandLineRun, ADryRunPlansEveryOutputAndWritesNothing) {
   EXPECT_NE(reported.err.find("\"bytes_out\":0}"), std::string::npos) << reported.err;
   EXPECT_EQ(Outputs("out"), std::vector<std::string>{"b.jpg"});
   EXPECT_EQ(test::ReadFile(out + "/b.jpg"), "older");
+}
+
+}  // namespace
+}  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// A job designed in the window, exported as a profile, converts on the
+// console into the same bytes as the window's own conversion.
+TEST_F(CommandLineRun, AnExportedProfileGivesTheWindowsOutputs) {
+  for (const char* name : {"a.bmp", "b.bmp"}) Picture("in/" + std::string(name));
+  const std::string mark = Write("mark.bmp", test::RandomBmp(4, 3, 9));
+  const struct {
+    const char* name;
+    std::function<void(Settings&)> change;
+  } cases[] = {
+      {"window defaults", [](Settings&) {}},
+      {"frame", [](Settings& s) {
+         s.doFrame = FrameKind::Solid, s.solidLeft = 2, s.solidTop = 0, s.solidBottom = 3;
+         s.solidLeftColor = "00FF00", s.solidBottomColor = "0000FF", s.solidOpacity = 128;
+       }},
+      {"text watermark", [](Settings& s) {
+         s.doWatermark = WatermarkKind::Text, s.text = "%filename% %width%", s.fontSize = 7, s.fontColor = "FF0000";
+         s.textPosition = Position::MiddleCenter, s.textXOffset = 0, s.backOpacity = 90, s.fontStyle = TextStyle::Bold;
+       }},
+      {"picture watermark", [&](Settings& s) {
+         s.doWatermark = WatermarkKind::Image, s.image = mark, s.imageOpacity = 100, s.imageXOffset = 1;
+       }},
+      {"resize", [](Settings& s) {
+         s.doImageResize = 1, s.imageWidth = 50, s.imageWidthUnit = SizeUnit::Percent, s.imageHeight = 3;
+         s.imageResizeAlgorithm = ResizeFilter::Box;
+       }},
+      {"rotation", [](Settings& s) {
+         s.doImageRotation = 1, s.imageRotationType = RotationKind::Advanced, s.imageRotation = 30;
+         s.imageRotationBackColor = "FFFF00";
+       }},
+      {"colour and greyscale", [](Settings& s) {
+         s.doImageColorCorrection = 1, s.imageContrast = 20, s.imageGamma = 1.3f, s.doImageGreyscale = 1;
+         s.doImageFlipVertical = 1;
+       }},
+      {"dither", [](Settings& s) { s.doImageDither = 1, s.imageDitherAlgorithm = DitherAlgorithm::Bayer8; }},
+      {"encoding and names", [](Settings& s) {
+         s.jpgQuality = 60, s.jpgChroma = ChromaSubsampling::Medium, s.jpgSaveAs = JpegEncoding::Progressive;
+         s.filenameMask = " %filename%_%width%x%height%.%ext%";
+         s.doImageRotation = 0, s.imageRotation = 90;  // off: left out
+       }},
+  };
+  Settings console;
+  ApplyDefaultSettings(console, true, Edition{}, {});
+  const FormatRegistry registry = BuildFormatRegistry();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings window;
+    ApplyDefaultSettings(window, false, Edition{}, {});
+    c.change(window);
+
+    const std::string windowOut = home / "window";
+    fs::remove_all(windowOut);
+    fs::create_directories(windowOut);
+    JobState job;
+    ResetJobState(job, registry, Edition{});
+    test::RecordedEvents events;
+    for (const char* name : {"a.bmp", "b.bmp"}) ASSERT_TRUE(AddInputFile(job.inputs, home / (std::string("in/") + name), events));
+    ConversionProgress progress;
+    progress.Reset();
+    RunConversionJob(window, test::PreparedSetup(window, windowOut), job.inputs, registry, job.masks, progress,
+                     events);
+
+    const ExportedProfile profile = ExportCliProfile(window, console, "today");
+    EXPECT_TRUE(profile.unexpressed.empty()) << profile.unexpressed.front();
+    EXPECT_EQ(profile.text.find("--rotation = 90"), std::string::npos) << profile.text;
+    fs::remove_all(home / "out");
+    Run({"-q", "-i", home / "in", "-o", Out(), "--profile=" + Write("job.ini", profile.text)});
+    const std::vector<std::string> outputs = Outputs("window");
+    ASSERT_EQ(outputs.size(), 2u) << ::testing::PrintToString(events.reasons);
+    EXPECT_EQ(Outputs("out"), outputs) << profile.text;
+    for (const std::string& output : outputs) {
+      EXPECT_EQ(test::ReadFile(home / ("out/" + output)), test::ReadFile(home / ("window/" + output))) << output;
+    }
+  }
 }
 
 }  // namespace
