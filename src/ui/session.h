@@ -33,6 +33,7 @@ struct WindowSession {
   ImageSets images;
   std::string outputFolder;  // the job's target folder
   std::string inputFile;     // the last input path used: where the file dialogs start
+  std::string profileFile;   // the last console profile exported or imported
   ConversionProgress progress;  // of the import, export or conversion running
   PathChooser choosePaths = ShowPathDialog;
   ColourChooser chooseColour = ShowColourDialog;

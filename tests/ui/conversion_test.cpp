@@ -234,11 +234,13 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
       << preview.Information();
   test::SaveScreenshot(preview, "preview");
 
+  const std::string mark = files_.Write("mark.bmp", test::RandomBmp(3, 3, 5));
   const struct {
     const char* name;
-    void (*change)(Settings&);
+    std::function<void(Settings&)> change;
   } cases[] = {
       {"plain", [](Settings&) {}},
+      {"picture watermark", [&](Settings& s) { s.doWatermark = WatermarkKind::Image, s.image = mark; }},
       {"frame", [](Settings& s) { s.doFrame = FrameKind::Solid, s.solidTop = 2, s.solidTopColor = "00FF00"; }},
       {"text watermark", [](Settings& s) { s.doWatermark = WatermarkKind::Text, s.text = "Hi", s.fontSize = 6; }},
       {"resize, rotation and greyscale",
@@ -370,6 +372,47 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
 }
 
 // A preview opened in a new session takes the place and size of the last.
+// A job designed in the window goes to the console as a profile and comes
+// back; what the console cannot be given is named.
+TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
+  MainWindow& window = Open();
+  const auto perform = [&](Command command) {
+    wxCommandEvent chosen(wxEVT_MENU, WindowId(command));
+    window.ProcessWindowEvent(chosen);
+  };
+  settings_.doFrame = FrameKind::Solid, settings_.solidTop = 2, settings_.solidTopColor = "00FF00";
+  AnswerPathDialogs({{files_ / "job"}});
+  perform(Command::ExportProfile);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].kind, PathDialogKind::SaveFile);
+  EXPECT_EQ(asked_[0].file, "profile.ini");
+  const std::string profile = test::ReadFile(files_ / "job.ini");
+  EXPECT_TRUE(profile.starts_with("; Quillmark 2.9 profile, exported ")) << profile;
+  EXPECT_NE(profile.find("\n[CLI]\n"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("--fr-solid-top = 2\n--fr-solid-top-color = 00FF00\n"), std::string::npos) << profile;
+
+  // Import sets what the console would convert with, nothing else.
+  settings_.doFrame = FrameKind::None, settings_.jpgQuality = 10, settings_.uiTheme = "mine";
+  AnswerPathDialogs({{files_ / "job.ini"}});
+  perform(Command::ImportProfile);
+  EXPECT_EQ(asked_.back().folder, files_.Path() + "/");
+  EXPECT_EQ(settings_.doFrame, FrameKind::Solid);
+  EXPECT_EQ(settings_.solidTopColor, "00FF00");
+  EXPECT_EQ(settings_.jpgQuality, 95);
+  EXPECT_EQ(settings_.uiTheme, "mine");
+
+  Shown shown;
+  settings_.doWatermark = WatermarkKind::Text, settings_.textPosition = Position{40};
+  AnswerPathDialogs({{files_ / "odd.ini"}});
+  wxTEST_DIALOG(perform(Command::ExportProfile), AnswerBox(wxID_OK, shown));
+  EXPECT_NE(shown.text.find("\nText Position"), std::string::npos) << shown.text;
+  EXPECT_TRUE(std::filesystem::exists(files_ / "odd.ini"));
+
+  AnswerPathDialogs({{files_ / "missing.ini"}});
+  wxTEST_DIALOG(perform(Command::ImportProfile), AnswerBox(wxID_OK, shown));
+  EXPECT_EQ(shown.text, "The profile " + files_ / "missing.ini" + " could not be read.");
+}
+
 TEST_F(ConversionTest, ThePreviewOpensWhereItWasLeft) {
   settings_.previewX = 50, settings_.previewY = 60, settings_.previewWidth = 640, settings_.previewHeight = 420;
   MainWindow& window = Open();

@@ -9,7 +9,7 @@ namespace quillmark {
 namespace {
 
 constexpr int kFirstId = wxID_HIGHEST + 1;
-constexpr int kLastCommand = static_cast<int>(Command::Preview);
+constexpr int kLastCommand = static_cast<int>(Command::ImportProfile);
 
 constexpr MenuCommand kNew{Command::New, "New", "New", "Ctrl+N"};
 constexpr MenuCommand kExit{Command::Exit, "Exit", "Exit", "Alt+X"};
@@ -25,6 +25,8 @@ constexpr MenuCommand kFinder{Command::CustomConverter, "Custom Converter", "Cus
 constexpr MenuCommand kPreferences{Command::Preferences, "Preferences", "Preferences", ""};
 constexpr MenuCommand kOptions{Command::OutputOptions, "Output Format Options", "OutFormat", ""};
 constexpr MenuCommand kPreview{Command::Preview, {}, "SelectAll", "F6", "Preview"};
+constexpr MenuCommand kExportProfile{Command::ExportProfile, {}, "ExportFiles", "", "Export Settings as Profile..."};
+constexpr MenuCommand kImportProfile{Command::ImportProfile, {}, "ImportFiles", "", "Import Profile..."};
 constexpr MenuCommand kManual{Command::Manual, "Manual", "Help", "F1"};
 constexpr MenuCommand kFeedback{Command::SendFeedback, "Send Feedback", "Email", ""};
 constexpr MenuCommand kHomepage{Command::VisitHomepage, "Visit Homepage", "Web", ""};
@@ -35,7 +37,8 @@ constexpr MenuSlot kLine = std::nullopt;
 constexpr std::array<MenuSlot, 9> kFileMenu = {kNew, kLine, kAddFiles, kOutFolder, kLine,
                                                kImport, kExport, kLine, kExit};
 constexpr std::array<MenuSlot, 4> kEditMenu = {kCopy, kDelete, kLine, kSelectAll};
-constexpr std::array<MenuSlot, 7> kConverterMenu = {kConvert, kPreview, kLine, kFinder, kLine, kPreferences, kOptions};
+constexpr std::array<MenuSlot, 10> kConverterMenu = {kConvert,     kPreview, kLine, kFinder,        kLine,
+                                                     kPreferences, kOptions, kLine, kExportProfile, kImportProfile};
 constexpr std::array<MenuSlot, 7> kHelpMenu = {kManual, kLine, kFeedback, kHomepage, kUpdates, kLine, kAbout};
 
 constexpr std::array<MenuDefinition, 4> kMenus = {{

@@ -28,6 +28,8 @@ enum class Command {
   CheckForNewVersion = 23,
   About = 24,
   Preview = 25,
+  ExportProfile = 26,
+  ImportProfile = 27,
 };
 
 // The toolkit's identifier of a command, clear of the toolkit's own.

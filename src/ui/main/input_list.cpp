@@ -87,8 +87,6 @@ int32_t CountListLines(const std::string& path) {
   return static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
 }
 
-std::string FilePart(const std::string& path) { return path.substr(FolderPart(path).size()); }
-
 }  // namespace
 
 void MainWindow::AcceptDrops() { SetDropTarget(new DropTarget(*this)); }
@@ -126,7 +124,7 @@ void MainWindow::ShowAddInputChooser() {
 bool MainWindow::AddFilesFromDialog() {
   const PathDialogRequest request{
       PathDialogKind::OpenFiles, session_.Text("Dialog", "Select Input Files"),
-      std::string(FolderPart(session_.inputFile)), FilePart(session_.inputFile),
+      std::string(FolderPart(session_.inputFile)), std::string(FileNamePart(session_.inputFile)),
       OpenFileFilter(session_.registry, session_.job.inputs.acceptedExtensions,
                      session_.Text("Dialog", "All Supported Files"), session_.Text("Dialog", "All Files"))};
   const std::vector<std::string> chosen = session_.choosePaths(this, request);
@@ -193,7 +191,7 @@ void MainWindow::ExportListFile() {
              std::string(FolderPart(session_.inputFile)), "list.txt", ListFileFilter()});
   if (chosen.empty()) return;
   std::string listFile = chosen.front();
-  if (PathExtension(FilePart(listFile)).empty()) listFile += ".txt";
+  if (PathExtension(FileNamePart(listFile)).empty()) listFile += ".txt";
   if (IsNonEmptyFile(listFile) &&
       !AskYesNo(session_.Text("Msg", "Ask overwrite file"), session_.Text("Msg", "Warning"), MessageIcon::Warning)) {
     return;

@@ -395,6 +395,8 @@ void MainWindow::Perform(Command command) {
       {Command::CheckForNewVersion, &MainWindow::CheckForNewVersion},
       {Command::About, &MainWindow::ShowAboutBox},
       {Command::Preview, &MainWindow::ShowPreview},
+      {Command::ExportProfile, &MainWindow::ExportSettingsAsProfile},
+      {Command::ImportProfile, &MainWindow::ImportProfile},
   };
   if (IsListCommand(command) && !(listShortcuts_ && wxWindow::FindFocus() == fileList_)) return;
   const auto handler = std::find_if(std::begin(kHandlers), std::end(kHandlers),

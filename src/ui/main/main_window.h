@@ -92,6 +92,9 @@ class MainWindow : public wxFrame {
   int32_t ImportFolder(const std::string& folder, int32_t addedBefore);
   void ImportListFile();
   void ExportListFile();
+  // Writes the conversion settings as a console profile, or reads one in.
+  void ExportSettingsAsProfile();
+  void ImportProfile();
   void CopySelectedPaths();
   void DeleteSelectedRows();
   void SelectAllRows();

@@ -1,0 +1,87 @@
+// Console profiles from the window: a job designed here, with the preview,
+// runs unchanged on the console and on a cluster (--profile with --shard).
+#include <ctime>
+
+#include "engine/input_files.h"
+#include "engine/profile.h"
+#include "platform/file_batch.h"
+#include "platform/paths.h"
+#include "ui/main/main_window.h"
+#include "ui/message_boxes.h"
+
+namespace quillmark {
+namespace {
+
+constexpr std::string_view kProfileFilter = "Profiles (*.ini)|*.ini|All Files (*.*)|*.*";
+
+Settings ConsoleDefaults(const Edition& edition) {
+  Settings settings;
+  ApplyDefaultSettings(settings, true, edition, DesktopSize{});
+  return settings;
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+std::string Lines(const auto& names) {
+  std::string text;
+  for (const auto& name : names) text += "\n" + std::string(name);
+  return text;
+}
+
+}  // namespace
+
+void MainWindow::ExportSettingsAsProfile() {
+  const std::vector<std::string> chosen = session_.choosePaths(
+      this, {PathDialogKind::SaveFile, "Export Settings as Profile", std::string(FolderPart(session_.profileFile)),
+             "profile.ini", std::string(kProfileFilter)});
+  if (chosen.empty()) return;
+  std::string path = chosen.front();
+  if (PathExtension(FileNamePart(path)).empty()) path += ".ini";
+  if (IsNonEmptyFile(path) &&
+      !AskYesNo(session_.Text("Msg", "Ask overwrite file"), session_.Text("Msg", "Warning"), MessageIcon::Warning)) {
+    return;
+  }
+  const ExportedProfile profile = ExportCliProfile(session_.settings, ConsoleDefaults(session_.edition), Today());
+  if (!WriteFileAtomically(path, profile.text)) {
+    ShowError(session_.catalogue, "The profile could not be written to " + path + ".");
+    return;
+  }
+  session_.profileFile = path;
+  if (!profile.unexpressed.empty()) {
+    ShowWarning(session_.catalogue,
+                "The profile was written, but the console cannot be given these settings as they stand; a run "
+                "with the profile uses its defaults for them:\n" +
+                    Lines(profile.unexpressed));
+  }
+}
+
+void MainWindow::ImportProfile() {
+  const std::vector<std::string> chosen = session_.choosePaths(
+      this, {PathDialogKind::OpenFile, "Import Profile", std::string(FolderPart(session_.profileFile)), {},
+             std::string(kProfileFilter)});
+  if (chosen.empty()) return;
+  const std::string& path = chosen.front();
+  Settings settings = session_.settings;
+  const ImportedProfile imported = ImportCliProfile(path, ConsoleDefaults(session_.edition), settings);
+  if (!imported.opened) {
+    ShowError(session_.catalogue, "The profile " + path + " could not be read.");
+    return;
+  }
+  session_.profileFile = path;
+  session_.settings = std::move(settings);
+  UpdatePreview();
+  if (!imported.unknownKeys.empty()) {
+    ShowWarning(session_.catalogue,
+                "These keys of the profile name no option a profile takes, so they were left out:\n" +
+                    Lines(imported.unknownKeys));
+  }
+}
+
+}  // namespace quillmark
