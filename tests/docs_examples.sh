@@ -18,7 +18,8 @@ mkdir -p "$home/pictures/more" && cp "$samples"/more/*.bmp "$home/pictures/more/
 # The profiles as the README and the manual show them.
 sed -n '/^    \[CLI\]/,/^$/p' "$readme" | sed 's/^    //' > "$home/settings.ini"
 sed -n '/^<pre>\[CLI\]/,/<\/pre>/p' "$manual" | sed 's/<\/\?pre>//g' > "$home/web.ini"
-grep -q JPG-QUALITY "$home/settings.ini" && grep -q JPG-QUALITY "$home/web.ini"
+sed -n '/^<pre>; Quillmark/,/<\/pre>/p' "$manual" | sed 's/<\/\?pre>//g' > "$home/job.ini"
+grep -q JPG-QUALITY "$home/settings.ini" && grep -q JPG-QUALITY "$home/web.ini" && grep -q jpg-quality "$home/job.ini"
 
 commands=$( (grep '^    quillmark ' "$readme" | sed 's/^    //; s/ *#.*$//'
              sed 's/<[^>]*>//g' "$manual" | grep '^quillmark ') |

@@ -92,6 +92,15 @@ std::optional<std::string> OptionText(const OptionEntry& entry, const Settings& 
   return FieldText(settings, field);
 }
 
+// Whether an option of the same step writes a value of its own, which
+// switches the step on as well.
+bool StepHasValue(const OptionEntry& entry, const Settings& settings, const Settings& applied) {
+  return std::ranges::any_of(OptionTable(), [&](const OptionEntry& other) {
+    return !other.profileName.empty() && other.enable == entry.enable && other.enableValue == entry.enableValue &&
+           Differs(applied, settings, *other.setting) && OptionText(other, settings);
+  });
+}
+
 std::string ProfileLine(const OptionEntry& entry, const std::string& value) {
   return std::string(entry.profileName) + (value.empty() ? " =\n" : " = " + value + "\n");
 }
@@ -132,13 +141,16 @@ bool IsProfileSetting(const FieldDescriptor& field) {
 ExportedProfile ExportCliProfile(const Settings& settings, const Settings& consoleDefaults, std::string_view date) {
   ExportedProfile profile;
   profile.text = "; " + ProductTitle() + " profile, exported " + std::string(date) + "\n[CLI]\n";
-  // What the console holds after the lines so far: a step is switched on
-  // by the first line of its options, even one at its default value.
+  // What the console holds after the lines so far. A step is switched on by
+  // the options that give it values; one that only takes defaults is
+  // switched on by its first option, at its default value.
   Settings applied = consoleDefaults;
   for (const OptionEntry& entry : OptionTable()) {
     if (entry.profileName.empty() || !entry.setting || !Counts(settings, *entry.setting)) continue;
-    const bool enables = entry.enable && FieldNumber(applied, *entry.enable) != FieldNumber(settings, *entry.enable);
-    if (!enables && !Differs(applied, settings, *entry.setting)) continue;
+    const bool differs = Differs(applied, settings, *entry.setting);
+    const bool enables = entry.enable && FieldNumber(applied, *entry.enable) != FieldNumber(settings, *entry.enable) &&
+                         !StepHasValue(entry, settings, applied);
+    if (!enables && !differs) continue;
     const std::optional<std::string> value = OptionText(entry, settings);
     if (!value) continue;
     ApplyProfileValue(entry, *value, applied);
