@@ -1,5 +1,6 @@
 #include "engine/bitmap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,23 @@ Bitmap AllocatePicture(int width, int height, int bpp, unsigned redMask, unsigne
     PictureMemory::Return(pixels);
   }
   return Bitmap(FreeImage_Allocate(width, height, bpp, redMask, greenMask, blueMask));
+}
+
+PictureSize FittedSize(PictureSize size, unsigned largestSide) {
+  const int64_t side = std::max(size.width, size.height);
+  if (largestSide == 0 || side <= largestSide) return size;
+  const double factor = static_cast<double>(largestSide) / static_cast<double>(side);
+  return {std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(size.width) * factor)),
+          std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(size.height) * factor))};
+}
+
+Bitmap Fitted(Bitmap picture, unsigned largestSide) {
+  if (!picture) return picture;
+  const PictureSize size{FreeImage_GetWidth(picture.get()), FreeImage_GetHeight(picture.get())};
+  const PictureSize fitted = FittedSize(size, largestSide);
+  if (fitted == size) return picture;
+  return Bitmap(FreeImage_Rescale(picture.get(), static_cast<int>(fitted.width), static_cast<int>(fitted.height),
+                                  FILTER_BILINEAR));
 }
 
 }  // namespace quillmark

@@ -24,11 +24,6 @@ struct BmpReadResult {
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {});
 
-struct PictureSize {
-  int64_t width = 0;
-  int64_t height = 0;
-};
-
 // The size the file's header declares, without reading the pixels; 0 x 0
 // when the header cannot be read.
 PictureSize DeclaredPictureSize(const std::string& path);

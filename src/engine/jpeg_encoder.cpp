@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include "engine/jpeg_errors.h"
+
 namespace quillmark {
 namespace {
 
@@ -78,16 +80,6 @@ struct MemoryDestination {
     MemoryDestination& self = Of(info);
     self.Append(self.block.size() - self.manager.free_in_buffer);
   }
-};
-
-struct ErrorExit {
-  jpeg_error_mgr manager{};
-  std::jmp_buf jump{};
-
-  static void Exit(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-  }
-  static void Silent(j_common_ptr) {}
 };
 
 // The parameters FreeImage's writer sets, in its order.

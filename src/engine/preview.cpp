@@ -5,10 +5,10 @@
 
 #include "engine/bmp_reader.h"
 #include "engine/input_files.h"
+#include "engine/jpeg_decoder.h"
 #include "engine/naming.h"
 
 namespace quillmark {
-
 PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
                                 const PreviewRequest& request) {
   PreviewResult result;
@@ -28,12 +28,13 @@ PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& 
     return result;
   }
   const JobSetup& setup = prepared.setup;
-  result.source = ReadBmpFile(request.inputFile, setup.bmpLimits).bitmap;
+  result.source = Fitted(ReadBmpFile(request.inputFile, setup.bmpLimits).bitmap, request.largestSide);
   FileValues file;
   file.inputFile = request.inputFile;
   file.relativeFolder = request.relativeFolder;
   result.output = ConvertToMemory(settings, setup, registry, request.masks, file, result.error);
   if (!result.output.Valid()) return result;
+  result.after = DecodeJpeg(result.output.Bytes(), request.largestSide);
   result.outputWidth = file.outputWidth;
   result.outputHeight = file.outputHeight;
   result.outputBitDepth = file.bitDepth;

@@ -22,20 +22,25 @@ struct PreviewRequest {
   std::string outputFolder;    // the job's; the input's folder when empty
   std::string conversion;      // output extension; the edition's first when empty
   MaskNumbers masks;           // those the next real run starts from
+  unsigned largestSide = 0;    // of the pictures shown; 0: their own size
 };
 
 struct PreviewResult {
   JobCheck failedCheck = JobCheck::Passed;  // the job would not start
   std::string checkSubject;                 // what the failed check names
   std::string error;      // why the file would fail
-  Bitmap source;          // the picture as read; none when it cannot be read
+  Bitmap source;          // the picture as read, fitted to the side shown; none when unreadable
   EncodedPicture output;  // the bytes the conversion would write
+  Bitmap after;           // those bytes decoded (a JPEG), fitted to the side shown
   std::string outputName;  // below the output folder, with its sub-folder
   int outputWidth = 0, outputHeight = 0, outputBitDepth = 0;
   uint64_t sourceBytes = 0;
 };
 
-// Runs on any thread; it may load the drawing module.
+// Runs on any thread; it may load the drawing module. The whole source is
+// let go before the conversion reads it again, and a large output is decoded
+// at a fraction of its size, so that the preview holds at most what the
+// conversion itself holds.
 PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
                                 const PreviewRequest& request);
 

@@ -74,6 +74,29 @@ TEST(Preview, GivesTheBytesAndNameOfTheRealConversionAndWritesNothing) {
   }
 }
 
+// Large pictures come back fitted to the side shown, the output decoded at
+// a fraction of its size; the sizes and bytes reported are the real ones.
+TEST(Preview, LargePicturesAreShownFitted) {
+  const test::TempFolder folder;
+  const std::string input = folder.Write("wide.bmp", test::RandomBmp(400, 100, 3));
+  const FormatRegistry registry = BuildFormatRegistry();
+  Settings settings;
+  ApplyDefaultSettings(settings, false, Edition{}, {});
+  for (const unsigned side : {0u, 64u, 400u}) {
+    PreviewRequest request{input, "", "", "", {}};
+    request.largestSide = side;
+    const PreviewResult preview = PreviewConversion(settings, registry, Edition{}, request);
+    ASSERT_TRUE(preview.output.Valid()) << preview.error;
+    const unsigned width = side == 64 ? 64 : 400, height = side == 64 ? 16 : 100;
+    for (FIBITMAP* shown : {preview.source.get(), preview.after.get()}) {
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(FreeImage_GetWidth(shown), width) << side;
+      EXPECT_EQ(FreeImage_GetHeight(shown), height) << side;
+    }
+    EXPECT_EQ(preview.outputWidth, 400);
+  }
+}
+
 TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
   const test::TempFolder folder;
   const std::string damaged = folder.Write("damaged.bmp", "BM this is no picture");

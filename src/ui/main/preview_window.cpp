@@ -25,26 +25,9 @@ namespace {
 constexpr unsigned kLargestShownSide = 2048;
 const wxSize kFirstSize{760, 460};
 
-// The size a picture is shown at: its own, or scaled down to the largest
-// side shown, its proportions kept.
-wxSize ShownSize(int width, int height) {
-  const int side = std::max(width, height);
-  if (side <= static_cast<int>(kLargestShownSide)) return {width, height};
-  const double factor = static_cast<double>(kLargestShownSide) / side;
-  return {std::max(1, static_cast<int>(width * factor)), std::max(1, static_cast<int>(height * factor))};
-}
-
-// The picture as 8-bit RGB, top row first, at its shown size.
+// The picture as 8-bit RGB, top row first.
 wxImage ShownImage(FIBITMAP* picture) {
   if (!picture) return {};
-  Bitmap scaled;
-  const int width = static_cast<int>(FreeImage_GetWidth(picture));
-  const int height = static_cast<int>(FreeImage_GetHeight(picture));
-  const wxSize shown = ShownSize(width, height);
-  if (shown != wxSize(width, height)) {
-    scaled.reset(FreeImage_Rescale(picture, shown.x, shown.y, FILTER_BILINEAR));
-    if (scaled) picture = scaled.get();
-  }
   const Bitmap colour(FreeImage_ConvertTo24Bits(picture));
   if (!colour) return {};
   const int w = static_cast<int>(FreeImage_GetWidth(colour.get()));
@@ -60,17 +43,6 @@ wxImage ShownImage(FIBITMAP* picture) {
     }
   }
   return image;
-}
-
-// The bytes decoded as the desktop's viewers decode the written file
-// (libjpeg's defaults), scaled down for the screen when large.
-wxImage Decoded(std::string_view bytes) {
-  wxMemoryInputStream stream(bytes.data(), bytes.size());
-  wxImage image;
-  if (!image.LoadFile(stream, wxBITMAP_TYPE_JPEG)) return {};
-  const wxSize shown = ShownSize(image.GetWidth(), image.GetHeight());
-  if (shown == image.GetSize()) return image;
-  return image.Scale(shown.x, shown.y, wxIMAGE_QUALITY_BILINEAR);
 }
 
 std::string Count(uint64_t bytes) {
@@ -302,7 +274,9 @@ void PreviewWindow::Work() {
 PreviewWindow::Rendered PreviewWindow::Render(const PreviewOrder& order, uint64_t generation) const {
   Rendered rendered;
   rendered.generation = generation;
-  const PreviewResult result = PreviewConversion(order.settings, session_.registry, session_.edition, order.request);
+  PreviewRequest request = order.request;
+  request.largestSide = kLargestShownSide;
+  const PreviewResult result = PreviewConversion(order.settings, session_.registry, session_.edition, request);
   rendered.before = ShownImage(result.source.get());
   if (result.failedCheck != JobCheck::Passed) {
     rendered.information = "The conversion would not start: " +
@@ -313,7 +287,7 @@ PreviewWindow::Rendered PreviewWindow::Render(const PreviewOrder& order, uint64_
     rendered.information = "This file would fail: " + result.error + ".";
     return rendered;
   }
-  rendered.after = Decoded(result.output.Bytes());
+  rendered.after = ShownImage(result.after.get());
   const uint64_t bytes = result.output.Bytes().size();
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.1f", bytes ? static_cast<double>(result.sourceBytes) / bytes : 0.0);
