@@ -371,18 +371,13 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
   EXPECT_TRUE(preview.IsShown());
 }
 
-// A preview opened in a new session takes the place and size of the last.
 // A job designed in the window goes to the console as a profile and comes
 // back; what the console cannot be given is named.
 TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   MainWindow& window = Open();
-  const auto perform = [&](Command command) {
-    wxCommandEvent chosen(wxEVT_MENU, WindowId(command));
-    window.ProcessWindowEvent(chosen);
-  };
   settings_.doFrame = FrameKind::Solid, settings_.solidTop = 2, settings_.solidTopColor = "00FF00";
   AnswerPathDialogs({{files_ / "job"}});
-  perform(Command::ExportProfile);
+  window.Perform(Command::ExportProfile);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].kind, PathDialogKind::SaveFile);
   EXPECT_EQ(asked_[0].file, "profile.ini");
@@ -394,7 +389,7 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   // Import sets what the console would convert with, nothing else.
   settings_.doFrame = FrameKind::None, settings_.jpgQuality = 10, settings_.uiTheme = "mine";
   AnswerPathDialogs({{files_ / "job.ini"}});
-  perform(Command::ImportProfile);
+  window.Perform(Command::ImportProfile);
   EXPECT_EQ(asked_.back().folder, files_.Path() + "/");
   EXPECT_EQ(settings_.doFrame, FrameKind::Solid);
   EXPECT_EQ(settings_.solidTopColor, "00FF00");
@@ -404,15 +399,16 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   Shown shown;
   settings_.doWatermark = WatermarkKind::Text, settings_.textPosition = Position{40};
   AnswerPathDialogs({{files_ / "odd.ini"}});
-  wxTEST_DIALOG(perform(Command::ExportProfile), AnswerBox(wxID_OK, shown));
+  wxTEST_DIALOG(window.Perform(Command::ExportProfile), AnswerBox(wxID_OK, shown));
   EXPECT_NE(shown.text.find("\nText Position"), std::string::npos) << shown.text;
   EXPECT_TRUE(std::filesystem::exists(files_ / "odd.ini"));
 
   AnswerPathDialogs({{files_ / "missing.ini"}});
-  wxTEST_DIALOG(perform(Command::ImportProfile), AnswerBox(wxID_OK, shown));
+  wxTEST_DIALOG(window.Perform(Command::ImportProfile), AnswerBox(wxID_OK, shown));
   EXPECT_EQ(shown.text, "The profile " + files_ / "missing.ini" + " could not be read.");
 }
 
+// A preview opened in a new session takes the place and size of the last.
 TEST_F(ConversionTest, ThePreviewOpensWhereItWasLeft) {
   settings_.previewX = 50, settings_.previewY = 60, settings_.previewWidth = 640, settings_.previewHeight = 420;
   MainWindow& window = Open();
