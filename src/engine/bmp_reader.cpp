@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quillmark {
@@ -208,10 +209,18 @@ struct Channel {
   }
 };
 
-// The picture as it is laid out in the file, and the bitmap it becomes.
+// Rows of a picture counted from its top: `rows` rows from `top`.
+struct RowBand {
+  int64_t top = 0;
+  int64_t rows = 0;
+};
+
+// The picture as it is laid out in the file, and the bitmap it becomes: the
+// whole picture, or one band of its rows.
 class Decoder {
  public:
-  Decoder(const ByteSource& source, const Header& header) : source_(source), header_(header) {}
+  Decoder(const ByteSource& source, const Header& header, RowBand band)
+      : source_(source), header_(header), band_(band) {}
 
   BmpReadResult Decode() {
     std::string error;
@@ -232,7 +241,11 @@ class Decoder {
 
  private:
   int Width() const { return static_cast<int>(header_.width); }
-  int Height() const { return static_cast<int>(header_.height); }
+  int Height() const { return static_cast<int>(band_.rows); }
+  // The band's bottom row, as a scanline of the whole picture.
+  int64_t BandBottom() const { return header_.height - band_.top - band_.rows; }
+  // The rows of the file that hold the band, in file order.
+  int64_t FirstFileRow() const { return header_.topDown ? band_.top : BandBottom(); }
   size_t FileStride() const {
     return ((static_cast<size_t>(header_.width) * header_.bitCount + 31) / 32) * 4;
   }
@@ -240,7 +253,7 @@ class Decoder {
   // whose scanline 0 is the bottom row.
   BYTE* Scanline(int64_t row) const {
     const int64_t line = header_.topDown ? header_.height - 1 - row : row;
-    return FreeImage_GetScanLine(bitmap_.get(), static_cast<int>(line));
+    return FreeImage_GetScanLine(bitmap_.get(), static_cast<int>(line - BandBottom()));
   }
 
   bool Allocate(int bpp, unsigned red = 0, unsigned green = 0, unsigned blue = 0) {
@@ -350,14 +363,16 @@ class Decoder {
 
   std::string ReadRows(uint64_t offset, RowConverter convert) {
     const size_t stride = FileStride();
-    const uint64_t total = PixelDataSize();
     const size_t pitch = FreeImage_GetPitch(bitmap_.get());
+    const int64_t first = FirstFileRow();
     if (!convert && !header_.topDown && pitch == stride) {
-      if (!source_.Read(offset, FreeImage_GetBits(bitmap_.get()), total)) return "truncated pixel data";
+      const uint64_t start = offset + static_cast<uint64_t>(first) * stride;
+      const uint64_t length = static_cast<uint64_t>(band_.rows) * stride;
+      if (!source_.Read(start, FreeImage_GetBits(bitmap_.get()), length)) return "truncated pixel data";
       return {};
     }
     std::vector<uint8_t> row(stride);
-    for (int64_t y = 0; y < header_.height; ++y) {
+    for (int64_t y = first; y < first + band_.rows; ++y) {
       uint8_t* target = convert ? row.data() : Scanline(y);
       if (!source_.Read(offset + static_cast<uint64_t>(y) * stride, target, stride)) {
         return "truncated pixel data";
@@ -453,6 +468,7 @@ class Decoder {
 
   const ByteSource& source_;
   const Header& header_;
+  RowBand band_;
   Bitmap bitmap_;
 };
 
@@ -461,7 +477,7 @@ BmpReadResult Read(const ByteSource& source, const BmpLimits& limits) {
   if (std::string error = ParseHeader(source, limits, header); !error.empty()) {
     return {nullptr, error};
   }
-  return Decoder(source, header).Decode();
+  return Decoder(source, header, {0, header.height}).Decode();
 }
 
 // Files up to this size are read with one read into a buffer that serves
@@ -504,6 +520,42 @@ PictureSize DeclaredPictureSize(const std::string& path) {
     if (ParseHeader(source, unlimited, header).empty()) size = {header.width, header.height};
   });
   return size;
+}
+
+struct BmpBands::State {
+  int descriptor = -1;
+  std::unique_ptr<FileSource> source;
+  Header header;
+};
+
+std::unique_ptr<BmpBands> BmpBands::Open(const std::string& path) {
+  auto bands = std::unique_ptr<BmpBands>(new BmpBands());
+  State& state = *bands->state_;
+  state.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (state.descriptor < 0 || fstat(state.descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  state.source = std::make_unique<FileSource>(state.descriptor, static_cast<uint64_t>(info.st_size));
+  const BmpLimits unlimited{UINT64_MAX};
+  if (!ParseHeader(*state.source, unlimited, state.header).empty()) return nullptr;
+  // Run-length rows are found only by reading those before them.
+  if (state.header.compression == kRle4 || state.header.compression == kRle8) return nullptr;
+  return bands;
+}
+
+BmpBands::BmpBands() : state_(std::make_unique<State>()) {}
+
+BmpBands::~BmpBands() {
+  if (state_->descriptor >= 0) close(state_->descriptor);
+}
+
+PictureSize BmpBands::Size() const { return {state_->header.width, state_->header.height}; }
+
+int BmpBands::BitCount() const { return state_->header.bitCount; }
+
+BmpReadResult BmpBands::Read(int64_t top, int64_t rows) const {
+  const Header& header = state_->header;
+  if (top < 0 || rows <= 0 || top + rows > header.height) return {nullptr, "no such rows"};
+  return Decoder(*state_->source, header, {top, rows}).Decode();
 }
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) {

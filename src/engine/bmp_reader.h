@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -23,6 +24,32 @@ struct BmpReadResult {
 };
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {});
+
+// A BMP read a band of rows at a time, so that a picture of any size passes
+// through a little memory. Only uncompressed pictures, whose rows are found
+// without reading those before them, and without the size limit: no band
+// holds the whole picture.
+class BmpBands {
+ public:
+  // Nothing for a file that is no such BMP.
+  static std::unique_ptr<BmpBands> Open(const std::string& path);
+  ~BmpBands();
+  BmpBands(const BmpBands&) = delete;
+  BmpBands& operator=(const BmpBands&) = delete;
+
+  PictureSize Size() const;
+  int BitCount() const;  // as the file gives it
+  // `rows` rows from row `top` (0 is the top row) as the bitmap the whole
+  // reader would make of them: its depth, palette and resolution. Fails as
+  // the whole reader would fail on the file, or when the rows are not in
+  // the picture.
+  BmpReadResult Read(int64_t top, int64_t rows) const;
+
+ private:
+  BmpBands();
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The size the file's header declares, without reading the pixels; 0 x 0
 // when the header cannot be read.

@@ -31,6 +31,14 @@ struct SaveOptions {
 
 // Values fixed for a whole job, made by PrepareJob. Read by every worker
 // thread of the job at once; nothing writes it while the job runs.
+// Where a picture converts a band of rows at a time instead of whole. Below
+// `from` bytes (at 3 bytes a pixel; 64 MiB is a picture of about 4,600 x
+// 4,600 pixels) the whole picture in memory is quicker.
+struct BandLimits {
+  uint64_t from = uint64_t{64} << 20;
+  uint64_t bandBytes = uint64_t{4} << 20;  // a band holds about this much at 4 bytes a pixel
+};
+
 struct JobSetup {
   std::string outputFolder;  // absolute, ends with "/"
   std::string conversion;    // output extension
@@ -42,6 +50,7 @@ struct JobSetup {
   std::shared_ptr<WatermarkCache> watermarkCache;  // shared by the files of a text watermark
   std::shared_ptr<FIBITMAP> watermarkPicture;      // a picture watermark, read once
   BmpLimits bmpLimits;                             // largest picture read
+  BandLimits bands;  // where the chain allows it
   // Files brought to the disk together. With 1, each file has its name,
   // and its FileDone, before the next file is started.
   size_t writeBatch = kWriteBatch;

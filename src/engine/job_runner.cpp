@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/banded_conversion.h"
 #include "engine/edit_steps.h"
 #include "engine/naming.h"
 #include "engine/pipeline.h"
@@ -162,7 +163,7 @@ class Committer {
   // Names the file from the mask numbers and writes it to a temporary file;
   // the numbers move on when it was written. A file found `skipped` before
   // its conversion is only told. True when the file was staged.
-  bool Add(int32_t index, FileValues file, const EncodedPicture& encoded, std::string error,
+  bool Add(int32_t index, FileValues file, EncodedPicture& encoded, std::string error,
            MaskNumbers& masks, bool skipped) {
     // Files of one folder come one after the other: its sub-folder is made once.
     if (settings_.keepSubfolders && !setup_.dryRun && file.relativeFolder != madeFolder_) {
@@ -300,8 +301,8 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     file.relativeFolder = relativeFolder;
     std::string error;
     const bool skipped = OutputExistsBeforeConversion(settings, setup, file);
-    const EncodedPicture encoded =
-        skipped ? EncodedPicture() : ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
+    EncodedPicture encoded =
+        skipped ? EncodedPicture() : ConvertForWriting(settings, setup, registry, masks, file, error, checkpoint);
     checkpoint();
     const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks, skipped);
     duration = CountedDuration(staged, NowMilliseconds() - start);
@@ -429,8 +430,10 @@ class ParallelJob {
   }
 
   // Three pictures of 4 bytes a pixel at most live during one conversion,
-  // each as large as the picture read or as what rotation and resize make.
+  // each as large as the picture read or as what rotation and resize make;
+  // a conversion in bands holds a few bands only.
   uint64_t PictureCost(const std::string& path) const {
+    if (ConvertsInBands(settings_, setup_, registry_, path)) return kBandedConversionBytes;
     const PictureSize read = DeclaredPictureSize(path);
     const PictureSize rotated = RotatedSize(read, settings_);
     const PictureSize resized = ResizedSize(rotated, settings_).value_or(rotated);
@@ -443,7 +446,7 @@ class ParallelJob {
     const auto checkpoint = [this] { progress_.pause.Pass(); };
     slot.skipped = OutputExistsBeforeConversion(settings_, setup_, slot.file);
     if (!slot.skipped) {
-      slot.encoded = ConvertToMemory(settings_, setup_, registry_, masks, slot.file, slot.error, checkpoint);
+      slot.encoded = ConvertForWriting(settings_, setup_, registry_, masks, slot.file, slot.error, checkpoint);
     }
     slot.elapsed = NowMilliseconds() - start;
   }

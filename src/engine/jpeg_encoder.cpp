@@ -82,17 +82,22 @@ struct MemoryDestination {
   }
 };
 
+JpegFrame FrameOf(FIBITMAP* picture) {
+  return {FreeImage_GetWidth(picture), FreeImage_GetHeight(picture), FreeImage_GetDotsPerMeterX(picture),
+          FreeImage_GetDotsPerMeterY(picture)};
+}
+
 // The parameters FreeImage's writer sets, in its order.
-void SetParameters(jpeg_compress_struct& info, FIBITMAP* picture, const JpegOptions& options) {
-  info.image_width = FreeImage_GetWidth(picture);
-  info.image_height = FreeImage_GetHeight(picture);
+void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const JpegOptions& options) {
+  info.image_width = frame.width;
+  info.image_height = frame.height;
   info.in_color_space = FI_RGBA_RED == 2 ? JCS_EXT_BGR : JCS_EXT_RGB;
   info.input_components = 3;
   jpeg_set_defaults(&info);
   if (options.encoding == JpegEncoding::Progressive) jpeg_simple_progression(&info);
   if (options.encoding == JpegEncoding::BaselineOptimized) info.optimize_coding = TRUE;
-  info.X_density = static_cast<UINT16>(0.5 + 0.0254 * FreeImage_GetDotsPerMeterX(picture));
-  info.Y_density = static_cast<UINT16>(0.5 + 0.0254 * FreeImage_GetDotsPerMeterY(picture));
+  info.X_density = static_cast<UINT16>(0.5 + 0.0254 * frame.dotsPerMeterX);
+  info.Y_density = static_cast<UINT16>(0.5 + 0.0254 * frame.dotsPerMeterY);
   info.density_unit = 1;
   if (options.encoding == JpegEncoding::BaselineSimple) {
     info.write_JFIF_header = FALSE;
@@ -140,7 +145,7 @@ bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& 
   destination.manager.empty_output_buffer = MemoryDestination::Empty;
   destination.manager.term_destination = MemoryDestination::Term;
   info.dest = &destination.manager;
-  SetParameters(info, picture, options);
+  SetParameters(info, FrameOf(picture), options);
   jpeg_start_compress(&info, TRUE);
   WriteRows(info, picture);
   jpeg_finish_compress(&info);
@@ -149,6 +154,111 @@ bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& 
 }
 
 }  // namespace
+
+// libjpeg's state for a picture encoded band by band, its bytes handed to
+// the sink a block at a time.
+struct JpegBandEncoder::State {
+  jpeg_compress_struct info{};
+  ErrorExit error;
+  jpeg_destination_mgr destination{};
+  Sink sink;
+  bool created = false;
+  bool failed = false;
+  std::array<JOCTET, 64 * 1024> block{};
+
+  static State& Of(j_compress_ptr info) { return *reinterpret_cast<State*>(info->client_data); }
+  void Deliver(size_t length) {
+    if (!failed && !sink(std::string_view(reinterpret_cast<const char*>(block.data()), length))) failed = true;
+  }
+  static void Init(j_compress_ptr info) {
+    State& self = Of(info);
+    self.destination.next_output_byte = self.block.data();
+    self.destination.free_in_buffer = self.block.size();
+  }
+  static boolean Empty(j_compress_ptr info) {
+    Of(info).Deliver(Of(info).block.size());
+    Init(info);
+    return TRUE;
+  }
+  static void Term(j_compress_ptr info) {
+    State& self = Of(info);
+    self.Deliver(self.block.size() - self.destination.free_in_buffer);
+  }
+};
+
+namespace {
+
+using BandState = JpegBandEncoder::State;
+
+// Each call into libjpeg is kept apart from anything with a destructor: an
+// error jumps back to its setjmp.
+bool Begin(BandState& state, const JpegFrame& frame, const JpegOptions& options) {
+  jpeg_compress_struct& info = state.info;
+  info.err = jpeg_std_error(&state.error.manager);
+  state.error.manager.error_exit = ErrorExit::Exit;
+  state.error.manager.output_message = ErrorExit::Silent;
+  if (setjmp(state.error.jump)) return false;
+  jpeg_create_compress(&info);
+  state.created = true;
+  info.client_data = &state;
+  state.destination.init_destination = BandState::Init;
+  state.destination.empty_output_buffer = BandState::Empty;
+  state.destination.term_destination = BandState::Term;
+  info.dest = &state.destination;
+  SetParameters(info, frame, options);
+  jpeg_start_compress(&info, TRUE);
+  return true;
+}
+
+bool WriteBand(BandState& state, FIBITMAP* band) {
+  if (setjmp(state.error.jump)) return false;
+  constexpr int kBatch = 16;
+  std::array<JSAMPROW, kBatch> rows{};
+  const int height = static_cast<int>(FreeImage_GetHeight(band));
+  for (int done = 0; done < height;) {
+    const int count = std::min(kBatch, height - done);
+    for (int i = 0; i < count; ++i) rows[static_cast<size_t>(i)] = FreeImage_GetScanLine(band, height - 1 - done - i);
+    jpeg_write_scanlines(&state.info, rows.data(), static_cast<JDIMENSION>(count));
+    done += count;
+  }
+  return true;
+}
+
+bool End(BandState& state) {
+  if (setjmp(state.error.jump)) return false;
+  jpeg_finish_compress(&state.info);
+  return true;
+}
+
+}  // namespace
+
+JpegBandEncoder::JpegBandEncoder(const JpegFrame& frame, const JpegOptions& options, Sink sink)
+    : state_(std::make_unique<State>()) {
+  state_->sink = std::move(sink);
+  if (!Begin(*state_, frame, options)) state_->failed = true;
+}
+
+JpegBandEncoder::~JpegBandEncoder() {
+  if (state_->created) jpeg_destroy_compress(&state_->info);
+}
+
+bool JpegBandEncoder::Streams(const JpegOptions& options) {
+  return options.encoding == JpegEncoding::BaselineStandard || options.encoding == JpegEncoding::BaselineSimple;
+}
+
+bool JpegBandEncoder::Write(FIBITMAP* band) {
+  if (state_->failed || FreeImage_GetBPP(band) != 24 || FreeImage_GetWidth(band) != state_->info.image_width) {
+    state_->failed = true;
+    return false;
+  }
+  if (!WriteBand(*state_, band)) state_->failed = true;
+  return !state_->failed;
+}
+
+bool JpegBandEncoder::Finish() {
+  if (!state_->failed && !End(*state_)) state_->failed = true;
+  return !state_->failed;
+}
 
 JpegOptions JpegOptionsOf(const Settings& settings) {
   return {settings.jpgQuality, settings.jpgChroma, settings.jpgSaveAs};

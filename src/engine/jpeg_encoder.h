@@ -2,7 +2,10 @@
 
 #include "engine/freeimage.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/settings.h"
@@ -33,5 +36,38 @@ int JpegSaveFlags(const JpegOptions& options);
 // to embed) give no value: the caller saves those through FreeImage.
 // An encoding error gives no bytes.
 std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, const JpegOptions& options);
+
+// What the JPEG headers say of the picture: its size and resolution.
+struct JpegFrame {
+  unsigned width = 0, height = 0;
+  unsigned dotsPerMeterX = 0, dotsPerMeterY = 0;
+};
+
+// Encodes a 24-bit picture handed over a band of rows at a time, top band
+// first, into the bytes EncodeJpegDirectly gives for the whole picture;
+// the bytes go to the sink as they are made. Only the baseline encodings
+// stream: progressive and optimised ones hold the whole picture's
+// coefficients in libjpeg.
+class JpegBandEncoder {
+ public:
+  // Takes the next bytes; false stops the encoding.
+  using Sink = std::function<bool(std::string_view bytes)>;
+
+  JpegBandEncoder(const JpegFrame& frame, const JpegOptions& options, Sink sink);
+  ~JpegBandEncoder();
+  JpegBandEncoder(const JpegBandEncoder&) = delete;
+  JpegBandEncoder& operator=(const JpegBandEncoder&) = delete;
+
+  static bool Streams(const JpegOptions& options);
+  // The band's rows, its top row first; false once anything failed.
+  bool Write(FIBITMAP* band);
+  // Ends the picture; false when any step failed or the sink refused.
+  bool Finish();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace quillmark

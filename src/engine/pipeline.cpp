@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/banded_conversion.h"
 #include "engine/blending.h"
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
@@ -118,6 +119,16 @@ Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion) {
   }
 }
 
+Bitmap ApplyRowSteps(Bitmap picture, const Settings& settings, std::string& error, const Checkpoint& checkpoint) {
+  for (const auto apply : {ApplyFlip, ApplyColorAdjustment, ApplyGreyscale, ApplyThreshold}) {
+    if (!picture) break;
+    if (checkpoint) checkpoint();
+    picture = apply(std::move(picture), settings);
+    if (!picture) error = "the picture could not be edited";
+  }
+  return picture;
+}
+
 Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                       std::string& error, const Checkpoint& checkpoint) {
@@ -150,10 +161,7 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   file.outputWidth = static_cast<int>(FreeImage_GetWidth(picture.get()));
   file.outputHeight = static_cast<int>(FreeImage_GetHeight(picture.get()));
   const int width = file.outputWidth, height = file.outputHeight;
-  step(kEditFailed, [&](Bitmap p) { return ApplyFlip(std::move(p), settings); });
-  step(kEditFailed, [&](Bitmap p) { return ApplyColorAdjustment(std::move(p), settings); });
-  step(kEditFailed, [&](Bitmap p) { return ApplyGreyscale(std::move(p), settings); });
-  step(kEditFailed, [&](Bitmap p) { return ApplyThreshold(std::move(p), settings); });
+  picture = ApplyRowSteps(std::move(picture), settings, error, checkpoint);
   step(kEditFailed, [&](Bitmap p) { return ApplyDither(std::move(p), settings); });
   step("the frame could not be drawn", [&](Bitmap p) { return ApplyFrame(std::move(p), width, height, settings); });
   // A watermark is blended into a 24-bit picture: bringing the picture
@@ -201,6 +209,18 @@ EncodedPicture EncodedPicture::Encode(FIBITMAP* picture, int format, const SaveO
   return encoded;
 }
 
+EncodedPicture EncodedPicture::Spooled(SpooledFile file) {
+  EncodedPicture encoded;
+  encoded.spool_ = std::move(file);
+  encoded.valid_ = encoded.spool_.IsOpen();
+  return encoded;
+}
+
+bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
+  if (!valid_) return false;
+  return IsSpooled() ? batch.Stage(path, std::move(spool_)) : batch.Stage(path, Bytes());
+}
+
 EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
                                const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                std::string& error, const Checkpoint& checkpoint) {
@@ -209,6 +229,15 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
   EncodedPicture encoded = EncodedPicture::Encode(picture.get(), setup.formatNumber, setup.save);
   if (!encoded.Valid()) error = "the picture could not be encoded";
   return encoded;
+}
+
+EncodedPicture ConvertForWriting(const Settings& settings, const JobSetup& setup,
+                                 const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                                 std::string& error, const Checkpoint& checkpoint) {
+  if (std::optional<EncodedPicture> banded = ConvertInBands(settings, setup, registry, file, error, checkpoint)) {
+    return std::move(*banded);
+  }
+  return ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
 }
 
 namespace {
@@ -230,7 +259,7 @@ bool OutputExistsBeforeConversion(const Settings& settings, const JobSetup& setu
 }
 
 StageResult StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
-                           MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
+                           MaskNumbers masks, FileValues& file, EncodedPicture& encoded,
                            FileBatch& batch, std::string& error) {
   const std::optional<std::string> path = BuildOutputPath(settings, setup, file, masks);
   if (!path) {
@@ -248,7 +277,7 @@ StageResult StageConverted(const Settings& settings, const JobSetup& setup, cons
   }
   if (setup.skipExisting && NameTaken(file.outputPath)) return StageResult::Skipped;
   if (setup.dryRun) return encoded.Valid() ? StageResult::Staged : StageResult::Failed;
-  if (encoded.Valid() && batch.Stage(file.outputPath, encoded.Bytes())) return StageResult::Staged;
+  if (encoded.Stage(file.outputPath, batch)) return StageResult::Staged;
   error = "the output file could not be written";
   return StageResult::Failed;
 }
@@ -256,8 +285,7 @@ StageResult StageConverted(const Settings& settings, const JobSetup& setup, cons
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const InputList& inputs,
                  const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                  std::string& error, const Checkpoint& checkpoint) {
-  const EncodedPicture encoded =
-      ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
+  EncodedPicture encoded = ConvertForWriting(settings, setup, registry, masks, file, error, checkpoint);
   if (!encoded.Valid()) return false;
   if (checkpoint) checkpoint();
   FileBatch batch;

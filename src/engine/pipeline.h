@@ -32,6 +32,11 @@ Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion);
 // Called between the steps of a conversion, where a worker may be held still.
 using Checkpoint = std::function<void()>;
 
+// The steps a conversion takes after rotation and resize that work on each
+// row by itself, whatever the rows around it: flips (within the rows given),
+// colour adjustment, greyscale and threshold.
+Bitmap ApplyRowSteps(Bitmap picture, const Settings& settings, std::string& error, const Checkpoint& checkpoint);
+
 // The picture work of one file (load to output depth). It reads only its
 // arguments and fills the file's source depth, bit depth and output size.
 // No picture when the file cannot be read; `error` says why.
@@ -39,17 +44,27 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                       std::string& error, const Checkpoint& checkpoint = {});
 
-// A picture encoded in the output format, held in memory until it is written.
+// A picture encoded in the output format, held in memory until it is
+// written, or, for a picture converted a band at a time, already in a
+// spooled file that waits for its name.
 class EncodedPicture {
  public:
   // Nothing written when the picture cannot be saved in that format.
   static EncodedPicture Encode(FIBITMAP* picture, int format, const SaveOptions& options);
+  static EncodedPicture Spooled(SpooledFile file);
   bool Valid() const { return valid_; }
+  bool IsSpooled() const { return spool_.IsOpen(); }
+  // The bytes held in memory; none for a spooled picture.
   std::string_view Bytes() const { return {bytes_.data(), bytes_.size()}; }
+  // The bytes it takes, in memory or in its file.
+  uint64_t Size() const { return IsSpooled() ? spool_.Size() : bytes_.size(); }
+  // Stages it under its name in the batch; false when it cannot be written.
+  bool Stage(const std::string& path, FileBatch& batch);
 
  private:
   // A vector, not a string: assigning an empty picture must free the bytes.
   EncodedBytes bytes_;
+  SpooledFile spool_;
   bool valid_ = false;
 };
 
@@ -58,6 +73,14 @@ class EncodedPicture {
 EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
                                const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                std::string& error, const Checkpoint& checkpoint = {});
+
+// The same bytes, for a job that writes them: a large picture whose chain
+// works row by row is converted a band at a time into a spooled file in the
+// output folder, never whole in memory; any other, and every picture of a
+// dry run, in memory.
+EncodedPicture ConvertForWriting(const Settings& settings, const JobSetup& setup,
+                                 const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                                 std::string& error, const Checkpoint& checkpoint = {});
 
 // With JobSetup::skipExisting: whether the file's output exists already,
 // told before the file is converted when its name does not need the
@@ -73,7 +96,7 @@ enum class StageResult { Staged, Skipped, Failed };
 // reserved file, or the write fails. Skipped when its output exists and
 // the job skips those.
 StageResult StageConverted(const Settings& settings, const JobSetup& setup, const InputList& inputs,
-                           MaskNumbers masks, FileValues& file, const EncodedPicture& encoded,
+                           MaskNumbers masks, FileValues& file, EncodedPicture& encoded,
                            FileBatch& batch, std::string& error);
 
 // Converts the file and writes it at once; true when the output was

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace quillmark {
 namespace {
@@ -113,20 +114,40 @@ FileBatch::~FileBatch() {
 
 namespace {
 
+// What writing a new file at `path` finds there: whether a file is replaced,
+// and then its mode, and whether it may be: a file its owner could not
+// write is not replaced either.
+struct Replacement {
+  bool allowed = true;
+  bool replaces = false;
+  mode_t mode = 0;
+};
+
+Replacement ReplacementOf(const std::string& path) {
+  struct stat existing {};
+  Replacement target;
+  target.replaces = stat(path.c_str(), &existing) == 0;
+  target.mode = existing.st_mode & 07777;
+  target.allowed = !target.replaces || Writable(path, existing);
+  return target;
+}
+
+// Gives the new file the mode of the file it replaces.
+bool KeepMode(int descriptor, const Replacement& target) {
+  return !target.replaces || target.mode == (0666 & ~kUmask) || fchmod(descriptor, target.mode) == 0;
+}
+
 // A locked temporary file beside `path` with the mode the file it replaces
 // has, or the umask gives a new one; -1, with nothing left behind, when it
 // cannot be made or the file it would replace is not writable.
 int CreateTemporaryFor(const std::string& path, std::string& temporary) {
   const std::string folder = FolderOf(path);
   RemoveStaleTemporaries(folder);
-  struct stat existing {};
-  const bool replaces = stat(path.c_str(), &existing) == 0;
-  // A file its owner could not write is not replaced either.
-  if (replaces && !Writable(path, existing)) return -1;
+  const Replacement target = ReplacementOf(path);
+  if (!target.allowed) return -1;
   const int descriptor = CreateTemporary(folder, temporary);
   if (descriptor < 0) return -1;
-  const mode_t keep = existing.st_mode & 07777;
-  if (replaces && keep != (0666 & ~kUmask) && fchmod(descriptor, keep) != 0) {
+  if (!KeepMode(descriptor, target)) {
     unlink(temporary.c_str());
     close(descriptor);
     return -1;
@@ -135,6 +156,32 @@ int CreateTemporaryFor(const std::string& path, std::string& temporary) {
 }
 
 }  // namespace
+
+bool FileBatch::Stage(const std::string& path, SpooledFile file) {
+  if (!file.IsOpen() || file.failed_) return false;
+  const std::string folder = FolderOf(path);
+  RemoveStaleTemporaries(folder);
+  const Replacement target = ReplacementOf(path);
+  if (!target.allowed) return false;
+  if (FolderOf(file.temporary_) != folder) {
+    // A locked name of our own in the target's folder, which the spooled
+    // file then takes over.
+    std::string temporary;
+    const int placeholder = CreateTemporary(folder, temporary);
+    if (placeholder < 0) return false;
+    const bool moved = rename(file.temporary_.c_str(), temporary.c_str()) == 0;
+    if (!moved) unlink(temporary.c_str());
+    close(placeholder);
+    if (!moved) return false;
+    file.temporary_ = std::move(temporary);
+  }
+  if (!KeepMode(file.descriptor_, target)) return false;
+  if (file.size_ >= kEarlyWriteBytes) sync_file_range(file.descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  staged_.push_back({std::move(file.temporary_), path, file.descriptor_});
+  stagedBytes_ += file.size_;
+  file.descriptor_ = -1;
+  return true;
+}
 
 bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
   std::string temporary;
@@ -184,6 +231,52 @@ std::vector<bool> FileBatch::Commit() {
   staged_.clear();
   stagedBytes_ = 0;
   return named;
+}
+
+SpooledFile::SpooledFile(SpooledFile&& other) noexcept { *this = std::move(other); }
+
+SpooledFile& SpooledFile::operator=(SpooledFile&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  temporary_ = std::move(other.temporary_);
+  descriptor_ = std::exchange(other.descriptor_, -1);
+  buffer_ = std::move(other.buffer_);
+  size_ = other.size_;
+  failed_ = other.failed_;
+  return *this;
+}
+
+SpooledFile::~SpooledFile() { Close(); }
+
+void SpooledFile::Close() {
+  if (descriptor_ < 0) return;
+  unlink(temporary_.c_str());
+  close(descriptor_);
+  descriptor_ = -1;
+}
+
+bool SpooledFile::Open(const std::string& folder) {
+  Close();
+  RemoveStaleTemporaries(folder);
+  descriptor_ = CreateTemporary(folder, temporary_);
+  size_ = 0;
+  failed_ = false;
+  return descriptor_ >= 0;
+}
+
+bool SpooledFile::Append(std::string_view bytes) {
+  if (descriptor_ < 0 || failed_) return false;
+  buffer_ += bytes;
+  size_ += bytes.size();
+  if (buffer_.size() >= kBufferBytes) return Finish();
+  return true;
+}
+
+bool SpooledFile::Finish() {
+  if (descriptor_ < 0) return false;
+  if (!failed_ && !WriteAll(descriptor_, buffer_)) failed_ = true;
+  buffer_.clear();
+  return !failed_;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 // whole. Each file is written to a temporary file beside its target, and
 // one flush of the file system serves a whole batch of them.
 namespace quillmark {
+
+class SpooledFile;
 
 class FileBatch {
  public:
@@ -25,6 +28,9 @@ class FileBatch {
   // a new file. False, with nothing left behind, when it cannot be
   // written or when the file it would replace is not writable.
   bool Stage(const std::string& path, std::string_view bytes);
+  // The same for a file already written: it moves beside `path` (on the
+  // same file system) to wait for the commit.
+  bool Stage(const std::string& path, SpooledFile file);
 
   size_t Staged() const { return staged_.size(); }
   size_t StagedBytes() const { return stagedBytes_; }
@@ -73,6 +79,37 @@ class StreamedFile {
   std::string temporary_;
   int descriptor_ = -1;  // held, locked, until the file has its name
   std::string buffer_;
+  bool failed_ = false;
+};
+
+// A file written a piece at a time before its name is known: a locked
+// temporary file in a folder, until a FileBatch stages it under its name.
+class SpooledFile {
+ public:
+  SpooledFile() = default;
+  SpooledFile(SpooledFile&& other) noexcept;
+  SpooledFile& operator=(SpooledFile&& other) noexcept;
+  // Removes the temporary file unless it was staged.
+  ~SpooledFile();
+
+  // Creates the temporary file in the folder; false when it cannot.
+  bool Open(const std::string& folder);
+  bool IsOpen() const { return descriptor_ >= 0; }
+  // Adds the bytes; false once a write failed.
+  bool Append(std::string_view bytes);
+  // Writes what is still buffered; false when any write failed.
+  bool Finish();
+  uint64_t Size() const { return size_; }
+
+ private:
+  friend class FileBatch;
+  static constexpr size_t kBufferBytes = size_t{1} << 20;
+  void Close();
+
+  std::string temporary_;
+  int descriptor_ = -1;  // held, locked, until it is staged
+  std::string buffer_;
+  uint64_t size_ = 0;
   bool failed_ = false;
 };
 

@@ -113,5 +113,39 @@ TEST(StreamedFile, TakesItsNameOnlyWhenWhole) {
   EXPECT_FALSE(StreamedFile().Open(folder / "missing/report.jsonl"));
 }
 
+// A spooled file, written before its name is known, waits in its folder
+// under a temporary name, moves to its target's folder when staged, keeps
+// the mode of the file it replaces, and leaves nothing when dropped.
+TEST(SpooledFile, TakesItsNameWhenStagedAndCommitted) {
+  const test::TempFolder folder;
+  fs::create_directories(folder / "sub");
+  const std::string target = folder.Write("sub/big.jpg", "old");
+  chmod(target.c_str(), 0600);
+  {
+    SpooledFile spool;
+    ASSERT_TRUE(spool.Open(folder.Path() + "/"));
+    const std::string piece(700000, 'x');
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(spool.Append(piece));
+    ASSERT_TRUE(spool.Finish());
+    EXPECT_EQ(spool.Size(), 2100000u);
+    FileBatch batch;
+    ASSERT_TRUE(batch.Stage(target, std::move(spool)));
+    EXPECT_EQ(test::ReadFile(target), "old");
+    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"sub"}));
+    EXPECT_EQ(batch.Commit(), std::vector<bool>{true});
+  }
+  EXPECT_EQ(test::ReadFile(target).size(), 2100000u);
+  EXPECT_EQ(ModeOf(target), 0600u);
+  {
+    SpooledFile dropped;
+    ASSERT_TRUE(dropped.Open(folder.Path() + "/"));
+    dropped.Append("never named");
+    FileBatch batch;
+    EXPECT_FALSE(batch.Stage(folder / "missing/x.jpg", std::move(dropped)));
+  }
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"sub"}));
+  EXPECT_EQ(Names(folder / "sub"), (std::vector<std::string>{"big.jpg"}));
+}
+
 }  // namespace
 }  // namespace quillmark

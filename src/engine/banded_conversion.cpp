@@ -1,0 +1,98 @@
+#include "engine/banded_conversion.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "engine/bmp_reader.h"
+#include "engine/edit_steps.h"
+#include "engine/jpeg_encoder.h"
+
+namespace quillmark {
+namespace {
+
+// What the settings and the job decide before any file is opened.
+bool ChainWorksInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry) {
+  const bool rotates = settings.doImageRotation && settings.imageRotation >= 1 && settings.imageRotation <= 359;
+  const int depth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, 24) : setup.bitDepth;
+  return !setup.dryRun && setup.formatNumber == FIF_JPEG && JpegBandEncoder::Streams(setup.save.jpeg) &&
+         depth == 24 && !rotates && !settings.doImageDither && settings.doFrame == FrameKind::None &&
+         settings.doWatermark == WatermarkKind::None;
+}
+
+std::unique_ptr<BmpBands> OpenBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                                    const std::string& path) {
+  if (!ChainWorksInBands(settings, setup, registry)) return nullptr;
+  std::unique_ptr<BmpBands> bands = BmpBands::Open(path);
+  if (!bands || bands->BitCount() < 16) return nullptr;
+  const PictureSize size = bands->Size();
+  if (ResizedSize(size, settings)) return nullptr;
+  const uint64_t bytes = static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3;
+  return bytes >= setup.bands.from ? std::move(bands) : nullptr;
+}
+
+int64_t BandRows(PictureSize size, const BandLimits& limits) {
+  const auto rows = static_cast<int64_t>(limits.bandBytes / (static_cast<uint64_t>(size.width) * 4));
+  return std::min(std::max<int64_t>(rows, 1), size.height);
+}
+
+JpegFrame FrameOf(PictureSize size, FIBITMAP* band) {
+  return {static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), FreeImage_GetDotsPerMeterX(band),
+          FreeImage_GetDotsPerMeterY(band)};
+}
+
+}  // namespace
+
+bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                     const std::string& path) {
+  return OpenBands(settings, setup, registry, path) != nullptr;
+}
+
+std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
+                                             const FormatRegistry& registry, FileValues& file,
+                                             std::string& error, const Checkpoint& checkpoint) {
+  const std::unique_ptr<BmpBands> bands = OpenBands(settings, setup, registry, file.inputFile);
+  SpooledFile spool;
+  if (!bands || !spool.Open(setup.outputFolder)) return std::nullopt;
+  const PictureSize size = bands->Size();
+  const int64_t rows = BandRows(size, setup.bands);
+  // A vertical flip takes the bands from the bottom and flips each.
+  const bool upward = settings.doImageFlipVertical != 0;
+  // Made with the first band, whose resolution the JPEG's header gives.
+  std::optional<JpegBandEncoder> encoder;
+  for (int64_t done = 0; done < size.height; done += rows) {
+    const int64_t count = std::min(rows, size.height - done);
+    BmpReadResult read = bands->Read(upward ? size.height - done - count : done, count);
+    if (!read.bitmap) {
+      error = read.error;
+      return EncodedPicture();
+    }
+    if (!encoder) {
+      file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(read.bitmap.get()));
+      file.bitDepth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, file.sourceBitDepth)
+                                         : setup.bitDepth;
+      if (file.bitDepth != 24) return std::nullopt;
+    }
+    Bitmap band = ApplyRowSteps(std::move(read.bitmap), settings, error, checkpoint);
+    if (!band) return EncodedPicture();
+    band = ApplyBitDepth(std::move(band), 24, setup.conversion);
+    if (!band) {
+      error = "the picture could not be converted to its bit depth";
+      return EncodedPicture();
+    }
+    if (!encoder) {
+      encoder.emplace(FrameOf(size, band.get()), setup.save.jpeg,
+                      [&spool](std::string_view bytes) { return spool.Append(bytes); });
+    }
+    if (!encoder->Write(band.get())) break;
+  }
+  if (!encoder || !encoder->Finish() || !spool.Finish()) {
+    error = "the picture could not be encoded";
+    return EncodedPicture();
+  }
+  file.outputWidth = static_cast<int>(size.width);
+  file.outputHeight = static_cast<int>(size.height);
+  return EncodedPicture::Spooled(std::move(spool));
+}
+
+}  // namespace quillmark

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/format_registry.h"
+#include "engine/job.h"
+#include "engine/pipeline.h"
+#include "engine/settings.h"
+
+// Pictures converted a band of rows at a time: read from the BMP, passed
+// through the steps and into the JPEG encoder band by band, the JPEG going
+// to a spooled file as it is made. A picture of any size then passes
+// through a few megabytes, and the bytes are those of the whole-picture
+// conversion.
+namespace quillmark {
+
+// What a conversion in bands holds at most, whatever the picture's size:
+// a band read, the steps' copies of it, libjpeg's rows and the file buffer.
+inline constexpr uint64_t kBandedConversionBytes = uint64_t{32} << 20;
+
+// Whether the file converts in bands: a dry run writes nothing to spool
+// into; the chain may hold only steps that work row by row (no rotation,
+// resize, dither, frame or watermark); the output is a baseline JPEG of 24
+// bits; the BMP is uncompressed, of 16 bits or more, and of at least
+// `setup.bands.from` bytes.
+bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                     const std::string& path);
+
+// Converts the file in bands into a spooled file in the output folder.
+// Nothing when it does not convert in bands (the caller converts it whole);
+// an invalid picture, with `error` saying why, when the conversion fails.
+std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
+                                             const FormatRegistry& registry, FileValues& file,
+                                             std::string& error, const Checkpoint& checkpoint);
+
+}  // namespace quillmark
