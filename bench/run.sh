@@ -70,6 +70,35 @@ for i in range(5000):
 PY
 fi
 
+# Case T: the same small pictures on tmpfs, where nothing waits for a disk.
+shm=/dev/shm/quillmark-bench
+if [[ ! -f $shm/small/s4999.bmp ]]; then
+  rm -rf "$shm"; mkdir -p "$shm"; cp -r "$small" "$shm/small"
+fi
+# The giant picture: 36000 x 36000, 3.9 GB, larger than the memory the
+# program is given for it.
+giant=$PWD/$work/giant/giant.bmp
+if [[ ! -f $giant ]]; then
+  echo "Generating the giant picture..."
+  mkdir -p "$(dirname "$giant")"
+  python3 - "$corpus/p1.bmp" "$giant" <<'PY'
+import struct, sys
+source = open(sys.argv[1], "rb").read()
+offset, width, height = struct.unpack_from("<I", source, 10)[0], *struct.unpack_from("<ii", source, 18)
+stride = (width * 3 + 3) & ~3
+rows = [source[offset + y * stride: offset + y * stride + width * 3] for y in range(abs(height))]
+W = H = 36000
+with open(sys.argv[2], "wb") as out:
+    size = W * 3 * H
+    out.write(b"BM" + struct.pack("<IHHI", (54 + size) & 0xFFFFFFFF, 0, 0, 54))
+    out.write(struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, size & 0xFFFFFFFF, 2835, 2835, 0, 0))
+    for y in range(H):
+        row = rows[y % len(rows)] * (W // width + 2)
+        shift = (y // len(rows)) * 333 * 3 % (width * 3)
+        out.write(row[shift: shift + W * 3])
+PY
+fi
+
 out=$PWD/$work/out
 # Case S replaces the outputs of an earlier run, as a rerun does: its
 # folders are kept from round to round and filled once before the first.
@@ -102,9 +131,13 @@ add "S quillmark 1 thread" "$quillmark -q -i $small -o $rerun/q1 --threads=1"
 add "S quillmark" "$quillmark -q -i $small -o $rerun/q"
 add "S encode floor" "$encode $rerun/floor $small/*.bmp"
 add "S gm mogrify" "cd $small && gm mogrify -output-directory $rerun/gm -format jpg -quality 95 -sampling-factor 1x1 *.bmp"
-rm -rf "$rerun"; mkdir -p "$rerun"/{q1,q,floor,gm}
+add "T quillmark 1 thread" "$quillmark -q -i $shm/small -o $shm/rerun/q1 --threads=1"
+add "T quillmark" "$quillmark -q -i $shm/small -o $shm/rerun/q"
+add "T encode floor" "$encode $shm/rerun/floor $shm/small/*.bmp"
+add "T encode floor x 2" "$encode $shm/rerun/floor $shm/small/s[0-2]*.bmp & $encode $shm/rerun/floor2 $shm/small/s[3-9]*.bmp; wait"
+rm -rf "$rerun" "$shm/rerun"; mkdir -p "$rerun"/{q1,q,floor,gm} "$shm"/rerun/{q1,q,floor,floor2}
 for name in "${order[@]}"; do
-  [[ $name == S* ]] && bash -c "${commands[$name]}" >/dev/null
+  [[ $name == [ST]* ]] && bash -c "${commands[$name]}" >/dev/null
 done
 
 results=$PWD/$work/times.txt
@@ -120,8 +153,18 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 
-rm -rf "$out"; mkdir -p "$out/q"
-peak=$( { /usr/bin/time -f %M "$quillmark" -q -i "$huge" -o "$out/q" $frame $mark; } 2>&1 | tail -1)
+# Peak memory: the huge picture converted plainly (in bands) and with C's
+# frame and watermark (whole), and the giant picture in bands under a limit
+# of 1 GiB of address space, a quarter of its size.
+peak_of() {
+  rm -rf "$out"; mkdir -p "$out/q"
+  { bash -c "$1 && exec /usr/bin/time -f %M $quillmark -q -o $out/q $2" >/dev/null; } 2>&1 | tail -1
+}
+peak_plain=$(peak_of true "-i $huge")
+peak=$(peak_of true "-i $huge $frame $mark")
+peak_giant=$(peak_of "ulimit -v 1048576" "-i $giant")
+[[ -s $out/q/giant.jpg ]] || peak_giant=0
+rm -rf "$out"
 
 # The import of 100,000 files in 100 folders, without conversion.
 tree=$PWD/$work/tree
@@ -142,7 +185,8 @@ window_import=$("${on_display[@]}" "$PWD/build/bin/bench_window_time" import "$t
 rm -rf "$out"; mkdir -p "$out"
 window_convert=$("${on_display[@]}" "$PWD/build/bin/bench_window_time" convert "$corpus" "$out" "$rounds" 2>/dev/null)
 
-python3 - "$results" "$peak" "$picture" "$(nproc)" "$import" "$window_import" "$window_convert" <<'PY'
+python3 - "$results" "$peak" "$picture" "$(nproc)" "$import" "$window_import" "$window_convert" \
+        "$peak_plain" "$peak_giant" <<'PY'
 import collections, re, statistics, sys, platform
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
@@ -160,7 +204,13 @@ for name, seconds in sorted(median.items(), key=lambda row: row[0][0]):
     print(f"| {case} | {name[2:]} | {seconds:.2f} | {seconds / reference:.2f} | {seconds / floor:.2f} |")
 print(f"\nC / A (Quillmark): {median['C quillmark'] / median['A quillmark']:.2f}")
 print(f"D: peak memory {peak_kb / 1024:.0f} MiB for a 12000 x 9000 picture of {picture_kb / 1024:.0f} MiB "
-      f"({peak_kb / picture_kb:.2f} x)")
+      f"with C's frame and watermark ({peak_kb / picture_kb:.2f} x)")
+print(f"D plain: {int(sys.argv[8]) / 1024:.0f} MiB (in bands; the limit: 64 MiB whatever the size)")
+giant = int(sys.argv[9])
+print(f"D giant, 36000 x 36000 (3.9 GB) under ulimit -v 1 GiB: "
+      + (f"{giant / 1024:.0f} MiB" if giant else "failed"))
+print(f"T / T encode floor x 2 (the default against the two cores): "
+      f"{median['T quillmark'] / median['T encode floor x 2']:.2f}")
 print(f"Import: {sys.argv[5]}")
 print(f"Window import: {sys.argv[6]}")
 print(f"Window convert, case A: {sys.argv[7]}")

@@ -23,7 +23,8 @@ bool ChainWorksInBands(const Settings& settings, const JobSetup& setup, const Fo
 std::unique_ptr<BmpBands> OpenBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
                                     const std::string& path) {
   if (!ChainWorksInBands(settings, setup, registry)) return nullptr;
-  std::unique_ptr<BmpBands> bands = BmpBands::Open(path);
+  // An uncompressed picture of 16 bits or more takes at least 2 bytes a pixel.
+  std::unique_ptr<BmpBands> bands = BmpBands::Open(path, setup.bands.from / 3 * 2);
   if (!bands || bands->BitCount() < 16) return nullptr;
   const PictureSize size = bands->Size();
   if (ResizedSize(size, settings)) return nullptr;

@@ -528,11 +528,12 @@ struct BmpBands::State {
   Header header;
 };
 
-std::unique_ptr<BmpBands> BmpBands::Open(const std::string& path) {
+std::unique_ptr<BmpBands> BmpBands::Open(const std::string& path, uint64_t smallest) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_size) < smallest) return nullptr;
   auto bands = std::unique_ptr<BmpBands>(new BmpBands());
   State& state = *bands->state_;
   state.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat info {};
   if (state.descriptor < 0 || fstat(state.descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
   state.source = std::make_unique<FileSource>(state.descriptor, static_cast<uint64_t>(info.st_size));
   const BmpLimits unlimited{UINT64_MAX};

@@ -31,8 +31,9 @@ BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {})
 // holds the whole picture.
 class BmpBands {
  public:
-  // Nothing for a file that is no such BMP.
-  static std::unique_ptr<BmpBands> Open(const std::string& path);
+  // Nothing for a file that is no such BMP, or smaller than `smallest`
+  // bytes, which is told without opening it.
+  static std::unique_ptr<BmpBands> Open(const std::string& path, uint64_t smallest = 0);
   ~BmpBands();
   BmpBands(const BmpBands&) = delete;
   BmpBands& operator=(const BmpBands&) = delete;

@@ -46,21 +46,31 @@ bool CarriesExtras(FIBITMAP* picture) {
   return false;
 }
 
-// Collects the compressed bytes in memory, a block at a time. Running out
-// of memory is noted, not thrown through libjpeg's frames.
+// Has libjpeg write straight into the byte vector, grown as it fills, and
+// cut to what was written at the end: no copy of the bytes. Running out of
+// memory is noted, not thrown through libjpeg's frames; the rest of the
+// output then goes to a scratch block.
 struct MemoryDestination {
+  static constexpr size_t kFirstBytes = 16 * 1024;
   jpeg_destination_mgr manager{};
   EncodedBytes* bytes = nullptr;
   bool failed = false;
-  std::array<JOCTET, 64 * 1024> block{};
+  std::array<JOCTET, 4096> scratch;
 
-  void Append(size_t length) {
-    if (failed) return;
-    try {
-      bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length));
-    } catch (const std::bad_alloc&) {
-      failed = true;
+  // Offers libjpeg the vector from `used` bytes on, grown to `size`.
+  void Offer(size_t used, size_t size) {
+    if (!failed) {
+      try {
+        bytes->resize(size);
+        manager.next_output_byte = reinterpret_cast<JOCTET*>(bytes->data()) + used;
+        manager.free_in_buffer = size - used;
+        return;
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
     }
+    manager.next_output_byte = scratch.data();
+    manager.free_in_buffer = scratch.size();
   }
 
   static MemoryDestination& Of(j_compress_ptr info) {
@@ -68,17 +78,17 @@ struct MemoryDestination {
   }
   static void Init(j_compress_ptr info) {
     MemoryDestination& self = Of(info);
-    self.manager.next_output_byte = self.block.data();
-    self.manager.free_in_buffer = self.block.size();
+    self.Offer(0, std::max(self.bytes->capacity(), kFirstBytes));
   }
   static boolean Empty(j_compress_ptr info) {
-    Of(info).Append(Of(info).block.size());
-    Init(info);
+    MemoryDestination& self = Of(info);
+    const size_t used = self.bytes->size();
+    self.Offer(used, used * 2);
     return TRUE;
   }
   static void Term(j_compress_ptr info) {
     MemoryDestination& self = Of(info);
-    self.Append(self.block.size() - self.manager.free_in_buffer);
+    if (!self.failed) self.bytes->resize(self.bytes->size() - self.manager.free_in_buffer);
   }
 };
 
@@ -280,9 +290,9 @@ std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, const JpegOpti
     // A photo at high quality takes about a quarter of its raw size; the
     // reservation spares most of the growing copies.
     bytes.reserve(static_cast<size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture) / 4);
-    auto destination = std::make_unique<MemoryDestination>();
-    destination->bytes = &bytes;
-    if (!Compress(picture, options, *destination)) bytes.clear();
+    MemoryDestination destination;
+    destination.bytes = &bytes;
+    if (!Compress(picture, options, destination)) bytes.clear();
   } catch (const std::bad_alloc&) {
     bytes.clear();
   }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <utility>
 
 namespace quillmark {
 
@@ -44,6 +46,16 @@ struct PictureAllocator {
   }
   void deallocate(T* address, size_t count) noexcept {
     if (!PictureMemory::Return(address)) std::allocator<T>().deallocate(address, count);
+  }
+  // Elements made without a value are left as they are, not zeroed: the
+  // encoder grows its buffer only to write into it.
+  template <typename U>
+  void construct(U* address) noexcept {
+    ::new (static_cast<void*>(address)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* address, Args&&... args) {
+    ::new (static_cast<void*>(address)) U(std::forward<Args>(args)...);
   }
   bool operator==(const PictureAllocator&) const = default;
 };
