@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,9 @@ struct Bench {
     const double folderStall = probe.Stop();
     const size_t files = window->Files()->Count();
 
+    // A list left by an earlier run would make the export ask whether to replace it.
     const std::string list = tree + ".txt";
+    std::filesystem::remove(list);
     session.choosePaths = [&](wxWindow*, const PathDialogRequest&) { return std::vector<std::string>{list}; };
     window->ExportListFile();
     window->NewJob();
