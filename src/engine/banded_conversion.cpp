@@ -6,6 +6,7 @@
 
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
+#include "engine/frame.h"
 #include "engine/jpeg_encoder.h"
 
 namespace quillmark {
@@ -16,8 +17,7 @@ bool ChainWorksInBands(const Settings& settings, const JobSetup& setup, const Fo
   const bool rotates = settings.doImageRotation && settings.imageRotation >= 1 && settings.imageRotation <= 359;
   const int depth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, 24) : setup.bitDepth;
   return !setup.dryRun && setup.formatNumber == FIF_JPEG && JpegBandEncoder::Streams(setup.save.jpeg) &&
-         depth == 24 && !rotates && !settings.doImageDither && settings.doFrame == FrameKind::None &&
-         settings.doWatermark == WatermarkKind::None;
+         depth == 24 && !rotates && !settings.doImageDither && settings.doWatermark == WatermarkKind::None;
 }
 
 std::unique_ptr<BmpBands> OpenBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
@@ -76,6 +76,12 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
     }
     Bitmap band = ApplyRowSteps(std::move(read.bitmap), settings, error, checkpoint);
     if (!band) return EncodedPicture();
+    band = ApplyFrameToRows(std::move(band), static_cast<int>(done), static_cast<int>(size.width),
+                            static_cast<int>(size.height), settings);
+    if (!band) {
+      error = "the frame could not be drawn";
+      return EncodedPicture();
+    }
     band = ApplyBitDepth(std::move(band), 24, setup.conversion);
     if (!band) {
       error = "the picture could not be converted to its bit depth";
@@ -87,8 +93,10 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
     }
     if (!encoder->Write(band.get())) break;
   }
-  if (!encoder || !encoder->Finish() || !spool.Finish()) {
-    error = "the picture could not be encoded";
+  const bool encoded = encoder && encoder->Finish();
+  const bool written = spool.Finish();
+  if (!encoded || !written) {
+    error = written ? "the picture could not be encoded" : "the output file could not be written";
     return EncodedPicture();
   }
   file.outputWidth = static_cast<int>(size.width);

@@ -21,8 +21,9 @@ namespace quillmark {
 inline constexpr uint64_t kBandedConversionBytes = uint64_t{32} << 20;
 
 // Whether the file converts in bands: a dry run writes nothing to spool
-// into; the chain may hold only steps that work row by row (no rotation,
-// resize, dither, frame or watermark); the output is a baseline JPEG of 24
+// into; the chain may hold only steps that work on rows wherever they lie
+// (flips, colour, greyscale, threshold, the frame; no rotation, resize,
+// dither or watermark); the output is a baseline JPEG of 24
 // bits; the BMP is uncompressed, of 16 bits or more, and of at least
 // `setup.bands.from` bytes.
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,

@@ -123,14 +123,23 @@ std::vector<Region> FrameRegions(int w, int h, const Settings& s) {
 }  // namespace
 
 Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings) {
+  return ApplyFrameToRows(std::move(picture), 0, width, height, settings);
+}
+
+Bitmap ApplyFrameToRows(Bitmap picture, int top, int width, int height, const Settings& settings) {
   if (!picture || settings.doFrame == FrameKind::None) return picture;
   picture = To24Bits(std::move(picture));
   // A frame kind of no name converts the picture but draws nothing.
   if (!picture || settings.doFrame != FrameKind::Solid) return picture;
+  const int rows = static_cast<int>(FreeImage_GetHeight(picture.get()));
   const std::array<FrameShape, 8> shapes = FrameShapes(width, height, settings);
-  for (const Region& region : FrameRegions(width, height, settings)) {
+  for (const Region& tile : FrameRegions(width, height, settings)) {
+    // The part of the tile in these rows, drawn where the whole picture has it.
+    const int first = std::max(tile.top, top), last = std::min(tile.top + tile.height, top + rows);
+    if (first >= last) continue;
+    const Region region{tile.left, first, tile.width, last - first};
     // A tile that cannot be drawn (no memory) fails the picture.
-    if (!BlendSurface(picture.get(), FrameLayer(region, shapes, settings), region.left, region.top)) {
+    if (!BlendSurface(picture.get(), FrameLayer(region, shapes, settings), region.left, region.top - top)) {
       return nullptr;
     }
   }

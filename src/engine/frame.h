@@ -11,5 +11,8 @@ namespace quillmark {
 // picture's size after resize and rotation. Nothing when the frame could
 // not be drawn (no memory).
 Bitmap ApplyFrame(Bitmap picture, int width, int height, const Settings& settings);
+// The same for rows of the picture from row `top` (counted from its top):
+// those rows framed as in the whole picture.
+Bitmap ApplyFrameToRows(Bitmap picture, int top, int width, int height, const Settings& settings);
 
 }  // namespace quillmark

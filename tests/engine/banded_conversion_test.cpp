@@ -69,7 +69,13 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
        true},
       {"threshold", [](Settings& s) { s.doImageThreshold = 1, s.imageThreshold = 100; }, true},
       {"rotation", [](Settings& s) { s.doImageRotation = 1, s.imageRotation = 90; }, false},
-      {"frame", [](Settings& s) { s.doFrame = FrameKind::Solid, s.solidLeft = 2; }, false},
+      {"frame, half opaque, with a vertical flip",
+       [](Settings& s) {
+         s.doFrame = FrameKind::Solid, s.solidLeft = 5, s.solidTop = 9, s.solidRight = 3, s.solidBottom = 12;
+         s.solidTopColor = "FF0000", s.solidLeftColor = "00FF00", s.solidOpacity = 128, s.doImageFlipVertical = 1;
+       },
+       true},
+      {"watermark", [](Settings& s) { s.doWatermark = WatermarkKind::Text, s.text = "Hi"; }, false},
       {"progressive", [](Settings& s) { s.jpgSaveAs = JpegEncoding::Progressive; }, false},
   };
   const test::TempFolder folder;
