@@ -153,8 +153,8 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 
-# Peak memory: the huge picture converted plainly (in bands) and with C's
-# frame and watermark (whole), and the giant picture in bands under a limit
+# Peak memory: the huge picture converted plainly and with C's frame and
+# watermark (both in bands), and the giant picture in bands under a limit
 # of 1 GiB of address space, a quarter of its size.
 peak_of() {
   rm -rf "$out"; mkdir -p "$out/q"
@@ -204,7 +204,7 @@ for name, seconds in sorted(median.items(), key=lambda row: row[0][0]):
     print(f"| {case} | {name[2:]} | {seconds:.2f} | {seconds / reference:.2f} | {seconds / floor:.2f} |")
 print(f"\nC / A (Quillmark): {median['C quillmark'] / median['A quillmark']:.2f}")
 print(f"D: peak memory {peak_kb / 1024:.0f} MiB for a 12000 x 9000 picture of {picture_kb / 1024:.0f} MiB "
-      f"with C's frame and watermark ({peak_kb / picture_kb:.2f} x)")
+      f"with C's frame and watermark (in bands; the limit: 64 MiB whatever the size)")
 print(f"D plain: {int(sys.argv[8]) / 1024:.0f} MiB (in bands; the limit: 64 MiB whatever the size)")
 giant = int(sys.argv[9])
 print(f"D giant, 36000 x 36000 (3.9 GB) under ulimit -v 1 GiB: "

@@ -6,7 +6,10 @@
 
 #include "engine/bmp_reader.h"
 #include "engine/edit_steps.h"
+#include "engine/blending.h"
 #include "engine/frame.h"
+#include "engine/naming.h"
+#include "engine/watermark.h"
 #include "engine/jpeg_encoder.h"
 
 namespace quillmark {
@@ -17,7 +20,7 @@ bool ChainWorksInBands(const Settings& settings, const JobSetup& setup, const Fo
   const bool rotates = settings.doImageRotation && settings.imageRotation >= 1 && settings.imageRotation <= 359;
   const int depth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, 24) : setup.bitDepth;
   return !setup.dryRun && setup.formatNumber == FIF_JPEG && JpegBandEncoder::Streams(setup.save.jpeg) &&
-         depth == 24 && !rotates && !settings.doImageDither && settings.doWatermark == WatermarkKind::None;
+         depth == 24 && !rotates && !settings.doImageDither;
 }
 
 std::unique_ptr<BmpBands> OpenBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
@@ -50,7 +53,7 @@ bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const Form
 }
 
 std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
-                                             const FormatRegistry& registry, FileValues& file,
+                                             const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                              std::string& error, const Checkpoint& checkpoint) {
   const std::unique_ptr<BmpBands> bands = OpenBands(settings, setup, registry, file.inputFile);
   SpooledFile spool;
@@ -59,8 +62,12 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
   const int64_t rows = BandRows(size, setup.bands);
   // A vertical flip takes the bands from the bottom and flips each.
   const bool upward = settings.doImageFlipVertical != 0;
+  const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+  file.outputWidth = width;
+  file.outputHeight = height;
   // Made with the first band, whose resolution the JPEG's header gives.
   std::optional<JpegBandEncoder> encoder;
+  PlacedWatermark mark;
   for (int64_t done = 0; done < size.height; done += rows) {
     const int64_t count = std::min(rows, size.height - done);
     BmpReadResult read = bands->Read(upward ? size.height - done - count : done, count);
@@ -73,14 +80,29 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
       file.bitDepth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, file.sourceBitDepth)
                                          : setup.bitDepth;
       if (file.bitDepth != 24) return std::nullopt;
+      if (settings.doWatermark != WatermarkKind::None) {
+        const WatermarkSources sources{setup.watermarkFont.get(), setup.watermarkCache.get(),
+                                       setup.watermarkPicture.get()};
+        mark = PlaceWatermark(width, height, settings, sources, TokenValuesFor(setup, file, masks));
+        if (mark.failed) {
+          error = "the watermark could not be drawn";
+          return EncodedPicture();
+        }
+      }
     }
     Bitmap band = ApplyRowSteps(std::move(read.bitmap), settings, error, checkpoint);
     if (!band) return EncodedPicture();
-    band = ApplyFrameToRows(std::move(band), static_cast<int>(done), static_cast<int>(size.width),
-                            static_cast<int>(size.height), settings);
+    band = ApplyFrameToRows(std::move(band), static_cast<int>(done), width, height, settings);
     if (!band) {
       error = "the frame could not be drawn";
       return EncodedPicture();
+    }
+    if (settings.doWatermark != WatermarkKind::None) {
+      band = ApplyWatermarkToRows(To24Bits(std::move(band)), static_cast<int>(done), height, mark);
+      if (!band) {
+        error = "the picture could not be edited";
+        return EncodedPicture();
+      }
     }
     band = ApplyBitDepth(std::move(band), 24, setup.conversion);
     if (!band) {
@@ -99,8 +121,6 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
     error = written ? "the picture could not be encoded" : "the output file could not be written";
     return EncodedPicture();
   }
-  file.outputWidth = static_cast<int>(size.width);
-  file.outputHeight = static_cast<int>(size.height);
   return EncodedPicture::Spooled(std::move(spool));
 }
 

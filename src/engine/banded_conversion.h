@@ -22,8 +22,8 @@ inline constexpr uint64_t kBandedConversionBytes = uint64_t{32} << 20;
 
 // Whether the file converts in bands: a dry run writes nothing to spool
 // into; the chain may hold only steps that work on rows wherever they lie
-// (flips, colour, greyscale, threshold, the frame; no rotation, resize,
-// dither or watermark); the output is a baseline JPEG of 24
+// (flips, colour, greyscale, threshold, frame and watermark; no rotation,
+// resize or dither); the output is a baseline JPEG of 24
 // bits; the BMP is uncompressed, of 16 bits or more, and of at least
 // `setup.bands.from` bytes.
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
@@ -33,7 +33,7 @@ bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const Form
 // Nothing when it does not convert in bands (the caller converts it whole);
 // an invalid picture, with `error` saying why, when the conversion fails.
 std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
-                                             const FormatRegistry& registry, FileValues& file,
+                                             const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                              std::string& error, const Checkpoint& checkpoint);
 
 }  // namespace quillmark

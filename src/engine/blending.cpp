@@ -71,11 +71,20 @@ Bitmap LayerToBitmap(const Surface& layer) {
 }
 
 bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y) {
+  return BlendLayerOnRows(picture, 0, static_cast<int>(FreeImage_GetHeight(picture)), layer, x, y);
+}
+
+bool BlendLayerOnRows(FIBITMAP* picture, int top, int height, FIBITMAP* layer, int x, int y) {
   const int width = static_cast<int>(FreeImage_GetWidth(layer));
-  const int height = static_cast<int>(FreeImage_GetHeight(layer));
-  if (!LiesInside(picture, x, y, width, height)) return false;
+  const int rows = static_cast<int>(FreeImage_GetHeight(layer));
+  const bool inside = x >= 0 && y >= 0 && x + width <= static_cast<int>(FreeImage_GetWidth(picture)) &&
+                      y + rows <= height;
+  if (!inside) return false;
+  const int held = static_cast<int>(FreeImage_GetHeight(picture));
   const RowsFromTop in(layer), out(picture);
-  for (int row = 0; row < height; ++row) BlendRow(in[row], out[y + row] + 3 * x, width);
+  for (int row = std::max(0, top - y); row < rows && y + row < top + held; ++row) {
+    BlendRow(in[row], out[y + row - top] + 3 * x, width);
+  }
   return true;
 }
 

@@ -29,6 +29,10 @@ Bitmap LayerToBitmap(const Surface& layer);
 // replace it, others mix as (a * layer + (255 - a) * picture) >> 8.
 // False (and nothing drawn) when the layer does not lie wholly inside.
 bool BlendLayer(FIBITMAP* picture, FIBITMAP* layer, int x, int y);
+// The same onto rows of a picture `height` rows high, of which `picture`
+// holds those from row `top` on: the layer's rows that fall in them are
+// blended. False when the layer does not lie wholly inside the whole picture.
+bool BlendLayerOnRows(FIBITMAP* picture, int top, int height, FIBITMAP* layer, int x, int y);
 // The same for a drawn layer, read row by row: what blending its
 // LayerToBitmap would give, without the bitmap.
 bool BlendSurface(FIBITMAP* picture, const Surface& layer, int x, int y);

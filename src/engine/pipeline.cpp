@@ -234,7 +234,7 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
 EncodedPicture ConvertForWriting(const Settings& settings, const JobSetup& setup,
                                  const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                  std::string& error, const Checkpoint& checkpoint) {
-  if (std::optional<EncodedPicture> banded = ConvertInBands(settings, setup, registry, file, error, checkpoint)) {
+  if (std::optional<EncodedPicture> banded = ConvertInBands(settings, setup, registry, masks, file, error, checkpoint)) {
     return std::move(*banded);
   }
   return ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);

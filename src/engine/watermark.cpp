@@ -317,38 +317,66 @@ void WatermarkCache::Keep(const std::string& text, FIBITMAP* mark) {
   mark_ = std::move(copy);
 }
 
+namespace {
+
+PlacedWatermark NotDrawn() {
+  PlacedWatermark placed;
+  placed.failed = true;
+  return placed;
+}
+
+}  // namespace
+
+PlacedWatermark PlaceWatermark(int width, int height, const Settings& settings, const WatermarkSources& sources,
+                               const TokenValues& values) {
+  PlacedWatermark placed;
+  Mark mark = Bitmap();
+  FIBITMAP* drawn = nullptr;  // stays null for a kind of no name
+  if (settings.doWatermark == WatermarkKind::Text) {
+    if (sources.font) mark = TextMark(settings, *sources.font, values, sources.cache);
+    if (!sources.font || !mark) return NotDrawn();
+    drawn = mark->get();
+    if (drawn) ScaleAsPasted(drawn);
+  } else if (settings.doWatermark == WatermarkKind::Image) {
+    if (!sources.picture) return NotDrawn();
+    drawn = sources.picture;
+  }
+  if (!drawn) return placed;
+
+  const PlacingArea area = AreaFor(width, height, settings);
+  const Cut cut = CutToArea(drawn, area);
+  if (cut.width <= 0 || cut.height <= 0) return placed;  // nothing of it fits
+  if (cut.whole) {
+    placed.owned = mark ? std::move(*mark) : Bitmap();
+    placed.layer = drawn;
+  } else {
+    placed.owned.reset(FreeImage_Copy(drawn, 0, 0, cut.width, cut.height));
+    if (!placed.owned) return NotDrawn();
+    placed.layer = placed.owned.get();
+  }
+  const Point at = PlaceAt(area, cut.width, cut.height);
+  placed.x = at.x;
+  placed.y = at.y;
+  return placed;
+}
+
+Bitmap ApplyWatermarkToRows(Bitmap picture, int top, int height, const PlacedWatermark& mark) {
+  if (!picture || !mark.layer) return picture;
+  // Blending the watermark alone gives what compositing a picture-sized
+  // transparent layer holding it would; one that does not lie wholly inside
+  // the picture is not drawn.
+  BlendLayerOnRows(picture.get(), top, height, mark.layer, mark.x, mark.y);
+  return picture;
+}
+
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
                       const WatermarkSources& sources, const TokenValues& values) {
   if (!picture || settings.doWatermark == WatermarkKind::None) return picture;
   picture = To24Bits(std::move(picture));
   if (!picture) return picture;
-  Mark mark = Bitmap();
-  FIBITMAP* drawn = nullptr;  // stays null for a kind of no name
-  if (settings.doWatermark == WatermarkKind::Text) {
-    if (sources.font) mark = TextMark(settings, *sources.font, values, sources.cache);
-    if (!sources.font || !mark) return nullptr;
-    drawn = mark->get();
-    if (drawn) ScaleAsPasted(drawn);
-  } else if (settings.doWatermark == WatermarkKind::Image) {
-    if (!sources.picture) return nullptr;
-    drawn = sources.picture;
-  }
-  if (!drawn) return picture;
-
-  const PlacingArea area = AreaFor(width, height, settings);
-  const Cut cut = CutToArea(drawn, area);
-  if (cut.width <= 0 || cut.height <= 0) return picture;  // nothing of it fits
-  Bitmap part;
-  if (!cut.whole) {
-    part.reset(FreeImage_Copy(drawn, 0, 0, cut.width, cut.height));
-    if (!part) return nullptr;
-  }
-  const Point at = PlaceAt(area, cut.width, cut.height);
-  // Blending the watermark alone gives what compositing a picture-sized
-  // transparent layer holding it would; one that does not lie wholly inside
-  // the picture is not drawn.
-  BlendLayer(picture.get(), part ? part.get() : drawn, at.x, at.y);
-  return picture;
+  const PlacedWatermark mark = PlaceWatermark(width, height, settings, sources, values);
+  if (mark.failed) return nullptr;
+  return ApplyWatermarkToRows(std::move(picture), 0, height, mark);
 }
 
 }  // namespace quillmark

@@ -55,4 +55,20 @@ struct WatermarkSources {
 Bitmap ApplyWatermark(Bitmap picture, int width, int height, const Settings& settings,
                       const WatermarkSources& sources, const TokenValues& values);
 
+// The watermark of the settings made ready for a picture of `width` x
+// `height`: drawn, cut to its area and placed. No layer when none is drawn
+// (nothing of it fits, or a kind of no name); failed when the watermark the
+// settings ask for could not be drawn.
+struct PlacedWatermark {
+  Bitmap owned;              // the layer, when it is not the job's picture watermark
+  FIBITMAP* layer = nullptr;
+  int x = 0, y = 0;          // its top-left corner, from the picture's
+  bool failed = false;
+};
+PlacedWatermark PlaceWatermark(int width, int height, const Settings& settings, const WatermarkSources& sources,
+                               const TokenValues& values);
+// Blends the placed watermark into rows of a 24-bit picture `height` rows
+// high that start at row `top`: the part of it those rows hold.
+Bitmap ApplyWatermarkToRows(Bitmap picture, int top, int height, const PlacedWatermark& mark);
+
 }  // namespace quillmark

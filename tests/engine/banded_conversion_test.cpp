@@ -34,6 +34,8 @@ std::string Bmp(int width, int height, uint16_t bits, uint32_t compression = 0, 
 // that may; the others convert whole.
 TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
   constexpr int kWidth = 37, kHeight = 50;  // rows padded, a last band shorter than the others
+  const test::TempFolder folder;
+  const std::string markPicture = folder.Write("mark.bmp", test::RandomBmp(9, 20, 4));
   const struct {
     const char* name;
     std::string bytes;
@@ -75,10 +77,23 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
          s.solidTopColor = "FF0000", s.solidLeftColor = "00FF00", s.solidOpacity = 128, s.doImageFlipVertical = 1;
        },
        true},
-      {"watermark", [](Settings& s) { s.doWatermark = WatermarkKind::Text, s.text = "Hi"; }, false},
+      {"text watermark with its size in it, placed across bands",
+       [](Settings& s) {
+         s.doWatermark = WatermarkKind::Text, s.text = "%width%%eol%%bpp%", s.fontSize = 9;
+         s.textPosition = Position::MiddleCenter, s.backOpacity = 120, s.textRotation = 30;
+       },
+       true},
+      {"picture watermark",
+       [&](Settings& s) {
+         s.doWatermark = WatermarkKind::Image, s.image = markPicture, s.imageOpacity = 150;
+         s.imagePosition = Position::MiddleLeft;
+       },
+       true},
+      {"a watermark that does not fit",
+       [](Settings& s) { s.doWatermark = WatermarkKind::Text, s.text = "A long line of text", s.fontSize = 40; },
+       true},
       {"progressive", [](Settings& s) { s.jpgSaveAs = JpegEncoding::Progressive; }, false},
   };
-  const test::TempFolder folder;
   const FormatRegistry registry = BuildFormatRegistry();
   for (const auto& picture : pictures) {
     const std::string input = folder.Write("in.bmp", picture.bytes);
