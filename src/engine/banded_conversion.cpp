@@ -45,6 +45,39 @@ JpegFrame FrameOf(PictureSize size, FIBITMAP* band) {
           FreeImage_GetDotsPerMeterY(band)};
 }
 
+// The watermark of the settings placed on the file's picture, once for all
+// its bands; none without a watermark.
+PlacedWatermark PlaceWatermarkOf(const Settings& settings, const JobSetup& setup, const FileValues& file,
+                                 MaskNumbers masks) {
+  if (settings.doWatermark == WatermarkKind::None) return {};
+  const WatermarkSources sources{setup.watermarkFont.get(), setup.watermarkCache.get(), setup.watermarkPicture.get()};
+  return PlaceWatermark(file.outputWidth, file.outputHeight, settings, sources, TokenValuesFor(setup, file, masks));
+}
+
+// The steps of the whole picture after rotation and resize, on the band
+// whose top row is row `top` of the output: the band as the encoder takes
+// it, or nothing, with `error` saying why.
+Bitmap EditBand(Bitmap band, int top, const FileValues& file, const Settings& settings, const JobSetup& setup,
+                const PlacedWatermark& mark, std::string& error, const Checkpoint& checkpoint) {
+  band = ApplyRowSteps(std::move(band), settings, error, checkpoint);
+  if (!band) return nullptr;
+  band = ApplyFrameToRows(std::move(band), top, file.outputWidth, file.outputHeight, settings);
+  if (!band) {
+    error = "the frame could not be drawn";
+    return nullptr;
+  }
+  if (settings.doWatermark != WatermarkKind::None) {
+    band = ApplyWatermarkToRows(To24Bits(std::move(band)), top, file.outputHeight, mark);
+    if (!band) {
+      error = "the picture could not be edited";
+      return nullptr;
+    }
+  }
+  band = ApplyBitDepth(std::move(band), 24, setup.conversion);
+  if (!band) error = "the picture could not be converted to its bit depth";
+  return band;
+}
+
 }  // namespace
 
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
@@ -62,9 +95,8 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
   const int64_t rows = BandRows(size, setup.bands);
   // A vertical flip takes the bands from the bottom and flips each.
   const bool upward = settings.doImageFlipVertical != 0;
-  const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
-  file.outputWidth = width;
-  file.outputHeight = height;
+  file.outputWidth = static_cast<int>(size.width);
+  file.outputHeight = static_cast<int>(size.height);
   // Made with the first band, whose resolution the JPEG's header gives.
   std::optional<JpegBandEncoder> encoder;
   PlacedWatermark mark;
@@ -80,35 +112,15 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
       file.bitDepth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, file.sourceBitDepth)
                                          : setup.bitDepth;
       if (file.bitDepth != 24) return std::nullopt;
-      if (settings.doWatermark != WatermarkKind::None) {
-        const WatermarkSources sources{setup.watermarkFont.get(), setup.watermarkCache.get(),
-                                       setup.watermarkPicture.get()};
-        mark = PlaceWatermark(width, height, settings, sources, TokenValuesFor(setup, file, masks));
-        if (mark.failed) {
-          error = "the watermark could not be drawn";
-          return EncodedPicture();
-        }
-      }
-    }
-    Bitmap band = ApplyRowSteps(std::move(read.bitmap), settings, error, checkpoint);
-    if (!band) return EncodedPicture();
-    band = ApplyFrameToRows(std::move(band), static_cast<int>(done), width, height, settings);
-    if (!band) {
-      error = "the frame could not be drawn";
-      return EncodedPicture();
-    }
-    if (settings.doWatermark != WatermarkKind::None) {
-      band = ApplyWatermarkToRows(To24Bits(std::move(band)), static_cast<int>(done), height, mark);
-      if (!band) {
-        error = "the picture could not be edited";
+      mark = PlaceWatermarkOf(settings, setup, file, masks);
+      if (mark.failed) {
+        error = "the watermark could not be drawn";
         return EncodedPicture();
       }
     }
-    band = ApplyBitDepth(std::move(band), 24, setup.conversion);
-    if (!band) {
-      error = "the picture could not be converted to its bit depth";
-      return EncodedPicture();
-    }
+    const Bitmap band =
+        EditBand(std::move(read.bitmap), static_cast<int>(done), file, settings, setup, mark, error, checkpoint);
+    if (!band) return EncodedPicture();
     if (!encoder) {
       encoder.emplace(FrameOf(size, band.get()), setup.save.jpeg,
                       [&spool](std::string_view bytes) { return spool.Append(bytes); });
