@@ -401,7 +401,7 @@ class ParallelJob {
       Convert(slot, masks);
       lock.lock();
       slot.ready = true;
-      waitingBytes_ += slot.encoded.Bytes().size();
+      waitingBytes_ += slot.encoded.Size();
       --inFlight_;
       inFlightBytes_ -= slot.cost;
       // Only the file the committer waits for wakes it; a freed budget
@@ -418,7 +418,9 @@ class ParallelJob {
   // Files a worker may run ahead of the commits. Finished files wait as
   // encoded bytes, so a wider window costs little memory; while those
   // take little, the workers run further ahead, so that they go on while
-  // the committer waits for the disk.
+  // the committer waits for the disk. A picture converted in bands waits
+  // in its spooled file, which counts too: huge files keep the window
+  // narrow, and with it the open files and the disk they take.
   size_t Window() const { return 4 * threads_; }
   static constexpr uint64_t kWaitingBudget = uint64_t{32} << 20;
   static constexpr size_t kLongestWindow = 4096;
@@ -494,10 +496,11 @@ class ParallelJob {
       if (afterStop) --*afterStop;
       const int64_t start = NowMilliseconds();
       MaskNumbers masks = masks_;
+      // Counted before the commit stages a spooled file away from the slot.
+      const uint64_t encodedBytes = slot.encoded.Size();
       const bool staged = committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error),
                                          masks, slot.skipped);
       const int64_t duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
-      const size_t encodedBytes = slot.encoded.Bytes().size();
       slot.encoded = EncodedPicture();
       {
         const std::lock_guard guard(mutex_);
@@ -535,7 +538,7 @@ class ParallelJob {
   size_t committed_ = 0;
   size_t inFlight_ = 0;
   uint64_t inFlightBytes_ = 0;
-  uint64_t waitingBytes_ = 0;  // encoded files waiting for their commit
+  uint64_t waitingBytes_ = 0;  // encoded files waiting for their commit, in memory or spooled
   size_t finished_ = 0;
   int64_t lastDuration_ = 0;
 };

@@ -116,6 +116,11 @@ TEST_F(JobRunner, ParallelWorkersCommitAndReportInTheListOrder) {
   EXPECT_EQ(events.reasons, std::vector<std::string>{"truncated pixel data"});
   EXPECT_TRUE(run(4) == one);
   EXPECT_EQ(job.masks.counter, 8);
+  // The same in bands of three rows, each picture spooled by its worker and
+  // named by the committer.
+  setup.bands = {0, 8 * 4 * 3};
+  EXPECT_TRUE(run(4) == one);
+  EXPECT_TRUE(run(1) == one);
 }
 
 TEST_F(JobRunner, EmptyListPublishesZeroAndEnds) {
