@@ -435,11 +435,13 @@ class ParallelJob {
   // each as large as the picture read or as what rotation and resize make;
   // a conversion in bands holds a few bands only.
   uint64_t PictureCost(const std::string& path) const {
-    if (ConvertsInBands(settings_, setup_, registry_, path)) return kBandedConversionBytes;
+    const auto pixels = [](PictureSize size) { return static_cast<uint64_t>(size.width * size.height); };
     const PictureSize read = DeclaredPictureSize(path);
+    if (3 * pixels(read) >= setup_.bands.from && ConvertsInBands(settings_, setup_, registry_, path)) {
+      return kBandedConversionBytes;
+    }
     const PictureSize rotated = RotatedSize(read, settings_);
     const PictureSize resized = ResizedSize(rotated, settings_).value_or(rotated);
-    const auto pixels = [](PictureSize size) { return static_cast<uint64_t>(size.width * size.height); };
     return 3 * 4 * std::max({pixels(read), pixels(rotated), pixels(resized)});
   }
 
