@@ -26,9 +26,7 @@ void Prepare(jpeg_decompress_struct& info, unsigned largestSide) {
 bool Decode(std::string_view bytes, unsigned largestSide, PictureSize& size, FIBITMAP* picture) {
   jpeg_decompress_struct info{};
   ErrorExit error;
-  info.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = ErrorExit::Exit;
-  error.manager.output_message = ErrorExit::Silent;
+  info.err = error.Manager();
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     return false;

@@ -124,17 +124,17 @@ void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const Jpe
   jpeg_set_quality(&info, options.quality, TRUE);
 }
 
-// FreeImage keeps the bottom row first; JPEG starts at the top.
+// The picture's rows, or a band's, a few at a time: FreeImage keeps the
+// bottom row first, JPEG starts at the top.
 void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture) {
-  constexpr JDIMENSION kBatch = 16;
+  constexpr int kBatch = 16;
   std::array<JSAMPROW, kBatch> rows{};
-  const JDIMENSION height = info.image_height;
-  while (info.next_scanline < height) {
-    const JDIMENSION count = std::min(kBatch, height - info.next_scanline);
-    for (JDIMENSION i = 0; i < count; ++i) {
-      rows[i] = FreeImage_GetScanLine(picture, static_cast<int>(height - 1 - info.next_scanline - i));
-    }
-    jpeg_write_scanlines(&info, rows.data(), count);
+  const int height = static_cast<int>(FreeImage_GetHeight(picture));
+  for (int done = 0; done < height;) {
+    const int count = std::min(kBatch, height - done);
+    for (int i = 0; i < count; ++i) rows[static_cast<size_t>(i)] = FreeImage_GetScanLine(picture, height - 1 - done - i);
+    jpeg_write_scanlines(&info, rows.data(), static_cast<JDIMENSION>(count));
+    done += count;
   }
 }
 
@@ -143,9 +143,7 @@ void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture) {
 bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& destination) {
   jpeg_compress_struct info{};
   ErrorExit error;
-  info.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = ErrorExit::Exit;
-  error.manager.output_message = ErrorExit::Silent;
+  info.err = error.Manager();
   if (setjmp(error.jump)) {
     jpeg_destroy_compress(&info);
     return false;
@@ -204,9 +202,7 @@ using BandState = JpegBandEncoder::State;
 // error jumps back to its setjmp.
 bool Begin(BandState& state, const JpegFrame& frame, const JpegOptions& options) {
   jpeg_compress_struct& info = state.info;
-  info.err = jpeg_std_error(&state.error.manager);
-  state.error.manager.error_exit = ErrorExit::Exit;
-  state.error.manager.output_message = ErrorExit::Silent;
+  info.err = state.error.Manager();
   if (setjmp(state.error.jump)) return false;
   jpeg_create_compress(&info);
   state.created = true;
@@ -222,15 +218,7 @@ bool Begin(BandState& state, const JpegFrame& frame, const JpegOptions& options)
 
 bool WriteBand(BandState& state, FIBITMAP* band) {
   if (setjmp(state.error.jump)) return false;
-  constexpr int kBatch = 16;
-  std::array<JSAMPROW, kBatch> rows{};
-  const int height = static_cast<int>(FreeImage_GetHeight(band));
-  for (int done = 0; done < height;) {
-    const int count = std::min(kBatch, height - done);
-    for (int i = 0; i < count; ++i) rows[static_cast<size_t>(i)] = FreeImage_GetScanLine(band, height - 1 - done - i);
-    jpeg_write_scanlines(&state.info, rows.data(), static_cast<JDIMENSION>(count));
-    done += count;
-  }
+  WriteRows(state.info, band);
   return true;
 }
 

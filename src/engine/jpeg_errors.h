@@ -13,6 +13,14 @@ struct ErrorExit {
   jpeg_error_mgr manager{};
   std::jmp_buf jump{};
 
+  // The error manager for libjpeg's `err`, set to jump and keep quiet.
+  jpeg_error_mgr* Manager() {
+    jpeg_std_error(&manager);
+    manager.error_exit = Exit;
+    manager.output_message = Silent;
+    return &manager;
+  }
+
   static void Exit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1); }
   static void Silent(j_common_ptr) {}
 };
