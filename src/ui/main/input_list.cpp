@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -181,21 +182,30 @@ void MainWindow::ImportListFile() {
   RunListWorkWindow(*this, session_.catalogue, progress, work);
 }
 
+std::optional<std::string> MainWindow::ChooseFileToWrite(const PathDialogRequest& request,
+                                                         std::string_view extension) {
+  const std::vector<std::string> chosen = session_.choosePaths(this, request);
+  if (chosen.empty()) return std::nullopt;
+  std::string path = chosen.front();
+  if (PathExtension(FileNamePart(path)).empty()) path += extension;
+  if (IsNonEmptyFile(path) &&
+      !AskYesNo(session_.Text("Msg", "Ask overwrite file"), session_.Text("Msg", "Warning"), MessageIcon::Warning)) {
+    return std::nullopt;
+  }
+  return path;
+}
+
 void MainWindow::ExportListFile() {
   if (fileList_->Count() == 0) {
     ShowWarning(session_.catalogue, session_.Text("Msg", "Empty input files"));
     return;
   }
-  const std::vector<std::string> chosen = session_.choosePaths(
-      this, {PathDialogKind::SaveFile, session_.Text("Dialog", "Export Input Files"),
-             std::string(FolderPart(session_.inputFile)), "list.txt", ListFileFilter()});
-  if (chosen.empty()) return;
-  std::string listFile = chosen.front();
-  if (PathExtension(FileNamePart(listFile)).empty()) listFile += ".txt";
-  if (IsNonEmptyFile(listFile) &&
-      !AskYesNo(session_.Text("Msg", "Ask overwrite file"), session_.Text("Msg", "Warning"), MessageIcon::Warning)) {
-    return;
-  }
+  const std::optional<std::string> chosen =
+      ChooseFileToWrite({PathDialogKind::SaveFile, session_.Text("Dialog", "Export Input Files"),
+                         std::string(FolderPart(session_.inputFile)), "list.txt", ListFileFilter()},
+                        ".txt");
+  if (!chosen) return;
+  const std::string& listFile = *chosen;
   session_.inputFile = listFile;
   const std::vector<std::string>& rows = fileList_->Paths();
   SayWhatTheListCannotHold(rows);

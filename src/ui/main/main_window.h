@@ -4,9 +4,11 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/job_preparation.h"
@@ -125,6 +127,10 @@ class MainWindow : public wxFrame {
   void AcceptDrops();
   void AddInputFiles(const std::vector<std::string>& paths);
   std::string ListFileFilter() const;
+  // The file a save dialog chose, given `extension` when it has none;
+  // nothing when the dialog was cancelled or the user would not replace the
+  // file there.
+  std::optional<std::string> ChooseFileToWrite(const PathDialogRequest& request, std::string_view extension);
   // The output format of the selected entry; empty without one.
   std::string SelectedOutputFormat() const;
   bool PassesConversionChecks(const PreparedJob& job);

@@ -5,7 +5,6 @@
 #include "engine/input_files.h"
 #include "engine/profile.h"
 #include "platform/file_batch.h"
-#include "platform/paths.h"
 #include "ui/main/main_window.h"
 #include "ui/message_boxes.h"
 
@@ -38,16 +37,12 @@ std::string Lines(const auto& names) {
 }  // namespace
 
 void MainWindow::ExportSettingsAsProfile() {
-  const std::vector<std::string> chosen = session_.choosePaths(
-      this, {PathDialogKind::SaveFile, "Export Settings as Profile", std::string(FolderPart(session_.profileFile)),
-             "profile.ini", std::string(kProfileFilter)});
-  if (chosen.empty()) return;
-  std::string path = chosen.front();
-  if (PathExtension(FileNamePart(path)).empty()) path += ".ini";
-  if (IsNonEmptyFile(path) &&
-      !AskYesNo(session_.Text("Msg", "Ask overwrite file"), session_.Text("Msg", "Warning"), MessageIcon::Warning)) {
-    return;
-  }
+  const std::optional<std::string> chosen =
+      ChooseFileToWrite({PathDialogKind::SaveFile, "Export Settings as Profile",
+                         std::string(FolderPart(session_.profileFile)), "profile.ini", std::string(kProfileFilter)},
+                        ".ini");
+  if (!chosen) return;
+  const std::string& path = *chosen;
   const ExportedProfile profile = ExportCliProfile(session_.settings, ConsoleDefaults(session_.edition), Today());
   if (!WriteFileAtomically(path, profile.text)) {
     ShowError(session_.catalogue, "The profile could not be written to " + path + ".");
