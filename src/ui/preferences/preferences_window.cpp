@@ -80,6 +80,8 @@ void PreferencesWindow::RowChanged(Row& row) {
   if (watcher_) editPause_.StartOnce(kEditPauseMilliseconds);
 }
 
+// A row the user left as it was keeps what the settings held, byte for
+// byte, even a value out of its range: only what was picked is stored.
 Settings PreferencesWindow::ShownSettings() const {
   Settings shown = settings_;
   for (const auto& row : rows_) {
@@ -306,13 +308,7 @@ bool PreferencesWindow::DatesAreValid() {
 void PreferencesWindow::Accept() {
   if (!DatesAreValid()) return;
   SetReloadRequest();
-  // A row the user left as it was keeps what the settings held, byte for
-  // byte, even a value out of its range: only what was picked is stored.
-  const Settings before = settings_;
-  for (const auto& row : rows_) {
-    if (row->field && row->Shown() != row->filled) BindingOf(row->spec.kind).store(*row, settings_);
-  }
-  DeriveColourCorrection(settings_, before);
+  settings_ = ShownSettings();
   SaveSettings(settings_, session_.settingsPath, session_.edition);
   Finish(wxID_OK, true);
 }
