@@ -284,36 +284,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   return batch.Stage(path, bytes) && batch.Commit().front();
 }
 
-StreamedFile::~StreamedFile() {
-  if (descriptor_ < 0) return;
-  unlink(temporary_.c_str());
-  close(descriptor_);
-}
-
 bool StreamedFile::Open(const std::string& path) {
   path_ = path;
-  descriptor_ = CreateTemporaryFor(path, temporary_);
-  return descriptor_ >= 0;
-}
-
-void StreamedFile::Append(std::string_view bytes) {
-  buffer_ += bytes;
-  if (buffer_.size() >= kBufferBytes) WriteBuffer();
-}
-
-void StreamedFile::WriteBuffer() {
-  if (descriptor_ >= 0 && !WriteAll(descriptor_, buffer_)) failed_ = true;
-  buffer_.clear();
+  return ReplacementOf(path).allowed && spool_.Open(FolderOf(path));
 }
 
 bool StreamedFile::Commit() {
-  if (descriptor_ < 0) return false;
-  WriteBuffer();
-  const bool named = !failed_ && fdatasync(descriptor_) == 0 && rename(temporary_.c_str(), path_.c_str()) == 0;
-  if (!named) unlink(temporary_.c_str());
-  close(descriptor_);
-  descriptor_ = -1;
-  return named;
+  if (!spool_.Finish()) return false;
+  FileBatch batch;
+  return batch.Stage(path_, std::move(spool_)) && batch.Commit().front();
 }
 
 }  // namespace quillmark

@@ -51,37 +51,6 @@ class FileBatch {
   size_t stagedBytes_ = 0;
 };
 
-// A file written a piece at a time to a temporary file beside its target
-// and given its name once it is whole, so that its size never rests in
-// memory and no reader ever sees a part of it under its name.
-class StreamedFile {
- public:
-  StreamedFile() = default;
-  StreamedFile(const StreamedFile&) = delete;
-  StreamedFile& operator=(const StreamedFile&) = delete;
-  // Removes the temporary file when it never got its name.
-  ~StreamedFile();
-
-  // Creates the temporary file beside `path`; false when it cannot be made
-  // or the file it would replace is not writable.
-  bool Open(const std::string& path);
-  // Adds the bytes; they reach the file a few kilobytes at a time.
-  void Append(std::string_view bytes);
-  // Brings the whole file to the disk and gives it its name; false when a
-  // write failed or it cannot be named.
-  bool Commit();
-
- private:
-  static constexpr size_t kBufferBytes = size_t{64} << 10;
-  void WriteBuffer();
-
-  std::string path_;
-  std::string temporary_;
-  int descriptor_ = -1;  // held, locked, until the file has its name
-  std::string buffer_;
-  bool failed_ = false;
-};
-
 // A file written a piece at a time before its name is known: a locked
 // temporary file in a folder, until a FileBatch stages it under its name.
 class SpooledFile {
@@ -111,6 +80,26 @@ class SpooledFile {
   std::string buffer_;
   uint64_t size_ = 0;
   bool failed_ = false;
+};
+
+// A file written a piece at a time to a temporary file beside its target
+// and given its name once it is whole, so that its size never rests in
+// memory and no reader ever sees a part of it under its name.
+class StreamedFile {
+ public:
+  // Creates the temporary file beside `path`; false when it cannot be made
+  // or the file it would replace is not writable.
+  bool Open(const std::string& path);
+  // Adds the bytes; they reach the file a block at a time.
+  void Append(std::string_view bytes) { spool_.Append(bytes); }
+  // Brings the whole file to the disk and gives it its name; false when a
+  // write failed or it cannot be named. The temporary file is removed when
+  // it never gets its name.
+  bool Commit();
+
+ private:
+  std::string path_;
+  SpooledFile spool_;
 };
 
 // Writes one file as a batch of its own.
