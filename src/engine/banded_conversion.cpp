@@ -23,18 +23,6 @@ bool ChainWorksInBands(const Settings& settings, const JobSetup& setup, const Fo
          depth == 24 && !rotates && !settings.doImageDither;
 }
 
-std::unique_ptr<BmpBands> OpenBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                                    const std::string& path) {
-  if (!ChainWorksInBands(settings, setup, registry)) return nullptr;
-  // An uncompressed picture of 16 bits or more takes at least 2 bytes a pixel.
-  std::unique_ptr<BmpBands> bands = BmpBands::Open(path, setup.bands.from / 3 * 2);
-  if (!bands || bands->BitCount() < 16) return nullptr;
-  const PictureSize size = bands->Size();
-  if (ResizedSize(size, settings)) return nullptr;
-  const uint64_t bytes = static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3;
-  return bytes >= setup.bands.from ? std::move(bands) : nullptr;
-}
-
 int64_t BandRows(PictureSize size, const BandLimits& limits) {
   const auto rows = static_cast<int64_t>(limits.bandBytes / (static_cast<uint64_t>(size.width) * 4));
   return std::min(std::max<int64_t>(rows, 1), size.height);
@@ -81,16 +69,20 @@ Bitmap EditBand(Bitmap band, int top, const FileValues& file, const Settings& se
 }  // namespace
 
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                     const std::string& path) {
-  return OpenBands(settings, setup, registry, path) != nullptr;
+                     const BmpFile& input) {
+  if (!ChainWorksInBands(settings, setup, registry)) return false;
+  const std::optional<BmpLayout> layout = input.Layout();
+  if (!layout || layout->runLength || layout->bitCount < 16 || ResizedSize(layout->size, settings)) return false;
+  const PictureSize size = layout->size;
+  return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3 >= setup.bands.from;
 }
 
 std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
                                              const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                                             std::string& error, const Checkpoint& checkpoint) {
-  const std::unique_ptr<BmpBands> bands = OpenBands(settings, setup, registry, file.inputFile);
+                                             BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
   SpooledFile spool;
-  if (!bands || !spool.Open(setup.outputFolder)) return std::nullopt;
+  if (!ConvertsInBands(settings, setup, registry, input) || !spool.Open(setup.outputFolder)) return std::nullopt;
+  const std::unique_ptr<BmpBands> bands = BmpBands::Open(std::move(input));
   const PictureSize size = bands->Size();
   const int64_t rows = BandRows(size, setup.bands);
   // A vertical flip takes the bands from the bottom and flips each.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/bmp_reader.h"
 #include "engine/format_registry.h"
 #include "engine/job.h"
 #include "engine/pipeline.h"
@@ -24,16 +25,17 @@ inline constexpr uint64_t kBandedConversionBytes = uint64_t{32} << 20;
 // into; the chain may hold only steps that work on rows wherever they lie
 // (flips, colour, greyscale, threshold, frame and watermark; no rotation,
 // resize or dither); the output is a baseline JPEG of 24
-// bits; the BMP is uncompressed, of 16 bits or more, and of at least
-// `setup.bands.from` bytes.
+// bits; the BMP is uncompressed, of 16 bits or more, and its pixels take
+// at least `setup.bands.from` bytes at 3 bytes a pixel.
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                     const std::string& path);
+                     const BmpFile& input);
 
-// Converts the file in bands into a spooled file in the output folder.
-// Nothing when it does not convert in bands (the caller converts it whole);
-// an invalid picture, with `error` saying why, when the conversion fails.
+// Converts the file in bands into a spooled file in the output folder; the
+// file is then taken from `input`. Nothing when it does not convert in
+// bands (the caller converts `input` whole); an invalid picture, with
+// `error` saying why, when the conversion fails.
 std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
                                              const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                                             std::string& error, const Checkpoint& checkpoint);
+                                             BmpFile& input, std::string& error, const Checkpoint& checkpoint);
 
 }  // namespace quillmark

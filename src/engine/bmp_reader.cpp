@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quillmark {
@@ -484,86 +485,88 @@ BmpReadResult Read(const ByteSource& source, const BmpLimits& limits) {
 // the thread's next files too; larger ones a piece at a time.
 constexpr uint64_t kReadWhole = uint64_t{256} << 10;
 
-// Runs `use` with the file as a byte source; the reason when the file
-// cannot be opened as a regular file.
-template <typename Use>
-std::string WithFile(const std::string& path, Use use) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return "cannot open the file";
-  struct stat info {};
-  const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-  const auto size = static_cast<uint64_t>(info.st_size);
-  if (regular && size <= kReadWhole) {
-    thread_local std::vector<uint8_t> buffer;
-    buffer.resize(static_cast<size_t>(size));
-    // A file that shrank since it was measured gives what is left.
-    const ssize_t got = pread(descriptor, buffer.data(), buffer.size(), 0);
-    use(MemorySource({buffer.data(), static_cast<size_t>(std::max<ssize_t>(got, 0))}));
-  } else if (regular) {
-    use(FileSource(descriptor, size));
-  }
-  close(descriptor);
-  return regular ? std::string() : "not a regular file";
-}
+thread_local std::vector<uint8_t> spareBuffer;
 
 }  // namespace
+
+struct BmpFile::State {
+  ~State() {
+    if (descriptor >= 0) close(descriptor);
+    if (buffer.capacity() > spareBuffer.capacity()) spareBuffer = std::move(buffer);
+  }
+
+  int descriptor = -1;
+  std::string error;  // why the file cannot be read at all
+  std::vector<uint8_t> buffer;
+  std::unique_ptr<ByteSource> source;
+  Header header;
+  bool headerRead = false;
+};
+
+BmpFile::BmpFile(const std::string& path) : state_(std::make_unique<State>()) {
+  State& state = *state_;
+  state.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (state.descriptor < 0) {
+    state.error = "cannot open the file";
+    return;
+  }
+  struct stat info {};
+  if (fstat(state.descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    state.error = "not a regular file";
+    return;
+  }
+  const auto size = static_cast<uint64_t>(info.st_size);
+  if (size <= kReadWhole) {
+    state.buffer = std::exchange(spareBuffer, {});
+    state.buffer.resize(static_cast<size_t>(size));
+    // A file that shrank since it was measured gives what is left.
+    const ssize_t got = pread(state.descriptor, state.buffer.data(), state.buffer.size(), 0);
+    state.buffer.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    state.source = std::make_unique<MemorySource>(state.buffer);
+  } else {
+    state.source = std::make_unique<FileSource>(state.descriptor, size);
+  }
+  const BmpLimits unlimited{UINT64_MAX};
+  state.headerRead = ParseHeader(*state.source, unlimited, state.header).empty();
+}
+
+BmpFile::BmpFile(BmpFile&&) noexcept = default;
+BmpFile& BmpFile::operator=(BmpFile&&) noexcept = default;
+BmpFile::~BmpFile() = default;
+
+std::optional<BmpLayout> BmpFile::Layout() const {
+  if (!state_->headerRead) return std::nullopt;
+  const Header& header = state_->header;
+  return BmpLayout{{header.width, header.height},
+                   header.bitCount,
+                   header.compression == kRle4 || header.compression == kRle8};
+}
+
+BmpReadResult BmpFile::Read(const BmpLimits& limits) const {
+  if (!state_->source) return {nullptr, state_->error};
+  return quillmark::Read(*state_->source, limits);
+}
 
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits) {
   return Read(MemorySource(bytes), limits);
 }
 
-PictureSize DeclaredPictureSize(const std::string& path) {
-  PictureSize size;
-  WithFile(path, [&](const ByteSource& source) {
-    Header header;
-    const BmpLimits unlimited{UINT64_MAX};
-    if (ParseHeader(source, unlimited, header).empty()) size = {header.width, header.height};
-  });
-  return size;
+std::unique_ptr<BmpBands> BmpBands::Open(BmpFile file) {
+  const std::optional<BmpLayout> layout = file.Layout();
+  if (!layout || layout->runLength) return nullptr;
+  return std::unique_ptr<BmpBands>(new BmpBands(std::move(file)));
 }
 
-struct BmpBands::State {
-  int descriptor = -1;
-  std::unique_ptr<FileSource> source;
-  Header header;
-};
+BmpBands::BmpBands(BmpFile file) : file_(std::move(file)) {}
 
-std::unique_ptr<BmpBands> BmpBands::Open(const std::string& path, uint64_t smallest) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_size) < smallest) return nullptr;
-  auto bands = std::unique_ptr<BmpBands>(new BmpBands());
-  State& state = *bands->state_;
-  state.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (state.descriptor < 0 || fstat(state.descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  state.source = std::make_unique<FileSource>(state.descriptor, static_cast<uint64_t>(info.st_size));
-  const BmpLimits unlimited{UINT64_MAX};
-  if (!ParseHeader(*state.source, unlimited, state.header).empty()) return nullptr;
-  // Run-length rows are found only by reading those before them.
-  if (state.header.compression == kRle4 || state.header.compression == kRle8) return nullptr;
-  return bands;
-}
-
-BmpBands::BmpBands() : state_(std::make_unique<State>()) {}
-
-BmpBands::~BmpBands() {
-  if (state_->descriptor >= 0) close(state_->descriptor);
-}
-
-PictureSize BmpBands::Size() const { return {state_->header.width, state_->header.height}; }
-
-int BmpBands::BitCount() const { return state_->header.bitCount; }
+PictureSize BmpBands::Size() const { return {file_.state_->header.width, file_.state_->header.height}; }
 
 BmpReadResult BmpBands::Read(int64_t top, int64_t rows) const {
-  const Header& header = state_->header;
+  const Header& header = file_.state_->header;
   if (top < 0 || rows <= 0 || top + rows > header.height) return {nullptr, "no such rows"};
-  return Decoder(*state_->source, header, {top, rows}).Decode();
+  return Decoder(*file_.state_->source, header, {top, rows}).Decode();
 }
 
-BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) {
-  BmpReadResult result;
-  const std::string error = WithFile(path, [&](const ByteSource& source) { result = Read(source, limits); });
-  if (!error.empty()) result.error = error;
-  return result;
-}
+BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) { return BmpFile(path).Read(limits); }
 
 }  // namespace quillmark

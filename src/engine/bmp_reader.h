@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,34 @@ struct BmpReadResult {
   std::string error;  // why it was refused, for the debug output
 };
 
+// What a BMP's header declares.
+struct BmpLayout {
+  PictureSize size;
+  int bitCount = 0;        // as the file gives it
+  bool runLength = false;  // whose rows are found only by reading those before them
+};
+
+class BmpBands;
+
+// A BMP file opened once for all a conversion asks of it: its layout, and
+// its pixels whole or a band at a time. A small file is read at once.
+class BmpFile {
+ public:
+  explicit BmpFile(const std::string& path);
+  BmpFile(BmpFile&&) noexcept;
+  BmpFile& operator=(BmpFile&&) noexcept;
+  ~BmpFile();
+
+  // Nothing when the file cannot be read as a BMP.
+  std::optional<BmpLayout> Layout() const;
+  BmpReadResult Read(const BmpLimits& limits = {}) const;
+
+ private:
+  friend class BmpBands;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {});
 
 // A BMP read a band of rows at a time, so that a picture of any size passes
@@ -31,15 +60,10 @@ BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {})
 // holds the whole picture.
 class BmpBands {
  public:
-  // Nothing for a file that is no such BMP, or smaller than `smallest`
-  // bytes, which is told without opening it.
-  static std::unique_ptr<BmpBands> Open(const std::string& path, uint64_t smallest = 0);
-  ~BmpBands();
-  BmpBands(const BmpBands&) = delete;
-  BmpBands& operator=(const BmpBands&) = delete;
+  // Nothing for a file that is no such BMP.
+  static std::unique_ptr<BmpBands> Open(BmpFile file);
 
   PictureSize Size() const;
-  int BitCount() const;  // as the file gives it
   // `rows` rows from row `top` (0 is the top row) as the bitmap the whole
   // reader would make of them: its depth, palette and resolution. Fails as
   // the whole reader would fail on the file, or when the rows are not in
@@ -47,14 +71,10 @@ class BmpBands {
   BmpReadResult Read(int64_t top, int64_t rows) const;
 
  private:
-  BmpBands();
-  struct State;
-  std::unique_ptr<State> state_;
+  explicit BmpBands(BmpFile file);
+  BmpFile file_;
 };
 
-// The size the file's header declares, without reading the pixels; 0 x 0
-// when the header cannot be read.
-PictureSize DeclaredPictureSize(const std::string& path);
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits = {});
 
 }  // namespace quillmark

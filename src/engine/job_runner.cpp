@@ -301,8 +301,11 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     file.relativeFolder = relativeFolder;
     std::string error;
     const bool skipped = OutputExistsBeforeConversion(settings, setup, file);
-    EncodedPicture encoded =
-        skipped ? EncodedPicture() : ConvertForWriting(settings, setup, registry, masks, file, error, checkpoint);
+    EncodedPicture encoded;
+    if (!skipped) {
+      BmpFile input(path);
+      encoded = ConvertForWriting(settings, setup, registry, masks, file, input, error, checkpoint);
+    }
     checkpoint();
     const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks, skipped);
     duration = CountedDuration(staged, NowMilliseconds() - start);
@@ -316,7 +319,6 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
 struct Slot {
   bool ready = false;
   bool skipped = false;  // its output exists, found before its conversion
-  uint64_t cost = 0;  // bytes its picture may take while it is worked on
   FileValues file;
   EncodedPicture encoded;
   std::string error;
@@ -376,11 +378,8 @@ class ParallelJob {
       const bool running = progress_.Running();
       std::unique_lock lock(mutex_);
       const auto mayStart = [this] {
-        if (next_ >= slots_.size()) return true;
-        const bool withinWindow = next_ < committed_ + Window() ||
-                                  (waitingBytes_ < kWaitingBudget && next_ < committed_ + kLongestWindow);
-        const bool fits = inFlight_ == 0 || inFlightBytes_ + Cost(next_) <= kMemoryBudget;
-        return withinWindow && fits;
+        return next_ >= slots_.size() || next_ < committed_ + Window() ||
+               (waitingBytes_ < kWaitingBudget && next_ < committed_ + kLongestWindow);
       };
       if (running && !mayStart()) {
         ++waitingWorkers_;
@@ -390,22 +389,16 @@ class ParallelJob {
       if (!running || !progress_.Running() || next_ >= slots_.size()) break;
       const size_t index = next_++;
       Slot& slot = slots_[index];
-      ++inFlight_;
-      inFlightBytes_ += slot.cost;
       // The mask numbers as the files committed so far have left them.
       const MaskNumbers masks = masks_;
       Publish(progress_, static_cast<int32_t>(next_), slot.file.inputFile, lastDuration_);
       if (index == awaited_) committerWake_.notify_one();  // it waits for this file to start
       lock.unlock();
-      progress_.pause.Pass();
       Convert(slot, masks);
       lock.lock();
       slot.ready = true;
       waitingBytes_ += slot.encoded.Size();
-      --inFlight_;
-      inFlightBytes_ -= slot.cost;
-      // Only the file the committer waits for wakes it; a freed budget
-      // may let another worker start.
+      // Only the file the committer waits for wakes it.
       if (index == awaited_) committerWake_.notify_one();
       if (waitingWorkers_ > 0) workerWake_.notify_one();
     }
@@ -413,6 +406,25 @@ class ParallelJob {
     ++finished_;
     committerWake_.notify_one();
     workerWake_.notify_all();
+  }
+
+  // Holds the worker until the picture fits in the memory budget beside
+  // those being worked on, then counts it; another picture only when none is.
+  void EnterBudget(uint64_t cost) {
+    std::unique_lock lock(mutex_);
+    const auto fits = [&] { return inFlight_ == 0 || inFlightBytes_ + cost <= kMemoryBudget; };
+    budgetWake_.wait(lock, fits);
+    ++inFlight_;
+    inFlightBytes_ += cost;
+  }
+
+  void LeaveBudget(uint64_t cost) {
+    {
+      const std::lock_guard guard(mutex_);
+      --inFlight_;
+      inFlightBytes_ -= cost;
+    }
+    budgetWake_.notify_all();
   }
 
   // Files a worker may run ahead of the commits. Finished files wait as
@@ -425,32 +437,29 @@ class ParallelJob {
   static constexpr uint64_t kWaitingBudget = uint64_t{32} << 20;
   static constexpr size_t kLongestWindow = 4096;
 
-  uint64_t Cost(size_t index) {
-    Slot& slot = slots_[index];
-    if (slot.cost == 0) slot.cost = std::max<uint64_t>(PictureCost(slot.file.inputFile), 1);
-    return slot.cost;
-  }
-
   // Three pictures of 4 bytes a pixel at most live during one conversion,
   // each as large as the picture read or as what rotation and resize make;
   // a conversion in bands holds a few bands only.
-  uint64_t PictureCost(const std::string& path) const {
+  uint64_t PictureCost(const BmpFile& input) const {
     const auto pixels = [](PictureSize size) { return static_cast<uint64_t>(size.width * size.height); };
-    const PictureSize read = DeclaredPictureSize(path);
-    if (3 * pixels(read) >= setup_.bands.from && ConvertsInBands(settings_, setup_, registry_, path)) {
-      return kBandedConversionBytes;
-    }
+    if (ConvertsInBands(settings_, setup_, registry_, input)) return kBandedConversionBytes;
+    const PictureSize read = input.Layout().value_or(BmpLayout()).size;
     const PictureSize rotated = RotatedSize(read, settings_);
     const PictureSize resized = ResizedSize(rotated, settings_).value_or(rotated);
-    return 3 * 4 * std::max({pixels(read), pixels(rotated), pixels(resized)});
+    return std::max<uint64_t>(3 * 4 * std::max({pixels(read), pixels(rotated), pixels(resized)}), 1);
   }
 
   void Convert(Slot& slot, MaskNumbers masks) {
+    progress_.pause.Pass();
     const int64_t start = NowMilliseconds();
     const auto checkpoint = [this] { progress_.pause.Pass(); };
     slot.skipped = OutputExistsBeforeConversion(settings_, setup_, slot.file);
     if (!slot.skipped) {
-      slot.encoded = ConvertForWriting(settings_, setup_, registry_, masks, slot.file, slot.error, checkpoint);
+      BmpFile input(slot.file.inputFile);
+      const uint64_t cost = PictureCost(input);
+      EnterBudget(cost);
+      slot.encoded = ConvertForWriting(settings_, setup_, registry_, masks, slot.file, input, slot.error, checkpoint);
+      LeaveBudget(cost);
     }
     slot.elapsed = NowMilliseconds() - start;
   }
@@ -531,6 +540,7 @@ class ParallelJob {
   std::mutex mutex_;
   std::condition_variable committerWake_;
   std::condition_variable workerWake_;
+  std::condition_variable budgetWake_;
   static constexpr size_t kNone = SIZE_MAX;
   size_t awaited_ = kNone;  // the file the committer waits for
   size_t waitingWorkers_ = 0;

@@ -131,8 +131,8 @@ Bitmap ApplyRowSteps(Bitmap picture, const Settings& settings, std::string& erro
 
 Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                      std::string& error, const Checkpoint& checkpoint) {
-  BmpReadResult loaded = ReadBmpFile(file.inputFile, setup.bmpLimits);
+                      const BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
+  BmpReadResult loaded = input.Read(setup.bmpLimits);
   Bitmap picture = std::move(loaded.bitmap);
   if (!picture) {
     error = loaded.error;
@@ -221,23 +221,34 @@ bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
   return IsSpooled() ? batch.Stage(path, std::move(spool_)) : batch.Stage(path, Bytes());
 }
 
-EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
-                               const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                               std::string& error, const Checkpoint& checkpoint) {
-  const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, error, checkpoint);
+namespace {
+
+EncodedPicture ConvertWhole(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                            MaskNumbers masks, FileValues& file, const BmpFile& input, std::string& error,
+                            const Checkpoint& checkpoint) {
+  const Bitmap picture = ProcessPicture(settings, setup, registry, masks, file, input, error, checkpoint);
   if (!picture) return {};
   EncodedPicture encoded = EncodedPicture::Encode(picture.get(), setup.formatNumber, setup.save);
   if (!encoded.Valid()) error = "the picture could not be encoded";
   return encoded;
 }
 
+}  // namespace
+
+EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
+                               const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                               std::string& error, const Checkpoint& checkpoint) {
+  return ConvertWhole(settings, setup, registry, masks, file, BmpFile(file.inputFile), error, checkpoint);
+}
+
 EncodedPicture ConvertForWriting(const Settings& settings, const JobSetup& setup,
                                  const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                                 std::string& error, const Checkpoint& checkpoint) {
-  if (std::optional<EncodedPicture> banded = ConvertInBands(settings, setup, registry, masks, file, error, checkpoint)) {
+                                 BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
+  if (std::optional<EncodedPicture> banded =
+          ConvertInBands(settings, setup, registry, masks, file, input, error, checkpoint)) {
     return std::move(*banded);
   }
-  return ConvertToMemory(settings, setup, registry, masks, file, error, checkpoint);
+  return ConvertWhole(settings, setup, registry, masks, file, input, error, checkpoint);
 }
 
 namespace {
@@ -285,7 +296,8 @@ StageResult StageConverted(const Settings& settings, const JobSetup& setup, cons
 bool ConvertFile(const Settings& settings, const JobSetup& setup, const InputList& inputs,
                  const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                  std::string& error, const Checkpoint& checkpoint) {
-  EncodedPicture encoded = ConvertForWriting(settings, setup, registry, masks, file, error, checkpoint);
+  BmpFile input(file.inputFile);
+  EncodedPicture encoded = ConvertForWriting(settings, setup, registry, masks, file, input, error, checkpoint);
   if (!encoded.Valid()) return false;
   if (checkpoint) checkpoint();
   FileBatch batch;

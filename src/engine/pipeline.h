@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/bitmap.h"
+#include "engine/bmp_reader.h"
 #include "engine/format_registry.h"
 #include "engine/job.h"
 #include "engine/jpeg_encoder.h"
@@ -42,7 +43,7 @@ Bitmap ApplyRowSteps(Bitmap picture, const Settings& settings, std::string& erro
 // No picture when the file cannot be read; `error` says why.
 Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
                       const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                      std::string& error, const Checkpoint& checkpoint = {});
+                      const BmpFile& input, std::string& error, const Checkpoint& checkpoint = {});
 
 // A picture encoded in the output format, held in memory until it is
 // written, or, for a picture converted a band at a time, already in a
@@ -77,10 +78,10 @@ EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
 // The same bytes, for a job that writes them: a large picture whose chain
 // works row by row is converted a band at a time into a spooled file in the
 // output folder, never whole in memory; any other, and every picture of a
-// dry run, in memory.
+// dry run, in memory. `input` is the file opened, which it may take.
 EncodedPicture ConvertForWriting(const Settings& settings, const JobSetup& setup,
                                  const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                                 std::string& error, const Checkpoint& checkpoint = {});
+                                 BmpFile& input, std::string& error, const Checkpoint& checkpoint = {});
 
 // With JobSetup::skipExisting: whether the file's output exists already,
 // told before the file is converted when its name does not need the

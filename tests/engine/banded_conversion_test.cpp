@@ -108,7 +108,7 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
         std::filesystem::create_directories(output);
         JobSetup setup = test::PreparedSetup(settings, output);
         setup.bands = banded ? BandLimits{0, kWidth * 4 * 7} : BandLimits{UINT64_MAX};
-        EXPECT_EQ(ConvertsInBands(settings, setup, registry, input), banded && picture.bands && chain.bands);
+        EXPECT_EQ(ConvertsInBands(settings, setup, registry, BmpFile(input)), banded && picture.bands && chain.bands);
         FileValues file;
         file.inputFile = input;
         std::string error;
