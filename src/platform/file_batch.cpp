@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <mutex>
 #include <random>
 #include <set>
@@ -46,10 +47,19 @@ bool WriteAll(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// An empty temporary file this young may be one a writer has just made and
+// not locked yet; older ones were left by a run that ended.
+constexpr time_t kNewbornSeconds = 600;
+
+// Whether a temporary file locked by the sweep was left by a run that ended:
+// every writer locks its temporary file right after making it and holds the
+// lock until the file has its name, and writes into it only once locked.
+bool LeftBehind(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_size > 0 || time(nullptr) - info.st_mtime >= kNewbornSeconds);
+}
+
 // Removes the temporary files of earlier runs from the folder, the first
-// time this process writes into it. Every writer holds a lock on its
-// temporary file from the moment it is made until it has its name, so a
-// temporary file that no one holds has no writer any more.
+// time this process writes into it.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
@@ -65,20 +75,11 @@ void RemoveStaleTemporaries(const std::string& folder) {
     const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) continue;
     struct stat info {};
-    const bool stale = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-                       flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    const bool stale = flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &info) == 0 && LeftBehind(info);
     if (stale) unlink(path.c_str());
     close(descriptor);
   }
   closedir(directory);
-}
-
-// Whether the name still leads to the open file: a sweep that caught a
-// temporary file between its creation and its lock has removed it.
-bool StillNamed(int descriptor, const std::string& path) {
-  struct stat opened {}, named {};
-  return fstat(descriptor, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // A new temporary file in the folder, created with the permissions the
@@ -95,9 +96,10 @@ int CreateTemporary(const std::string& folder, std::string& path) {
       if (errno != EEXIST) return -1;
       continue;
     }
-    // Another run's sweep may take the new file before it is locked: it
-    // then holds the lock or has removed the name, and another name is tried.
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && StillNamed(descriptor, path)) return descriptor;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
+    // Another run's sweep is looking at the new file, and leaves it:
+    // another name is tried.
+    unlink(path.c_str());
     close(descriptor);
   }
   return -1;
@@ -137,32 +139,12 @@ bool KeepMode(int descriptor, const Replacement& target) {
   return !target.replaces || target.mode == (0666 & ~kUmask) || fchmod(descriptor, target.mode) == 0;
 }
 
-// A locked temporary file beside `path` with the mode the file it replaces
-// has, or the umask gives a new one; -1, with nothing left behind, when it
-// cannot be made or the file it would replace is not writable.
-int CreateTemporaryFor(const std::string& path, std::string& temporary) {
-  const std::string folder = FolderOf(path);
-  RemoveStaleTemporaries(folder);
-  const Replacement target = ReplacementOf(path);
-  if (!target.allowed) return -1;
-  const int descriptor = CreateTemporary(folder, temporary);
-  if (descriptor < 0) return -1;
-  if (!KeepMode(descriptor, target)) {
-    unlink(temporary.c_str());
-    close(descriptor);
-    return -1;
-  }
-  return descriptor;
-}
-
 }  // namespace
 
 bool FileBatch::Stage(const std::string& path, SpooledFile file) {
   if (!file.IsOpen() || file.failed_) return false;
   const std::string folder = FolderOf(path);
   RemoveStaleTemporaries(folder);
-  const Replacement target = ReplacementOf(path);
-  if (!target.allowed) return false;
   if (FolderOf(file.temporary_) != folder) {
     // A locked name of our own in the target's folder, which the spooled
     // file then takes over.
@@ -175,7 +157,6 @@ bool FileBatch::Stage(const std::string& path, SpooledFile file) {
     if (!moved) return false;
     file.temporary_ = std::move(temporary);
   }
-  if (!KeepMode(file.descriptor_, target)) return false;
   if (file.size_ >= kEarlyWriteBytes) sync_file_range(file.descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
   staged_.push_back({std::move(file.temporary_), path, file.descriptor_});
   stagedBytes_ += file.size_;
@@ -184,8 +165,10 @@ bool FileBatch::Stage(const std::string& path, SpooledFile file) {
 }
 
 bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
+  const std::string folder = FolderOf(path);
+  RemoveStaleTemporaries(folder);
   std::string temporary;
-  const int descriptor = CreateTemporaryFor(path, temporary);
+  const int descriptor = CreateTemporary(folder, temporary);
   if (descriptor < 0) return false;
   if (!WriteAll(descriptor, bytes)) {
     unlink(temporary.c_str());
@@ -201,6 +184,13 @@ bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
 }
 
 std::vector<bool> FileBatch::Commit() {
+  // Each file gets the mode of the file it replaces before it goes to the
+  // disk; a file its owner could not write is not replaced.
+  std::vector<bool> replaceable;
+  for (const StagedFile& file : staged_) {
+    const Replacement target = ReplacementOf(file.path);
+    replaceable.push_back(target.allowed && KeepMode(file.descriptor, target));
+  }
   // A few files are flushed one by one, which waits for no other program's
   // writes; many small ones by flushing each file system they lie on once.
   bool flushed = true;
@@ -222,8 +212,9 @@ std::vector<bool> FileBatch::Commit() {
     }
   }
   std::vector<bool> named;
-  for (const StagedFile& file : staged_) {
-    const bool renamed = flushed && rename(file.temporary.c_str(), file.path.c_str()) == 0;
+  for (size_t i = 0; i < staged_.size(); ++i) {
+    const StagedFile& file = staged_[i];
+    const bool renamed = flushed && replaceable[i] && rename(file.temporary.c_str(), file.path.c_str()) == 0;
     if (!renamed) unlink(file.temporary.c_str());
     close(file.descriptor);
     named.push_back(renamed);

@@ -23,10 +23,8 @@ class FileBatch {
   // Removes the temporary files of what was staged and never committed.
   ~FileBatch();
 
-  // Writes the bytes to a new temporary file beside `path`. The file gets
-  // the permissions of the file it will replace, or those the umask gives
-  // a new file. False, with nothing left behind, when it cannot be
-  // written or when the file it would replace is not writable.
+  // Writes the bytes to a new temporary file beside `path`. False, with
+  // nothing left behind, when it cannot be written.
   bool Stage(const std::string& path, std::string_view bytes);
   // The same for a file already written: it moves beside `path` (on the
   // same file system) to wait for the commit.
@@ -36,8 +34,10 @@ class FileBatch {
   size_t StagedBytes() const { return stagedBytes_; }
 
   // Brings the staged files to the disk and gives each its final name, in
-  // the order they were staged; says for each whether it got it. The batch
-  // is empty afterwards.
+  // the order they were staged; says for each whether it got it. A file
+  // gets the permissions of the file it replaces, or those the umask gives
+  // a new file; a file whose owner could not write it is not replaced. The
+  // batch is empty afterwards.
   std::vector<bool> Commit();
 
  private:

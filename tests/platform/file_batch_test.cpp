@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 
@@ -76,18 +77,23 @@ TEST(FileBatch, ReplacedFilesKeepTheirModeAndReadOnlyOnesStay) {
   EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"locked.jpg", "new.jpg", "secret.jpg"}));
 }
 
-// Whatever their age: a temporary file no writer holds has no writer.
+// A temporary file with data that no writer holds has no writer, whatever
+// its age; an empty one may be one a writer has just made and not locked
+// yet, so it stays until it is old.
 TEST(FileBatch, TemporaryFilesLeftByEndedRunsAreRemoved) {
   const test::TempFolder folder;
   folder.Write(".quillmark-stale1", "x");
   folder.Write(".quillmark-fresh1", "x");
+  folder.Write(".quillmark-newborn", "");
+  const std::string oldEmpty = folder.Write(".quillmark-empty01", "");
+  fs::last_write_time(oldEmpty, fs::file_time_type::clock::now() - std::chrono::hours(1));
   const std::string held = folder.Write(".quillmark-held01", "x");
   // A run still writing holds its temporary file locked.
   const int writer = open(held.c_str(), O_RDONLY);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
   EXPECT_TRUE(WriteFileAtomically(folder / "a.jpg", "new"));
   close(writer);
-  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".quillmark-held01", "a.jpg"}));
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".quillmark-held01", ".quillmark-newborn", "a.jpg"}));
 }
 
 // A streamed file keeps the old one under its name until it is whole, and
