@@ -2,8 +2,12 @@
 // with one read into a buffer that serves every file, its rows go straight
 // to libjpeg-turbo (quality 95, 4:4:4) and the JPEG is written with one
 // write. No checks, no edits, no temporary files.
-// Usage: bench_encode_floor OUTPUT_FOLDER INPUT.bmp...
+// With --safe, each JPEG is written as a run must write it (a new temporary
+// file beside its target, locked; the stat of the file it replaces; the
+// rename), without the flush: what those promises alone cost.
+// Usage: bench_encode_floor [--safe] OUTPUT_FOLDER INPUT.bmp...
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,11 +54,29 @@ bool Encode(const std::vector<unsigned char>& file, size_t size, jpeg_compress_s
   return true;
 }
 
+bool WriteOutput(const std::string& path, const unsigned char* bytes, unsigned long size, bool safe) {
+  const std::string temporary = path.substr(0, path.rfind('/') + 1) + ".floor-" + path.substr(path.rfind('/') + 1);
+  const int out = safe ? open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)
+                       : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) return false;
+  bool written = write(out, bytes, size) == static_cast<ssize_t>(size);
+  if (safe) {
+    struct stat replaced {};
+    written = flock(out, LOCK_EX | LOCK_NB) == 0 && written;
+    stat(path.c_str(), &replaced);
+    written = rename(temporary.c_str(), path.c_str()) == 0 && written;
+  }
+  close(out);
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool safe = argc > 1 && std::strcmp(argv[1], "--safe") == 0;
+  if (safe) --argc, ++argv;
   if (argc < 3) {
-    std::fputs("usage: bench_encode_floor OUTPUT_FOLDER INPUT.bmp...\n", stderr);
+    std::fputs("usage: bench_encode_floor [--safe] OUTPUT_FOLDER INPUT.bmp...\n", stderr);
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/";
@@ -88,9 +110,7 @@ int main(int argc, char** argv) {
       ++failed;
       continue;
     }
-    const int out = open((folder + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out < 0 || write(out, output, outputSize) != static_cast<ssize_t>(outputSize)) ++failed;
-    if (out >= 0) close(out);
+    if (!WriteOutput(folder + name, output, outputSize, safe)) ++failed;
     if (output != buffer.data()) std::free(output);
   }
   jpeg_destroy_compress(&jpeg);

@@ -135,7 +135,10 @@ add "T quillmark 1 thread" "$quillmark -q -i $shm/small -o $shm/rerun/q1 --threa
 add "T quillmark" "$quillmark -q -i $shm/small -o $shm/rerun/q"
 add "T encode floor" "$encode $shm/rerun/floor $shm/small/*.bmp"
 add "T encode floor x 2" "$encode $shm/rerun/floor $shm/small/s[0-2]*.bmp & $encode $shm/rerun/floor2 $shm/small/s[3-9]*.bmp; wait"
-rm -rf "$rerun" "$shm/rerun"; mkdir -p "$rerun"/{q1,q,floor,gm} "$shm"/rerun/{q1,q,floor,floor2}
+# The floor writing each file as a run must: what the promises alone cost.
+add "T safe floor" "$encode --safe $shm/rerun/safe $shm/small/*.bmp"
+add "T safe floor x 2" "$encode --safe $shm/rerun/safe $shm/small/s[0-2]*.bmp & $encode --safe $shm/rerun/safe2 $shm/small/s[3-9]*.bmp; wait"
+rm -rf "$rerun" "$shm/rerun"; mkdir -p "$rerun"/{q1,q,floor,gm} "$shm"/rerun/{q1,q,floor,floor2,safe,safe2}
 for name in "${order[@]}"; do
   [[ $name == [ST]* ]] && bash -c "${commands[$name]}" >/dev/null
 done
@@ -210,7 +213,9 @@ giant = int(sys.argv[9])
 print(f"D giant, 36000 x 36000 (3.9 GB) under ulimit -v 1 GiB: "
       + (f"{giant / 1024:.0f} MiB" if giant else "failed"))
 print(f"T / T encode floor x 2 (the default against the two cores): "
-      f"{median['T quillmark'] / median['T encode floor x 2']:.2f}")
+      f"{median['T quillmark'] / median['T encode floor x 2']:.2f}; "
+      f"against the safe floor x 2: {median['T quillmark'] / median['T safe floor x 2']:.2f}")
+print(f"T 1 thread / T safe floor: {median['T quillmark 1 thread'] / median['T safe floor']:.2f}")
 print(f"Import: {sys.argv[5]}")
 print(f"Window import: {sys.argv[6]}")
 print(f"Window convert, case A: {sys.argv[7]}")
