@@ -446,7 +446,7 @@ class ParallelJob {
     const PictureSize read = input.Layout().value_or(BmpLayout()).size;
     const PictureSize rotated = RotatedSize(read, settings_);
     const PictureSize resized = ResizedSize(rotated, settings_).value_or(rotated);
-    return std::max<uint64_t>(3 * 4 * std::max({pixels(read), pixels(rotated), pixels(resized)}), 1);
+    return 3 * 4 * std::max({pixels(read), pixels(rotated), pixels(resized)});
   }
 
   void Convert(Slot& slot, MaskNumbers masks) {
