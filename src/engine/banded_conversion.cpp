@@ -16,21 +16,16 @@ namespace quillmark {
 namespace {
 
 // What the settings and the job decide before any file is opened.
-bool ChainWorksInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry) {
+bool ChainWorksInBands(const Settings& settings, const JobSetup& setup) {
   const bool rotates = settings.doImageRotation && settings.imageRotation >= 1 && settings.imageRotation <= 359;
-  const int depth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, 24) : setup.bitDepth;
+  const bool depthByRows = setup.autoBitDepth || setup.bitDepth == 8 || setup.bitDepth == 24;
   return !setup.dryRun && setup.formatNumber == FIF_JPEG && JpegBandEncoder::Streams(setup.save.jpeg) &&
-         depth == 24 && !rotates && !settings.doImageDither;
+         depthByRows && !rotates && !settings.doImageDither;
 }
 
 int64_t BandRows(PictureSize size, const BandLimits& limits) {
   const auto rows = static_cast<int64_t>(limits.bandBytes / (static_cast<uint64_t>(size.width) * 4));
   return std::min(std::max<int64_t>(rows, 1), size.height);
-}
-
-JpegFrame FrameOf(PictureSize size, FIBITMAP* band) {
-  return {static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), FreeImage_GetDotsPerMeterX(band),
-          FreeImage_GetDotsPerMeterY(band)};
 }
 
 // The watermark of the settings placed on the file's picture, once for all
@@ -42,11 +37,11 @@ PlacedWatermark PlaceWatermarkOf(const Settings& settings, const JobSetup& setup
   return PlaceWatermark(file.outputWidth, file.outputHeight, settings, sources, TokenValuesFor(setup, file, masks));
 }
 
-// The steps of the whole picture after rotation and resize, on the band
-// whose top row is row `top` of the output: the band as the encoder takes
-// it, or nothing, with `error` saying why.
-Bitmap EditBand(Bitmap band, int top, const FileValues& file, const Settings& settings, const JobSetup& setup,
-                const PlacedWatermark& mark, std::string& error, const Checkpoint& checkpoint) {
+// The steps of the whole picture after rotation and resize, up to the
+// watermark, on the band whose top row is row `top` of the output; nothing,
+// with `error` saying why, when one fails.
+Bitmap EditBand(Bitmap band, int top, const FileValues& file, const Settings& settings, std::string& error,
+                const Checkpoint& checkpoint) {
   band = ApplyRowSteps(std::move(band), settings, error, checkpoint);
   if (!band) return nullptr;
   band = ApplyFrameToRows(std::move(band), top, file.outputWidth, file.outputHeight, settings);
@@ -55,24 +50,34 @@ Bitmap EditBand(Bitmap band, int top, const FileValues& file, const Settings& se
     return nullptr;
   }
   if (settings.doWatermark != WatermarkKind::None) {
-    band = ApplyWatermarkToRows(To24Bits(std::move(band)), top, file.outputHeight, mark);
+    band = To24Bits(std::move(band));
+    if (!band) error = "the picture could not be edited";
+  }
+  return band;
+}
+
+// The watermark's part of the band and the output depth: the band as the
+// encoder takes it, or nothing, with `error` saying why.
+Bitmap FinishBand(Bitmap band, int top, const FileValues& file, const Settings& settings, const JobSetup& setup,
+                  const PlacedWatermark& mark, std::string& error) {
+  if (settings.doWatermark != WatermarkKind::None) {
+    band = ApplyWatermarkToRows(std::move(band), top, file.outputHeight, mark);
     if (!band) {
-      error = "the picture could not be edited";
+      error = "the watermark could not be drawn";
       return nullptr;
     }
   }
-  band = ApplyBitDepth(std::move(band), 24, setup.conversion);
+  band = ApplyBitDepth(std::move(band), file.bitDepth, setup.conversion);
   if (!band) error = "the picture could not be converted to its bit depth";
   return band;
 }
 
 }  // namespace
 
-bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                     const BmpFile& input) {
-  if (!ChainWorksInBands(settings, setup, registry)) return false;
+bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const BmpFile& input) {
+  if (!ChainWorksInBands(settings, setup)) return false;
   const std::optional<BmpLayout> layout = input.Layout();
-  if (!layout || layout->runLength || layout->bitCount < 16 || ResizedSize(layout->size, settings)) return false;
+  if (!layout || layout->runLength || ResizedSize(layout->size, settings)) return false;
   const PictureSize size = layout->size;
   return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3 >= setup.bands.from;
 }
@@ -81,7 +86,7 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
                                              const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                              BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
   SpooledFile spool;
-  if (!ConvertsInBands(settings, setup, registry, input) || !spool.Open(setup.outputFolder)) return std::nullopt;
+  if (!ConvertsInBands(settings, setup, input) || !spool.Open(setup.outputFolder)) return std::nullopt;
   const std::unique_ptr<BmpBands> bands = BmpBands::Open(std::move(input));
   const PictureSize size = bands->Size();
   const int64_t rows = BandRows(size, setup.bands);
@@ -89,32 +94,37 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
   const bool upward = settings.doImageFlipVertical != 0;
   file.outputWidth = static_cast<int>(size.width);
   file.outputHeight = static_cast<int>(size.height);
-  // Made with the first band, whose resolution the JPEG's header gives.
+  // Made with the first band, whose resolution and depth the JPEG's header gives.
   std::optional<JpegBandEncoder> encoder;
   PlacedWatermark mark;
   for (int64_t done = 0; done < size.height; done += rows) {
     const int64_t count = std::min(rows, size.height - done);
+    const int top = static_cast<int>(done);
     BmpReadResult read = bands->Read(upward ? size.height - done - count : done, count);
     if (!read.bitmap) {
       error = read.error;
       return EncodedPicture();
     }
+    if (!encoder) file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(read.bitmap.get()));
+    Bitmap band = EditBand(std::move(read.bitmap), top, file, settings, error, checkpoint);
+    if (!band) return EncodedPicture();
     if (!encoder) {
-      file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(read.bitmap.get()));
-      file.bitDepth = setup.autoBitDepth ? AutoBitDepth(registry, setup.conversion, file.sourceBitDepth)
-                                         : setup.bitDepth;
-      if (file.bitDepth != 24) return std::nullopt;
+      // As for the whole picture, the depth also holds what the edits made
+      // of it, and the watermark may name that depth.
+      const int edited = static_cast<int>(FreeImage_GetBPP(band.get()));
+      file.bitDepth = setup.autoBitDepth
+                          ? AutoBitDepth(registry, setup.conversion, std::max(file.sourceBitDepth, edited))
+                          : setup.bitDepth;
       mark = PlaceWatermarkOf(settings, setup, file, masks);
       if (mark.failed) {
         error = "the watermark could not be drawn";
         return EncodedPicture();
       }
     }
-    const Bitmap band =
-        EditBand(std::move(read.bitmap), static_cast<int>(done), file, settings, setup, mark, error, checkpoint);
+    band = FinishBand(std::move(band), top, file, settings, setup, mark, error);
     if (!band) return EncodedPicture();
     if (!encoder) {
-      encoder.emplace(FrameOf(size, band.get()), setup.save.jpeg,
+      encoder.emplace(JpegBandEncoder::FrameOf(size, band.get()), setup.save.jpeg,
                       [&spool](std::string_view bytes) { return spool.Append(bytes); });
     }
     if (!encoder->Write(band.get())) break;

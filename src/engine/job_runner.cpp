@@ -442,7 +442,7 @@ class ParallelJob {
   // a conversion in bands holds a few bands only.
   uint64_t PictureCost(const BmpFile& input) const {
     const auto pixels = [](PictureSize size) { return static_cast<uint64_t>(size.width * size.height); };
-    if (ConvertsInBands(settings_, setup_, registry_, input)) return kBandedConversionBytes;
+    if (ConvertsInBands(settings_, setup_, input)) return kBandedConversionBytes;
     const PictureSize read = input.Layout().value_or(BmpLayout()).size;
     const PictureSize rotated = RotatedSize(read, settings_);
     const PictureSize resized = ResizedSize(rotated, settings_).value_or(rotated);

@@ -92,6 +92,29 @@ struct MemoryDestination {
   }
 };
 
+// How FreeImage's writer hands a picture's rows to libjpeg: 24-bit rows as
+// they are, rows of a palette expanded to colours, grey rows as they are or,
+// for a ramp from white to black, turned around.
+enum class RowForm { Colour, Palette, Grey, ReversedGrey, None };
+
+RowForm FormOf(FIBITMAP* picture) {
+  const unsigned bits = FreeImage_GetBPP(picture);
+  if (bits == 24) return RowForm::Colour;
+  if (bits != 8) return RowForm::None;
+  switch (FreeImage_GetColorType(picture)) {
+    case FIC_MINISBLACK:
+      return RowForm::Grey;
+    case FIC_MINISWHITE:
+      return RowForm::ReversedGrey;
+    case FIC_PALETTE:
+      return RowForm::Palette;
+    default:
+      return RowForm::None;
+  }
+}
+
+int ComponentsOf(RowForm form) { return form == RowForm::Grey || form == RowForm::ReversedGrey ? 1 : 3; }
+
 JpegFrame FrameOf(FIBITMAP* picture) {
   return {FreeImage_GetWidth(picture), FreeImage_GetHeight(picture), FreeImage_GetDotsPerMeterX(picture),
           FreeImage_GetDotsPerMeterY(picture)};
@@ -99,10 +122,11 @@ JpegFrame FrameOf(FIBITMAP* picture) {
 
 // The parameters FreeImage's writer sets, in its order.
 void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const JpegOptions& options) {
+  const bool grey = frame.components == 1;
   info.image_width = frame.width;
   info.image_height = frame.height;
-  info.in_color_space = FI_RGBA_RED == 2 ? JCS_EXT_BGR : JCS_EXT_RGB;
-  info.input_components = 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : FI_RGBA_RED == 2 ? JCS_EXT_BGR : JCS_EXT_RGB;
+  info.input_components = frame.components;
   jpeg_set_defaults(&info);
   if (options.encoding == JpegEncoding::Progressive) jpeg_simple_progression(&info);
   if (options.encoding == JpegEncoding::BaselineOptimized) info.optimize_coding = TRUE;
@@ -113,7 +137,8 @@ void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const Jpe
     info.write_JFIF_header = FALSE;
     info.write_Adobe_marker = FALSE;
   }
-  if (const Subsampling* sampling = Entry(kSubsamplings, options.subsampling)) {
+  const Subsampling* sampling = grey ? nullptr : Entry(kSubsamplings, options.subsampling);
+  if (sampling) {
     info.comp_info[0].h_samp_factor = sampling->horizontal;
     info.comp_info[0].v_samp_factor = sampling->vertical;
     for (int chroma = 1; chroma <= 2; ++chroma) {
@@ -125,14 +150,25 @@ void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const Jpe
 }
 
 // The picture's rows, or a band's, a few at a time: FreeImage keeps the
-// bottom row first, JPEG starts at the top.
-void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture) {
+// bottom row first, JPEG starts at the top. `scratch` holds rows that are
+// expanded or turned around on their way.
+void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture, std::vector<BYTE>& scratch) {
   constexpr int kBatch = 16;
+  const RowForm form = FormOf(picture);
+  const unsigned width = FreeImage_GetWidth(picture);
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(ComponentsOf(form));
+  if (form == RowForm::Palette || form == RowForm::ReversedGrey) scratch.resize(rowBytes * kBatch);
   std::array<JSAMPROW, kBatch> rows{};
   const int height = static_cast<int>(FreeImage_GetHeight(picture));
   for (int done = 0; done < height;) {
     const int count = std::min(kBatch, height - done);
-    for (int i = 0; i < count; ++i) rows[static_cast<size_t>(i)] = FreeImage_GetScanLine(picture, height - 1 - done - i);
+    for (int i = 0; i < count; ++i) {
+      BYTE* line = FreeImage_GetScanLine(picture, height - 1 - done - i);
+      BYTE* row = form == RowForm::Colour || form == RowForm::Grey ? line : scratch.data() + rowBytes * i;
+      if (form == RowForm::Palette) FreeImage_ConvertLine8To24(row, line, static_cast<int>(width), FreeImage_GetPalette(picture));
+      if (form == RowForm::ReversedGrey) std::transform(line, line + width, row, [](BYTE v) { return BYTE(255 - v); });
+      rows[static_cast<size_t>(i)] = row;
+    }
     jpeg_write_scanlines(&info, rows.data(), static_cast<JDIMENSION>(count));
     done += count;
   }
@@ -140,7 +176,8 @@ void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture) {
 
 // Kept apart from anything with a destructor: a libjpeg error jumps out of
 // the middle of it.
-bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& destination) {
+bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& destination,
+              std::vector<BYTE>& scratch) {
   jpeg_compress_struct info{};
   ErrorExit error;
   info.err = error.Manager();
@@ -155,7 +192,7 @@ bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& 
   info.dest = &destination.manager;
   SetParameters(info, FrameOf(picture), options);
   jpeg_start_compress(&info, TRUE);
-  WriteRows(info, picture);
+  WriteRows(info, picture, scratch);
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   return !destination.failed;
@@ -172,6 +209,7 @@ struct JpegBandEncoder::State {
   Sink sink;
   bool created = false;
   bool failed = false;
+  std::vector<BYTE> scratch;  // rows on their way to libjpeg
   std::array<JOCTET, 64 * 1024> block{};
 
   static State& Of(j_compress_ptr info) { return *reinterpret_cast<State*>(info->client_data); }
@@ -218,7 +256,7 @@ bool Begin(BandState& state, const JpegFrame& frame, const JpegOptions& options)
 
 bool WriteBand(BandState& state, FIBITMAP* band) {
   if (setjmp(state.error.jump)) return false;
-  WriteRows(state.info, band);
+  WriteRows(state.info, band, state.scratch);
   return true;
 }
 
@@ -245,7 +283,9 @@ bool JpegBandEncoder::Streams(const JpegOptions& options) {
 }
 
 bool JpegBandEncoder::Write(FIBITMAP* band) {
-  if (state_->failed || FreeImage_GetBPP(band) != 24 || FreeImage_GetWidth(band) != state_->info.image_width) {
+  const RowForm form = FormOf(band);
+  if (state_->failed || form == RowForm::None || ComponentsOf(form) != state_->info.input_components ||
+      FreeImage_GetWidth(band) != state_->info.image_width) {
     state_->failed = true;
     return false;
   }
@@ -256,6 +296,11 @@ bool JpegBandEncoder::Write(FIBITMAP* band) {
 bool JpegBandEncoder::Finish() {
   if (!state_->failed && !End(*state_)) state_->failed = true;
   return !state_->failed;
+}
+
+JpegFrame JpegBandEncoder::FrameOf(PictureSize size, FIBITMAP* band) {
+  return {static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), FreeImage_GetDotsPerMeterX(band),
+          FreeImage_GetDotsPerMeterY(band), ComponentsOf(FormOf(band))};
 }
 
 JpegOptions JpegOptionsOf(const Settings& settings) {
@@ -280,7 +325,8 @@ std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, const JpegOpti
     bytes.reserve(static_cast<size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture) / 4);
     MemoryDestination destination;
     destination.bytes = &bytes;
-    if (!Compress(picture, options, destination)) bytes.clear();
+    std::vector<BYTE> scratch;
+    if (!Compress(picture, options, destination, scratch)) bytes.clear();
   } catch (const std::bad_alloc&) {
     bytes.clear();
   }

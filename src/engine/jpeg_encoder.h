@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/freeimage.h"
+#include "engine/bitmap.h"
 
 #include <functional>
 #include <memory>
@@ -37,17 +38,20 @@ int JpegSaveFlags(const JpegOptions& options);
 // An encoding error gives no bytes.
 std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, const JpegOptions& options);
 
-// What the JPEG headers say of the picture: its size and resolution.
+// What the JPEG headers say of the picture: its size, resolution and
+// components (1 for grey, 3 for colour).
 struct JpegFrame {
   unsigned width = 0, height = 0;
   unsigned dotsPerMeterX = 0, dotsPerMeterY = 0;
+  int components = 3;
 };
 
-// Encodes a 24-bit picture handed over a band of rows at a time, top band
-// first, into the bytes EncodeJpegDirectly gives for the whole picture;
-// the bytes go to the sink as they are made. Only the baseline encodings
-// stream: progressive and optimised ones hold the whole picture's
-// coefficients in libjpeg.
+// Encodes a picture handed over a band of rows at a time, top band first,
+// into the bytes FreeImage's JPEG writer gives for the whole picture: a
+// 24-bit picture, or an 8-bit one, grey or of a palette. The bytes go to
+// the sink as they are made. Only the baseline encodings stream:
+// progressive and optimised ones hold the whole picture's coefficients in
+// libjpeg.
 class JpegBandEncoder {
  public:
   // Takes the next bytes; false stops the encoding.
@@ -59,6 +63,8 @@ class JpegBandEncoder {
   JpegBandEncoder& operator=(const JpegBandEncoder&) = delete;
 
   static bool Streams(const JpegOptions& options);
+  // The frame of a picture of `size` whose bands are like this one.
+  static JpegFrame FrameOf(PictureSize size, FIBITMAP* band);
   // The band's rows, its top row first; false once anything failed.
   bool Write(FIBITMAP* band);
   // Ends the picture; false when any step failed or the sink refused.

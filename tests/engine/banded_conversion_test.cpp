@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,43 @@ std::string Bmp(int width, int height, uint16_t bits, uint32_t compression = 0, 
   return {bytes.begin(), bytes.end()};
 }
 
+std::string PaletteBmp(int width, int height, uint16_t bits, std::vector<uint8_t> palette) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bitCount = bits;
+  spec.palette = std::move(palette);
+  spec.pixels = test::RandomRows(width, std::abs(height), bits, 12);
+  const std::vector<uint8_t> bytes = test::BuildBmp(spec);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::vector<uint8_t> GreyRamp() {
+  std::vector<uint8_t> palette;
+  for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  return palette;
+}
+
+// Runs of up to 5 pixels, each row ended, then the end of the picture.
+std::string Rle8Bmp(int width, int height) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bitCount = 8;
+  spec.compression = 1;
+  spec.palette = test::RandomPalette(256, 4, 6);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += 5) {
+      spec.pixels.push_back(static_cast<uint8_t>(std::min(5, width - x)));
+      spec.pixels.push_back(static_cast<uint8_t>(x * 7 + y * 13));
+    }
+    spec.pixels.insert(spec.pixels.end(), {0, 0});
+  }
+  spec.pixels.insert(spec.pixels.end(), {0, 1});
+  const std::vector<uint8_t> bytes = test::BuildBmp(spec);
+  return {bytes.begin(), bytes.end()};
+}
+
 // A picture converted in bands of a few rows gives the bytes of the whole
 // picture, for every BMP layout that converts in bands and every chain
 // that may; the others convert whole.
@@ -47,9 +85,12 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
       {"16 bits, 5-5-5", Bmp(kWidth, kHeight, 16), true},
       {"16 bits, 5-6-5 fields, top-down", Bmp(kWidth, -kHeight, 16, 3, {0xF800, 0x07E0, 0x001F}), true},
       {"32 bits, other fields", Bmp(kWidth, kHeight, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}), true},
-      {"8-bit palette", Bmp(kWidth, kHeight, 8, 0, {}, 256), false},
-      {"4-bit palette", Bmp(kWidth, kHeight, 4, 0, {}, 16), false},
-      {"1 bit", Bmp(kWidth, kHeight, 1, 0, {}, 2), false},
+      {"8-bit palette", Bmp(kWidth, kHeight, 8, 0, {}, 256), true},
+      {"4-bit palette, top-down", Bmp(kWidth, -kHeight, 4, 0, {}, 16), true},
+      {"1 bit", Bmp(kWidth, kHeight, 1, 0, {}, 2), true},
+      {"1 bit, white first", PaletteBmp(kWidth, kHeight, 1, {255, 255, 255, 0, 0, 0, 0, 0}), true},
+      {"8-bit grey ramp", PaletteBmp(kWidth, kHeight, 8, GreyRamp()), true},
+      {"RLE8", Rle8Bmp(kWidth, kHeight), false},
   };
   const struct {
     const char* name;
@@ -108,7 +149,7 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
         std::filesystem::create_directories(output);
         JobSetup setup = test::PreparedSetup(settings, output);
         setup.bands = banded ? BandLimits{0, kWidth * 4 * 7} : BandLimits{UINT64_MAX};
-        EXPECT_EQ(ConvertsInBands(settings, setup, registry, BmpFile(input)), banded && picture.bands && chain.bands);
+        EXPECT_EQ(ConvertsInBands(settings, setup, BmpFile(input)), banded && picture.bands && chain.bands);
         FileValues file;
         file.inputFile = input;
         std::string error;
