@@ -77,7 +77,7 @@ Bitmap FinishBand(Bitmap band, int top, const FileValues& file, const Settings& 
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const BmpFile& input) {
   if (!ChainWorksInBands(settings, setup)) return false;
   const std::optional<BmpLayout> layout = input.Layout();
-  if (!layout || layout->runLength || ResizedSize(layout->size, settings)) return false;
+  if (!layout || ResizedSize(layout->size, settings)) return false;
   const PictureSize size = layout->size;
   return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3 >= setup.bands.from;
 }

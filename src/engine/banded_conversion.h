@@ -24,9 +24,8 @@ inline constexpr uint64_t kBandedConversionBytes = uint64_t{32} << 20;
 // Whether the file converts in bands: a dry run writes nothing to spool
 // into; the chain may hold only steps that work on rows wherever they lie
 // (flips, colour, greyscale, threshold, frame and watermark; no rotation,
-// resize or dither); the output is a baseline JPEG; the BMP is not
-// run-length encoded, and its pixels take at least `setup.bands.from` bytes
-// at 3 bytes a pixel.
+// resize or dither); the output is a baseline JPEG; the BMP's pixels take
+// at least `setup.bands.from` bytes at 3 bytes a pixel.
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const BmpFile& input);
 
 // Converts the file in bands into a spooled file in the output folder; the

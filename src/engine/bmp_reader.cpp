@@ -216,12 +216,83 @@ struct RowBand {
   int64_t rows = 0;
 };
 
+// A run-length stream read a window at a time, so that no stream is ever
+// held whole.
+class RleStream {
+ public:
+  RleStream(const ByteSource& source, uint64_t offset)
+      : source_(source), offset_(offset), size_(offset > source.Size() ? 0 : source.Size() - offset) {}
+
+  // The `length` bytes from `pos`, valid until the next call; nothing when
+  // the stream ends before them.
+  const uint8_t* At(uint64_t pos, size_t length) {
+    if (pos > size_ || length > size_ - pos) return nullptr;
+    if (pos < start_ || pos + length > start_ + window_.size()) {
+      window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, size_ - pos)));
+      start_ = pos;
+      if (!source_.Read(offset_ + pos, window_.data(), window_.size())) {
+        window_.clear();
+        return nullptr;
+      }
+    }
+    return window_.data() + (pos - start_);
+  }
+
+ private:
+  static constexpr size_t kWindow = size_t{1} << 20;
+  const ByteSource& source_;
+  uint64_t offset_;
+  uint64_t size_;
+  uint64_t start_ = 0;
+  std::vector<uint8_t> window_;
+};
+
+}  // namespace
+
+// Where a run-length decoder stands: the next byte of the stream and the
+// pixel it writes next, in file rows.
+struct RleState {
+  uint64_t pos = 0;
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+// Where the decoder stands as it reaches every kRleStep-th file row, so
+// that a band is decoded from near its first row: rows are found only by
+// reading those before them.
+struct RleIndex {
+  static constexpr int64_t kRleStep = 64;
+  std::string error;  // the stream's fault, as the whole reader reports it
+  std::vector<RleState> marks;
+
+  RleState Before(int64_t row) const {
+    const auto mark = static_cast<size_t>(row / kRleStep);
+    return mark < marks.size() ? marks[mark] : marks.back();
+  }
+};
+
+namespace {
+
 // The picture as it is laid out in the file, and the bitmap it becomes: the
-// whole picture, or one band of its rows.
+// whole picture, or one band of its rows. A band of a run-length picture
+// is decoded from its index.
 class Decoder {
  public:
-  Decoder(const ByteSource& source, const Header& header, RowBand band)
-      : source_(source), header_(header), band_(band) {}
+  Decoder(const ByteSource& source, const Header& header, RowBand band, const RleIndex* index = nullptr)
+      : source_(source), header_(header), band_(band), index_(index) {}
+
+  // Reads the run-length stream once, checking it as the whole reader
+  // does, and notes where each step of rows starts.
+  RleIndex IndexRle() {
+    RleIndex index;
+    RleStream stream(source_, PixelOffset(PaletteEnd()));
+    RleState state;
+    index.error = RunRle(stream, state, false, &index.marks);
+    // Past the end of the stream nothing is left to write.
+    state.y = header_.height;
+    index.marks.push_back(state);
+    return index;
+  }
 
   BmpReadResult Decode() {
     std::string error;
@@ -270,14 +341,20 @@ class Decoder {
 
   // The palette as the file gives it. FreeImage's palette has room for
   // 2^bpp entries; those the file does not give keep FreeImage's grey ramp.
-  std::string ReadPalette(std::vector<RGBQUAD>& palette, uint64_t& afterPalette) const {
+  unsigned PaletteCount() const {
     const unsigned available = 1u << header_.bitCount;
-    unsigned count = header_.kind == HeaderKind::Os2Version1 ? available : header_.colorsUsed;
-    if (count == 0 || count > available) count = available;
-    const size_t entrySize = header_.kind == HeaderKind::Os2Version1 ? 3 : 4;
+    const unsigned count = header_.kind == HeaderKind::Os2Version1 ? available : header_.colorsUsed;
+    return count == 0 || count > available ? available : count;
+  }
+  size_t PaletteEntrySize() const { return header_.kind == HeaderKind::Os2Version1 ? 3 : 4; }
+  uint64_t PaletteEnd() const { return header_.paletteOffset + uint64_t{PaletteCount()} * PaletteEntrySize(); }
+
+  std::string ReadPalette(std::vector<RGBQUAD>& palette, uint64_t& afterPalette) const {
+    const unsigned count = PaletteCount();
+    const size_t entrySize = PaletteEntrySize();
     std::vector<uint8_t> bytes(count * entrySize);
     if (!source_.Read(header_.paletteOffset, bytes.data(), bytes.size())) return "truncated palette";
-    afterPalette = header_.paletteOffset + bytes.size();
+    afterPalette = PaletteEnd();
     for (unsigned i = 0; i < count; ++i) {
       const uint8_t* entry = bytes.data() + i * entrySize;
       palette.push_back({entry[0], entry[1], entry[2], entrySize == 4 ? entry[3] : BYTE{0}});
@@ -299,13 +376,19 @@ class Decoder {
     if (std::string error = ReadPalette(palette, afterPalette); !error.empty()) return error;
     const uint64_t offset = PixelOffset(afterPalette);
     if (header_.compression == kRle4 || header_.compression == kRle8) {
+      if (offset > source_.Size()) return "truncated pixel data";
       // The whole stream is checked before the picture is allocated, so a
-      // tiny file cannot make us allocate a huge picture it does not fill.
-      std::vector<uint8_t> data;
-      if (std::string error = ReadRle(offset, data); !error.empty()) return error;
+      // tiny file cannot make us allocate a huge picture it does not fill;
+      // an index has checked it already.
+      RleStream stream(source_, offset);
+      RleState state;
+      if (std::string error = index_ ? index_->error : RunRle(stream, state, false); !error.empty()) return error;
       if (!AllocateIndexed(bpp, palette)) return "out of memory";
-      for (int y = 0; y < Height(); ++y) std::memset(Scanline(y), 0, FreeImage_GetPitch(bitmap_.get()));
-      return RunRle(data, true);
+      for (int64_t y = FirstFileRow(); y < FirstFileRow() + band_.rows; ++y) {
+        std::memset(Scanline(y), 0, FreeImage_GetPitch(bitmap_.get()));
+      }
+      state = index_ ? index_->Before(FirstFileRow()) : RleState();
+      return RunRle(stream, state, true);
     }
     if (std::string error = CheckPixelData(offset); !error.empty()) return error;
     if (!AllocateIndexed(bpp, palette)) return "out of memory";
@@ -407,15 +490,9 @@ class Decoder {
     }
   }
 
-  std::string ReadRle(uint64_t offset, std::vector<uint8_t>& data) const {
-    if (offset > source_.Size()) return "truncated pixel data";
-    data.resize(source_.Size() - offset);
-    if (!source_.Read(offset, data.data(), data.size())) return "truncated pixel data";
-    return RunRle(data, false);
-  }
-
   void PutIndex(int64_t x, int64_t y, uint8_t index) const {
-    if (x >= header_.width || y >= header_.height) return;  // runs past the picture are clipped
+    // Runs past the picture are clipped, and so are rows outside the band.
+    if (x >= header_.width || y < FirstFileRow() || y >= FirstFileRow() + band_.rows) return;
     BYTE* line = Scanline(y);
     if (header_.bitCount == 8) {
       line[x] = index;
@@ -428,21 +505,25 @@ class Decoder {
 
   // Run-length data: pairs of a count and a value, or an escape (count 0)
   // for end of line (0), end of picture (1), a jump (2) or a literal run.
-  // Without `write` it only checks that the stream fills the picture.
-  std::string RunRle(const std::vector<uint8_t>& data, bool write) const {
+  // Runs from `state` to the end of the picture; with `write`, only as far
+  // as the band, whose pixels it writes. Without, it checks that the stream
+  // fills the picture, and notes in `marks` where each step of rows starts.
+  std::string RunRle(RleStream& stream, RleState& state, bool write, std::vector<RleState>* marks = nullptr) const {
     const bool four = header_.bitCount == 4;
     // Index `i` of a run whose nibbles (RLE4) or bytes (RLE8) start at `bytes`.
     const auto indexAt = [four](const uint8_t* bytes, unsigned i) -> uint8_t {
       return four ? (i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0F) : bytes[i];
     };
-    int64_t x = 0, y = 0;
-    size_t pos = 0;
-    while (y < header_.height) {
-      if (pos + 2 > data.size()) {
+    const int64_t end = write ? FirstFileRow() + band_.rows : header_.height;
+    auto& [pos, x, y] = state;
+    while (y < end) {
+      while (marks && static_cast<int64_t>(marks->size()) * RleIndex::kRleStep <= y) marks->push_back(state);
+      const uint8_t* op = stream.At(pos, 2);
+      if (!op) {
         const bool lastRowFull = y == header_.height - 1 && x >= header_.width;
         return lastRowFull ? std::string() : "RLE data ends before the end of the picture";
       }
-      const uint8_t count = data[pos], value = data[pos + 1];
+      const uint8_t count = op[0], value = op[1];
       pos += 2;
       if (count > 0) {
         const uint8_t pair[1] = {value};
@@ -453,13 +534,15 @@ class Decoder {
       } else if (value == 1) {
         break;
       } else if (value == 2) {
-        if (pos + 2 > data.size()) return "RLE data ends inside a jump";
-        x += data[pos], y += data[pos + 1];
+        const uint8_t* jump = stream.At(pos, 2);
+        if (!jump) return "RLE data ends inside a jump";
+        x += jump[0], y += jump[1];
         pos += 2;
       } else {
         const size_t bytes = four ? (value + 1u) / 2 : value;
-        if (pos + bytes > data.size()) return "RLE data ends inside a literal run";
-        for (unsigned i = 0; write && i < value; ++i) PutIndex(x + i, y, indexAt(data.data() + pos, i));
+        const uint8_t* run = stream.At(pos, bytes);
+        if (!run) return "RLE data ends inside a literal run";
+        for (unsigned i = 0; write && i < value; ++i) PutIndex(x + i, y, indexAt(run, i));
         x += value;
         pos += (bytes + 1) & ~size_t{1};
       }
@@ -470,6 +553,7 @@ class Decoder {
   const ByteSource& source_;
   const Header& header_;
   RowBand band_;
+  const RleIndex* index_;
   Bitmap bitmap_;
 };
 
@@ -537,9 +621,7 @@ BmpFile::~BmpFile() = default;
 std::optional<BmpLayout> BmpFile::Layout() const {
   if (!state_->headerRead) return std::nullopt;
   const Header& header = state_->header;
-  return BmpLayout{{header.width, header.height},
-                   header.bitCount,
-                   header.compression == kRle4 || header.compression == kRle8};
+  return BmpLayout{{header.width, header.height}, header.bitCount};
 }
 
 BmpReadResult BmpFile::Read(const BmpLimits& limits) const {
@@ -552,19 +634,26 @@ BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& lim
 }
 
 std::unique_ptr<BmpBands> BmpBands::Open(BmpFile file) {
-  const std::optional<BmpLayout> layout = file.Layout();
-  if (!layout || layout->runLength) return nullptr;
-  return std::unique_ptr<BmpBands>(new BmpBands(std::move(file)));
+  if (!file.Layout()) return nullptr;
+  auto bands = std::unique_ptr<BmpBands>(new BmpBands(std::move(file)));
+  const Header& header = bands->file_.state_->header;
+  if (header.compression == kRle4 || header.compression == kRle8) {
+    bands->runLengths_ = std::make_unique<RleIndex>(
+        Decoder(*bands->file_.state_->source, header, {0, header.height}).IndexRle());
+  }
+  return bands;
 }
 
 BmpBands::BmpBands(BmpFile file) : file_(std::move(file)) {}
+
+BmpBands::~BmpBands() = default;
 
 PictureSize BmpBands::Size() const { return {file_.state_->header.width, file_.state_->header.height}; }
 
 BmpReadResult BmpBands::Read(int64_t top, int64_t rows) const {
   const Header& header = file_.state_->header;
   if (top < 0 || rows <= 0 || top + rows > header.height) return {nullptr, "no such rows"};
-  return Decoder(*file_.state_->source, header, {top, rows}).Decode();
+  return Decoder(*file_.state_->source, header, {top, rows}, runLengths_.get()).Decode();
 }
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) { return BmpFile(path).Read(limits); }

@@ -27,11 +27,11 @@ struct BmpReadResult {
 // What a BMP's header declares.
 struct BmpLayout {
   PictureSize size;
-  int bitCount = 0;        // as the file gives it
-  bool runLength = false;  // whose rows are found only by reading those before them
+  int bitCount = 0;  // as the file gives it
 };
 
 class BmpBands;
+struct RleIndex;
 
 // A BMP file opened once for all a conversion asks of it: its layout, and
 // its pixels whole or a band at a time. A small file is read at once.
@@ -55,13 +55,15 @@ class BmpFile {
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {});
 
 // A BMP read a band of rows at a time, so that a picture of any size passes
-// through a little memory. Only uncompressed pictures, whose rows are found
-// without reading those before them, and without the size limit: no band
-// holds the whole picture.
+// through a little memory, without the size limit: no band holds the whole
+// picture. The rows of a run-length encoded picture are found only by
+// reading those before them: its stream is read once when it opens, to note
+// where every few rows start.
 class BmpBands {
  public:
-  // Nothing for a file that is no such BMP.
+  // Nothing for a file that is no BMP.
   static std::unique_ptr<BmpBands> Open(BmpFile file);
+  ~BmpBands();
 
   PictureSize Size() const;
   // `rows` rows from row `top` (0 is the top row) as the bitmap the whole
@@ -73,6 +75,7 @@ class BmpBands {
  private:
   explicit BmpBands(BmpFile file);
   BmpFile file_;
+  std::unique_ptr<RleIndex> runLengths_;  // for a run-length encoded picture
 };
 
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits = {});

@@ -47,22 +47,45 @@ std::vector<uint8_t> GreyRamp() {
   return palette;
 }
 
-// Runs of up to 5 pixels, each row ended, then the end of the picture.
-std::string Rle8Bmp(int width, int height) {
+// Encoded and literal runs, now and then a jump over a few rows, and the
+// end of the picture a few rows below its top: the rows of such a picture
+// are found only by reading those before them.
+std::string RleBmp(int width, int height, uint16_t bits) {
   BmpSpec spec;
   spec.width = width;
   spec.height = height;
-  spec.bitCount = 8;
-  spec.compression = 1;
-  spec.palette = test::RandomPalette(256, 4, 6);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; x += 5) {
-      spec.pixels.push_back(static_cast<uint8_t>(std::min(5, width - x)));
-      spec.pixels.push_back(static_cast<uint8_t>(x * 7 + y * 13));
+  spec.bitCount = bits;
+  spec.compression = bits == 8 ? 1 : 2;
+  spec.palette = test::RandomPalette(1 << bits, 4, 6);
+  std::vector<uint8_t>& out = spec.pixels;
+  const auto index = [bits](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % (1 << bits)); };
+  for (int y = 0; y < height - 3; ++y) {
+    int x = 0;
+    if (y % 11 == 5) {
+      out.insert(out.end(), {0, 2, 3, 4});
+      x = 3, y += 4;
     }
-    spec.pixels.insert(spec.pixels.end(), {0, 0});
+    while (x < width) {
+      const int count = std::min(x % 3 == 2 ? 6 : 5, width - x);
+      if (count >= 3 && x % 3 == 2) {
+        out.insert(out.end(), {0, static_cast<uint8_t>(count)});
+        std::vector<uint8_t> run;
+        for (int i = 0; i < count; ++i) {
+          if (bits == 8) run.push_back(index(x + i, y));
+          else if (i % 2 == 0) run.push_back(static_cast<uint8_t>(index(x + i, y) << 4));
+          else run.back() |= index(x + i, y);
+        }
+        if (run.size() % 2 == 1) run.push_back(0);
+        out.insert(out.end(), run.begin(), run.end());
+      } else {
+        const uint8_t value = bits == 8 ? index(x, y) : static_cast<uint8_t>(index(x, y) << 4 | index(x + 1, y));
+        out.insert(out.end(), {static_cast<uint8_t>(count), value});
+      }
+      x += count;
+    }
+    out.insert(out.end(), {0, 0});
   }
-  spec.pixels.insert(spec.pixels.end(), {0, 1});
+  out.insert(out.end(), {0, 1});
   const std::vector<uint8_t> bytes = test::BuildBmp(spec);
   return {bytes.begin(), bytes.end()};
 }
@@ -90,7 +113,9 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
       {"1 bit", Bmp(kWidth, kHeight, 1, 0, {}, 2), true},
       {"1 bit, white first", PaletteBmp(kWidth, kHeight, 1, {255, 255, 255, 0, 0, 0, 0, 0}), true},
       {"8-bit grey ramp", PaletteBmp(kWidth, kHeight, 8, GreyRamp()), true},
-      {"RLE8", Rle8Bmp(kWidth, kHeight), false},
+      // Tall enough for the jumps to cross the steps of rows its index notes.
+      {"RLE8", RleBmp(kWidth, 3 * kHeight, 8), true},
+      {"RLE4", RleBmp(kWidth, 3 * kHeight, 4), true},
   };
   const struct {
     const char* name;
@@ -167,20 +192,25 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
 // left in the output folder.
 TEST(BandedConversion, ATruncatedFileFailsAsWhole) {
   const test::TempFolder folder;
-  const std::string bytes = Bmp(40, 40, 24);
-  const std::string input = folder.Write("cut.bmp", bytes.substr(0, bytes.size() - 100));
-  Settings settings;
-  ApplyDefaultSettings(settings, true, Edition{}, {});
-  const std::string output = folder / "out/";
-  std::filesystem::create_directories(output);
-  JobSetup setup = test::PreparedSetup(settings, output);
-  setup.bands = {0, 40 * 4 * 8};
-  FileValues file;
-  file.inputFile = input;
-  std::string error;
-  EXPECT_FALSE(ConvertFile(settings, setup, InputList{}, BuildFormatRegistry(), {}, file, error));
-  EXPECT_EQ(error, "truncated pixel data");
-  EXPECT_TRUE(std::filesystem::is_empty(output));
+  for (const std::string& bytes : {Bmp(40, 40, 24), RleBmp(40, 40, 8)}) {
+    const std::string input = folder.Write("cut.bmp", bytes.substr(0, bytes.size() - 100));
+    Settings settings;
+    ApplyDefaultSettings(settings, true, Edition{}, {});
+    const std::string output = folder / "out/";
+    std::filesystem::create_directories(output);
+    std::string errors[2];
+    for (const bool banded : {false, true}) {
+      JobSetup setup = test::PreparedSetup(settings, output);
+      setup.bands = banded ? BandLimits{0, 40 * 4 * 8} : BandLimits{UINT64_MAX};
+      ASSERT_EQ(ConvertsInBands(settings, setup, BmpFile(input)), banded);
+      FileValues file;
+      file.inputFile = input;
+      EXPECT_FALSE(ConvertFile(settings, setup, InputList{}, BuildFormatRegistry(), {}, file, errors[banded]));
+      EXPECT_TRUE(std::filesystem::is_empty(output));
+    }
+    EXPECT_FALSE(errors[0].empty());
+    EXPECT_EQ(errors[1], errors[0]);
+  }
 }
 
 }  // namespace
