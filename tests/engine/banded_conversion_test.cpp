@@ -110,6 +110,7 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
       {"32 bits, other fields", Bmp(kWidth, kHeight, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}), true},
       {"8-bit palette", Bmp(kWidth, kHeight, 8, 0, {}, 256), true},
       {"4-bit palette, top-down", Bmp(kWidth, -kHeight, 4, 0, {}, 16), true},
+      {"2 bits", Bmp(kWidth, kHeight, 2, 0, {}, 4), true},
       {"1 bit", Bmp(kWidth, kHeight, 1, 0, {}, 2), true},
       {"1 bit, white first", PaletteBmp(kWidth, kHeight, 1, {255, 255, 255, 0, 0, 0, 0, 0}), true},
       {"8-bit grey ramp", PaletteBmp(kWidth, kHeight, 8, GreyRamp()), true},
