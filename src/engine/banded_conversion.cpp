@@ -82,12 +82,14 @@ bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const BmpF
   return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3 >= setup.bands.from;
 }
 
-std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
-                                             const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                                             BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
-  SpooledFile spool;
-  if (!ConvertsInBands(settings, setup, input) || !spool.Open(setup.outputFolder)) return std::nullopt;
+bool ConvertBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                  MaskNumbers masks, FileValues& file, BmpFile input, const JpegBandEncoder::Sink& sink,
+                  const BandWatch& watch, std::string& error, const Checkpoint& checkpoint) {
   const std::unique_ptr<BmpBands> bands = BmpBands::Open(std::move(input));
+  if (!bands) {
+    error = "the picture could not be read";
+    return false;
+  }
   const PictureSize size = bands->Size();
   const int64_t rows = BandRows(size, setup.bands);
   // A vertical flip takes the bands from the bottom and flips each.
@@ -100,14 +102,16 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
   for (int64_t done = 0; done < size.height; done += rows) {
     const int64_t count = std::min(rows, size.height - done);
     const int top = static_cast<int>(done);
-    BmpReadResult read = bands->Read(upward ? size.height - done - count : done, count);
+    const int64_t sourceTop = upward ? size.height - done - count : done;
+    BmpReadResult read = bands->Read(sourceTop, count);
     if (!read.bitmap) {
       error = read.error;
-      return EncodedPicture();
+      return false;
     }
+    if (watch.read) watch.read(read.bitmap.get(), sourceTop);
     if (!encoder) file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(read.bitmap.get()));
     Bitmap band = EditBand(std::move(read.bitmap), top, file, settings, error, checkpoint);
-    if (!band) return EncodedPicture();
+    if (!band) return false;
     if (!encoder) {
       // As for the whole picture, the depth also holds what the edits made
       // of it, and the watermark may name that depth.
@@ -118,23 +122,31 @@ std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const Job
       mark = PlaceWatermarkOf(settings, setup, file, masks);
       if (mark.failed) {
         error = "the watermark could not be drawn";
-        return EncodedPicture();
+        return false;
       }
     }
     band = FinishBand(std::move(band), top, file, settings, setup, mark, error);
-    if (!band) return EncodedPicture();
-    if (!encoder) {
-      encoder.emplace(JpegBandEncoder::FrameOf(size, band.get()), setup.save.jpeg,
-                      [&spool](std::string_view bytes) { return spool.Append(bytes); });
-    }
+    if (!band) return false;
+    if (watch.finished) watch.finished(band.get(), top);
+    if (!encoder) encoder.emplace(JpegBandEncoder::FrameOf(size, band.get()), setup.save.jpeg, sink);
     if (!encoder->Write(band.get())) break;
   }
-  const bool encoded = encoder && encoder->Finish();
+  if (encoder && encoder->Finish()) return true;
+  error = "the picture could not be encoded";
+  return false;
+}
+
+std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
+                                             const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
+                                             BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
+  SpooledFile spool;
+  if (!ConvertsInBands(settings, setup, input) || !spool.Open(setup.outputFolder)) return std::nullopt;
+  const auto toSpool = [&spool](std::string_view bytes) { return spool.Append(bytes); };
+  const bool encoded =
+      ConvertBands(settings, setup, registry, masks, file, std::move(input), toSpool, {}, error, checkpoint);
   const bool written = spool.Finish();
-  if (!encoded || !written) {
-    error = written ? "the picture could not be encoded" : "the output file could not be written";
-    return EncodedPicture();
-  }
+  if (!written) error = "the output file could not be written";
+  if (!encoded || !written) return EncodedPicture();
   return EncodedPicture::Spooled(std::move(spool));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,20 @@ inline constexpr uint64_t kBandedConversionBytes = uint64_t{32} << 20;
 // resize or dither); the output is a baseline JPEG; the BMP's pixels take
 // at least `setup.bands.from` bytes at 3 bytes a pixel.
 bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const BmpFile& input);
+
+// What a conversion in bands shows besides encoding the rows: `read` gets
+// each band as read, with the source row of its top; `finished` each band
+// as the encoder takes it, with the output row of its top.
+struct BandWatch {
+  std::function<void(FIBITMAP* band, int64_t top)> read;
+  std::function<void(FIBITMAP* band, int64_t top)> finished;
+};
+
+// Converts a file that converts in bands, the JPEG's bytes going to `sink`
+// as they are made; false, with `error` saying why, when it fails.
+bool ConvertBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                  MaskNumbers masks, FileValues& file, BmpFile input, const JpegBandEncoder::Sink& sink,
+                  const BandWatch& watch, std::string& error, const Checkpoint& checkpoint = {});
 
 // Converts the file in bands into a spooled file in the output folder; the
 // file is then taken from `input`. Nothing when it does not convert in

@@ -57,4 +57,48 @@ Bitmap Fitted(Bitmap picture, unsigned largestSide) {
                                   FILTER_BILINEAR));
 }
 
+BandFitter::BandFitter(PictureSize size, unsigned largestSide)
+    : size_(size), fitted_(FittedSize(size, largestSide)) {
+  sums_.resize(static_cast<size_t>(fitted_.width * fitted_.height) * 3);
+}
+
+void BandFitter::Add(FIBITMAP* band, int64_t top) {
+  Bitmap converted;
+  if (FreeImage_GetBPP(band) != 24) converted.reset(FreeImage_ConvertTo24Bits(band));
+  FIBITMAP* rows = converted ? converted.get() : band;
+  if (!rows || static_cast<int64_t>(FreeImage_GetWidth(rows)) != size_.width) return;
+  const auto height = static_cast<int64_t>(FreeImage_GetHeight(rows));
+  for (int64_t i = 0; i < height && top + i < size_.height; ++i) {
+    // FreeImage keeps the bottom row first.
+    const BYTE* line = FreeImage_GetScanLine(rows, static_cast<int>(height - 1 - i));
+    const int64_t row = (top + i) * fitted_.height / size_.height;
+    uint32_t* sums = sums_.data() + static_cast<size_t>(row * fitted_.width) * 3;
+    for (int64_t column = 0; column < fitted_.width; ++column, sums += 3) {
+      const int64_t end = BinStart(column + 1, size_.width, fitted_.width);
+      for (int64_t x = BinStart(column, size_.width, fitted_.width); x < end; ++x) {
+        const BYTE* pixel = line + x * 3;
+        sums[0] += pixel[0], sums[1] += pixel[1], sums[2] += pixel[2];
+      }
+    }
+  }
+}
+
+Bitmap BandFitter::Result() const {
+  Bitmap picture = AllocatePicture(static_cast<int>(fitted_.width), static_cast<int>(fitted_.height), 24);
+  if (!picture) return picture;
+  for (int64_t row = 0; row < fitted_.height; ++row) {
+    const int64_t rows = BinStart(row + 1, size_.height, fitted_.height) - BinStart(row, size_.height, fitted_.height);
+    BYTE* line = FreeImage_GetScanLine(picture.get(), static_cast<int>(fitted_.height - 1 - row));
+    const uint32_t* sums = sums_.data() + static_cast<size_t>(row * fitted_.width) * 3;
+    for (int64_t column = 0; column < fitted_.width; ++column) {
+      const int64_t count =
+          rows * (BinStart(column + 1, size_.width, fitted_.width) - BinStart(column, size_.width, fitted_.width));
+      for (int channel = 0; channel < 3; ++channel, ++sums, ++line) {
+        *line = static_cast<BYTE>((*sums + count / 2) / std::max<int64_t>(count, 1));
+      }
+    }
+  }
+  return picture;
+}
+
 }  // namespace quillmark

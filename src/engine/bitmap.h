@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The owning handle of a FreeImage bitmap: whoever holds it releases it.
 namespace quillmark {
@@ -32,5 +33,28 @@ PictureSize FittedSize(PictureSize size, unsigned largestSide);
 // The picture itself when it fits `largestSide`, else a copy scaled down
 // to fit (bilinear); null for null or when no copy can be made.
 Bitmap Fitted(Bitmap picture, unsigned largestSide);
+
+// A picture too large to be held whole, scaled down to fit `largestSide`
+// from its bands of rows as they come, in any order: each pixel of the
+// result is the mean of the pixels it covers.
+class BandFitter {
+ public:
+  BandFitter(PictureSize size, unsigned largestSide);
+  // The band's rows, the first being row `top` of the picture (0 at the
+  // top); any depth FreeImage brings to 24 bits.
+  void Add(FIBITMAP* band, int64_t top);
+  // A 24-bit picture; null when none can be made.
+  Bitmap Result() const;
+
+ private:
+  // The first source row or column of fitted row or column `bin`.
+  static int64_t BinStart(int64_t bin, int64_t source, int64_t fitted) {
+    return (bin * source + fitted - 1) / fitted;
+  }
+
+  PictureSize size_;
+  PictureSize fitted_;
+  std::vector<uint32_t> sums_;  // blue, green and red of each fitted pixel
+};
 
 }  // namespace quillmark

@@ -3,12 +3,38 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/banded_conversion.h"
 #include "engine/bmp_reader.h"
 #include "engine/input_files.h"
 #include "engine/jpeg_decoder.h"
 #include "engine/naming.h"
 
 namespace quillmark {
+namespace {
+
+// A picture the conversion takes in bands is previewed the same way: both
+// sides are fitted as the rows come, the "after" side from the rows the
+// encoder takes, and the JPEG's bytes are counted, not kept.
+void PreviewInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                    const PreviewRequest& request, FileValues& file, BmpFile input, PreviewResult& result) {
+  const std::optional<BmpLayout> layout = input.Layout();
+  BandFitter before(layout->size, request.largestSide);
+  BandFitter after(layout->size, request.largestSide);
+  BandWatch watch;
+  watch.read = [&before](FIBITMAP* band, int64_t top) { before.Add(band, top); };
+  watch.finished = [&after](FIBITMAP* band, int64_t top) { after.Add(band, top); };
+  const auto count = [&result](std::string_view bytes) {
+    result.outputBytes += bytes.size();
+    return true;
+  };
+  result.converts =
+      ConvertBands(settings, setup, registry, request.masks, file, std::move(input), count, watch, result.error);
+  result.source = before.Result();
+  if (result.converts) result.after = after.Result();
+}
+
+}  // namespace
+
 PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
                                 const PreviewRequest& request) {
   PreviewResult result;
@@ -28,13 +54,20 @@ PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& 
     return result;
   }
   const JobSetup& setup = prepared.setup;
-  result.source = Fitted(ReadBmpFile(request.inputFile, setup.bmpLimits).bitmap, request.largestSide);
   FileValues file;
   file.inputFile = request.inputFile;
   file.relativeFolder = request.relativeFolder;
-  result.output = ConvertToMemory(settings, setup, registry, request.masks, file, result.error);
-  if (!result.output.Valid()) return result;
-  result.after = DecodeJpeg(result.output.Bytes(), request.largestSide);
+  BmpFile input(request.inputFile);
+  if (request.largestSide > 0 && ConvertsInBands(settings, setup, input)) {
+    PreviewInBands(settings, setup, registry, request, file, std::move(input), result);
+  } else {
+    result.source = Fitted(input.Read(setup.bmpLimits).bitmap, request.largestSide);
+    result.output = ConvertToMemory(settings, setup, registry, request.masks, file, result.error);
+    result.converts = result.output.Valid();
+    result.outputBytes = result.output.Size();
+    if (result.converts) result.after = DecodeJpeg(result.output.Bytes(), request.largestSide);
+  }
+  if (!result.converts) return result;
   result.outputWidth = file.outputWidth;
   result.outputHeight = file.outputHeight;
   result.outputBitDepth = file.bitDepth;

@@ -30,17 +30,22 @@ struct PreviewResult {
   std::string checkSubject;                 // what the failed check names
   std::string error;      // why the file would fail
   Bitmap source;          // the picture as read, fitted to the side shown; none when unreadable
-  EncodedPicture output;  // the bytes the conversion would write
-  Bitmap after;           // those bytes decoded (a JPEG), fitted to the side shown
+  bool converts = false;  // the conversion would write the file
+  uint64_t outputBytes = 0;  // the size of that file
+  EncodedPicture output;  // its bytes; none for a picture previewed in bands
+  // Those bytes decoded (a JPEG), fitted to the side shown; for a picture
+  // the conversion takes in bands, the rows the encoder takes, fitted.
+  Bitmap after;
   std::string outputName;  // below the output folder, with its sub-folder
   int outputWidth = 0, outputHeight = 0, outputBitDepth = 0;
   uint64_t sourceBytes = 0;
 };
 
 // Runs on any thread; it may load the drawing module. The whole source is
-// let go before the conversion reads it again, and a large output is decoded
-// at a fraction of its size, so that the preview holds at most what the
-// conversion itself holds.
+// let go before the conversion reads it again, a large output is decoded
+// at a fraction of its size, and a picture the conversion takes in bands is
+// previewed in bands, so that the preview holds at most what the conversion
+// itself holds.
 PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
                                 const PreviewRequest& request);
 

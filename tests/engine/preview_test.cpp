@@ -97,6 +97,46 @@ TEST(Preview, LargePicturesAreShownFitted) {
   }
 }
 
+// A picture the conversion takes in bands is previewed in bands, in the
+// memory the conversion takes: the bytes counted are those the conversion
+// writes, both sides come back fitted, and with no edit they are the same.
+TEST(Preview, PicturesThatConvertInBandsArePreviewedInBands) {
+  const test::TempFolder folder;
+  test::BmpSpec spec;
+  spec.width = 5000, spec.height = 4500;  // 64 MiB at 3 bytes a pixel
+  spec.pixels.resize(size_t{5000} * 3 * 4500);
+  for (size_t i = 0; i < spec.pixels.size(); ++i) spec.pixels[i] = static_cast<uint8_t>(i % 15001 * 7);
+  const std::vector<uint8_t> bytes = test::BuildBmp(spec);
+  const std::string input = folder.Write("in/huge.bmp", std::string(bytes.begin(), bytes.end()));
+  const std::string output = folder.Path() + "/out/";
+  std::filesystem::create_directories(output);
+  const FormatRegistry registry = BuildFormatRegistry();
+  Settings settings;
+  ApplyDefaultSettings(settings, false, Edition{}, {});
+  PreviewRequest request{input, "", output, "", {}};
+  request.largestSide = 500;
+  const PreviewResult preview = PreviewConversion(settings, registry, Edition{}, request);
+  ASSERT_TRUE(preview.converts) << preview.error;
+  EXPECT_TRUE(std::filesystem::is_empty(output));
+  for (FIBITMAP* shown : {preview.source.get(), preview.after.get()}) {
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(shown), 500u);
+    EXPECT_EQ(FreeImage_GetHeight(shown), 450u);
+  }
+  const auto pixels = [](FIBITMAP* picture) {
+    const BYTE* bits = FreeImage_GetBits(picture);
+    return std::string(bits, bits + FreeImage_GetPitch(picture) * FreeImage_GetHeight(picture));
+  };
+  EXPECT_TRUE(pixels(preview.source.get()) == pixels(preview.after.get()));
+
+  FileValues file;
+  file.inputFile = input;
+  std::string error;
+  ASSERT_TRUE(ConvertFile(settings, test::PreparedSetup(settings, output), InputList{}, registry, {}, file, error));
+  EXPECT_EQ(preview.outputBytes, std::filesystem::file_size(file.outputPath));
+  EXPECT_EQ(file.outputPath, output + preview.outputName);
+}
+
 TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
   const test::TempFolder folder;
   const std::string damaged = folder.Write("damaged.bmp", "BM this is no picture");
@@ -104,7 +144,7 @@ TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
   Settings settings;
   ApplyDefaultSettings(settings, false, Edition{}, {});
   const PreviewResult broken = PreviewConversion(settings, registry, Edition{}, {damaged, "", "", "", {}});
-  EXPECT_FALSE(broken.output.Valid());
+  EXPECT_FALSE(broken.converts);
   EXPECT_FALSE(broken.error.empty());
   EXPECT_EQ(broken.failedCheck, JobCheck::Passed);
 
@@ -112,7 +152,7 @@ TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
   settings.image = folder / "missing.png";
   const PreviewResult refused = PreviewConversion(settings, registry, Edition{}, {damaged, "", "", "", {}});
   EXPECT_EQ(refused.failedCheck, JobCheck::WatermarkImage);
-  EXPECT_FALSE(refused.output.Valid());
+  EXPECT_FALSE(refused.converts);
 }
 
 }  // namespace

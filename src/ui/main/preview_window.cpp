@@ -283,12 +283,12 @@ PreviewWindow::Rendered PreviewWindow::Render(const PreviewOrder& order, uint64_
                            JobCheckText(session_, result.failedCheck, result.checkSubject);
     return rendered;
   }
-  if (!result.output.Valid()) {
+  if (!result.converts) {
     rendered.information = "This file would fail: " + result.error + ".";
     return rendered;
   }
   rendered.after = ShownImage(result.after.get());
-  const uint64_t bytes = result.output.Bytes().size();
+  const uint64_t bytes = result.outputBytes;
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.1f", bytes ? static_cast<double>(result.sourceBytes) / bytes : 0.0);
   rendered.information = "Output: " + result.outputName + "\n" + std::to_string(result.outputWidth) + " x " +
