@@ -349,12 +349,11 @@ class Decoder {
   size_t PaletteEntrySize() const { return header_.kind == HeaderKind::Os2Version1 ? 3 : 4; }
   uint64_t PaletteEnd() const { return header_.paletteOffset + uint64_t{PaletteCount()} * PaletteEntrySize(); }
 
-  std::string ReadPalette(std::vector<RGBQUAD>& palette, uint64_t& afterPalette) const {
+  std::string ReadPalette(std::vector<RGBQUAD>& palette) const {
     const unsigned count = PaletteCount();
     const size_t entrySize = PaletteEntrySize();
     std::vector<uint8_t> bytes(count * entrySize);
     if (!source_.Read(header_.paletteOffset, bytes.data(), bytes.size())) return "truncated palette";
-    afterPalette = PaletteEnd();
     for (unsigned i = 0; i < count; ++i) {
       const uint8_t* entry = bytes.data() + i * entrySize;
       palette.push_back({entry[0], entry[1], entry[2], entrySize == 4 ? entry[3] : BYTE{0}});
@@ -372,9 +371,8 @@ class Decoder {
     // FreeImage has no 2-bit pictures: those become 4-bit with the same palette.
     const int bpp = header_.bitCount == 2 ? 4 : header_.bitCount;
     std::vector<RGBQUAD> palette;
-    uint64_t afterPalette = 0;
-    if (std::string error = ReadPalette(palette, afterPalette); !error.empty()) return error;
-    const uint64_t offset = PixelOffset(afterPalette);
+    if (std::string error = ReadPalette(palette); !error.empty()) return error;
+    const uint64_t offset = PixelOffset(PaletteEnd());
     if (header_.compression == kRle4 || header_.compression == kRle8) {
       if (offset > source_.Size()) return "truncated pixel data";
       // The whole stream is checked before the picture is allocated, so a

@@ -165,8 +165,12 @@ void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture, std::vector<BYTE>&
     for (int i = 0; i < count; ++i) {
       BYTE* line = FreeImage_GetScanLine(picture, height - 1 - done - i);
       BYTE* row = form == RowForm::Colour || form == RowForm::Grey ? line : scratch.data() + rowBytes * i;
-      if (form == RowForm::Palette) FreeImage_ConvertLine8To24(row, line, static_cast<int>(width), FreeImage_GetPalette(picture));
-      if (form == RowForm::ReversedGrey) std::transform(line, line + width, row, [](BYTE v) { return BYTE(255 - v); });
+      if (form == RowForm::Palette) {
+        FreeImage_ConvertLine8To24(row, line, static_cast<int>(width), FreeImage_GetPalette(picture));
+      }
+      if (form == RowForm::ReversedGrey) {
+        std::transform(line, line + width, row, [](BYTE v) { return static_cast<BYTE>(255 - v); });
+      }
       rows[static_cast<size_t>(i)] = row;
     }
     jpeg_write_scanlines(&info, rows.data(), static_cast<JDIMENSION>(count));
