@@ -18,6 +18,7 @@
 #include "engine/pipeline.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/worker_thread.h"
 
 namespace quillmark {
 namespace {
@@ -560,7 +561,7 @@ class ParallelJob {
 int ConversionThreads(const Settings& settings) {
   if (NeedsFileOrder(settings)) return 1;
   if (settings.threads > 0) return settings.threads;
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<int>(UsableCores());
 }
 
 void RunConversionJob(const Settings& settings, const JobSetup& setup, const InputList& inputs,

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/worker_thread.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -34,7 +35,7 @@ void KeepPictureMemoryForReuse() {
   // Every thread's first allocation would reserve 128 MiB of address space
   // for an arena of its own; Pango's and the workers' threads share a few,
   // so that a limit on the address space leaves room for the pictures.
-  mallopt(M_ARENA_MAX, static_cast<int>(std::max(4u, std::thread::hardware_concurrency())));
+  mallopt(M_ARENA_MAX, static_cast<int>(std::max(4u, UsableCores())));
 #endif
 }
 
