@@ -96,8 +96,11 @@ Surface FrameLayer(const Region& region, const std::array<FrameShape, 8>& frame,
   return layer;
 }
 
-// The most pixels one surface of the frame holds.
+// The most pixels one surface of the frame holds, and its longest side:
+// a surface may be 32,767 pixels tall, but a layer that tall is not laid
+// with an opacity onto another (the frame went missing from such tiles).
 constexpr int64_t kLargestTile = int64_t{16} << 20;
+constexpr int kLargestTileSide = 8192;
 
 // The four bands of the frame as disjoint parts of the picture, cut into
 // tiles that a surface can hold: the frame is drawn a tile at a time, never
@@ -108,8 +111,8 @@ std::vector<Region> FrameRegions(int w, int h, const Settings& s) {
   const Region bands[] = {{0, 0, w, t}, {0, h - b, w, b}, {0, t, l, h - t - b}, {w - r, t, r, h - t - b}};
   std::vector<Region> tiles;
   for (const Region& band : bands) {
-    const int columns = std::min(band.width, kLargestSurfaceSide);
-    const auto rows = static_cast<int>(std::clamp<int64_t>(kLargestTile / std::max(columns, 1), 1, kLargestSurfaceSide));
+    const int columns = std::min(band.width, kLargestTileSide);
+    const auto rows = static_cast<int>(std::clamp<int64_t>(kLargestTile / std::max(columns, 1), 1, kLargestTileSide));
     for (int top = 0; top < band.height; top += rows) {
       for (int left = 0; left < band.width; left += columns) {
         tiles.push_back({band.left + left, band.top + top, std::min(columns, band.width - left),

@@ -214,5 +214,34 @@ TEST(BandedConversion, ATruncatedFileFailsAsWhole) {
   }
 }
 
+// Pictures taller or wider than a drawing surface: the frame is drawn in
+// tiles on both paths, and the two give the same bytes.
+TEST(BandedConversion, TallAndWidePicturesGiveTheBytesOfTheWholePicture) {
+  const test::TempFolder folder;
+  const FormatRegistry registry = BuildFormatRegistry();
+  Settings settings;
+  ApplyDefaultSettings(settings, true, Edition{}, {});
+  settings.doFrame = FrameKind::Solid, settings.solidOpacity = 35;
+  settings.solidLeft = 20, settings.solidTop = 18, settings.solidRight = 11, settings.solidBottom = 11;
+  for (const auto& [width, height] : {std::pair{300, 40000}, std::pair{40000, 300}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const std::string input = folder.Write("in.bmp", Bmp(width, height, 24));
+    std::string outputs[2];
+    for (const bool banded : {false, true}) {
+      const std::string output = folder / (banded ? "banded/" : "whole/");
+      std::filesystem::create_directories(output);
+      JobSetup setup = test::PreparedSetup(settings, output);
+      setup.bands = banded ? BandLimits{0, uint64_t(width) * 4 * 997} : BandLimits{UINT64_MAX};
+      ASSERT_EQ(ConvertsInBands(settings, setup, BmpFile(input)), banded);
+      FileValues file;
+      file.inputFile = input;
+      std::string error;
+      ASSERT_TRUE(ConvertFile(settings, setup, InputList{}, registry, {}, file, error)) << error;
+      outputs[banded] = test::ReadFile(file.outputPath);
+    }
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

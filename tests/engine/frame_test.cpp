@@ -67,5 +67,25 @@ TEST_F(Frame, PicturesWiderThanASurfaceAreFramedTileByTile) {
   EXPECT_EQ(PixelAt(framed.get(), width / 2, 5)[0], 0);
 }
 
+// A drawing surface cannot blend a layer as tall or as wide as it may be:
+// frames on pictures taller or wider than that are drawn the same from end
+// to end.
+TEST_F(Frame, HalfOpaqueFramesCoverTallAndWidePictures) {
+  settings.doFrame = FrameKind::Solid;
+  settings.solidLeft = 20, settings.solidTop = 18, settings.solidRight = 11, settings.solidBottom = 11;
+  settings.solidOpacity = 35;
+  const int side = kLargestSurfaceSide + 7233;
+  const Bitmap tall = ApplyFrame(SolidPicture(300, side, 24, {120, 120, 120}), 300, side, settings);
+  const Bitmap wide = ApplyFrame(SolidPicture(side, 300, 24, {120, 120, 120}), side, 300, settings);
+  ASSERT_NE(tall, nullptr);
+  ASSERT_NE(wide, nullptr);
+  const int framed = PixelAt(tall.get(), 5, side - 100)[0];
+  EXPECT_NE(framed, 120);
+  for (const int along : {100, 5000, 20000, 32780, side - 100}) {
+    EXPECT_EQ(PixelAt(tall.get(), 5, along)[0], framed) << along;
+    EXPECT_EQ(PixelAt(wide.get(), along, 5)[0], framed) << along;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark
