@@ -1,5 +1,7 @@
 #include "engine/ini.h"
 
+#include <optional>
+
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -19,7 +21,7 @@ std::optional<IniFile> IniFile::Open(const std::string& path) {
 IniFile IniFile::Parse(std::string_view bytes) {
   const std::string text = DecodeTextFile(bytes);
   IniFile file;
-  IniGroup* current = nullptr;
+  std::optional<size_t> current;
   std::string_view rest = text;
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
@@ -27,34 +29,41 @@ IniFile IniFile::Parse(std::string_view bytes) {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
-      const std::string_view name = Trim(line.substr(1, line.find(']') - 1), kBlanks);
-      current = const_cast<IniGroup*>(file.Group(name));
-      if (!current) current = &file.groups_.emplace_back(IniGroup{std::string(name), {}});
+      current = file.AddGroup(Trim(line.substr(1, line.find(']') - 1), kBlanks));
       continue;
     }
     const size_t equals = line.find('=');
     if (!current || equals == std::string_view::npos) continue;
-    current->entries.push_back({std::string(Trim(line.substr(0, equals), kBlanks)),
-                                std::string(Trim(line.substr(equals + 1), kBlanks))});
+    std::vector<IniEntry>& entries = file.groups_[*current].entries;
+    entries.push_back({std::string(Trim(line.substr(0, equals), kBlanks)),
+                       std::string(Trim(line.substr(equals + 1), kBlanks))});
+    file.indexes_[*current].firstKeys.try_emplace(ToUpper(entries.back().key), entries.size() - 1);
   }
   return file;
 }
 
-const IniGroup* IniFile::Group(std::string_view name) const {
-  for (const IniGroup& group : groups_) {
-    if (EqualsIgnoreCase(group.name, name)) return &group;
+size_t IniFile::AddGroup(std::string_view name) {
+  const auto [found, added] = groupIndex_.try_emplace(ToUpper(name), groups_.size());
+  if (added) {
+    groups_.push_back(IniGroup{std::string(name), {}});
+    indexes_.emplace_back();
   }
-  return nullptr;
+  return found->second;
+}
+
+const IniGroup* IniFile::Group(std::string_view name) const {
+  const auto found = groupIndex_.find(ToUpper(name));
+  return found == groupIndex_.end() ? nullptr : &groups_[found->second];
 }
 
 std::string IniFile::Read(std::string_view group, std::string_view key,
                           std::string_view defaultValue) const {
-  if (const IniGroup* found = Group(group)) {
-    for (const IniEntry& entry : found->entries) {
-      if (EqualsIgnoreCase(entry.key, key)) return entry.value;
-    }
-  }
-  return std::string(defaultValue);
+  const auto found = groupIndex_.find(ToUpper(group));
+  if (found == groupIndex_.end()) return std::string(defaultValue);
+  const auto& keys = indexes_[found->second].firstKeys;
+  const auto entry = keys.find(ToUpper(key));
+  if (entry == keys.end()) return std::string(defaultValue);
+  return groups_[found->second].entries[entry->second].value;
 }
 
 IniWriter::IniWriter() : text_("\xEF\xBB\xBF\r\n") {}

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // INI files: the settings file, profiles, language files and theme
@@ -43,7 +44,17 @@ class IniFile {
                    std::string_view defaultValue) const;
 
  private:
+  // Names are looked up by their upper-case form, so that a file of many
+  // groups or keys is read in one pass and each lookup costs the same.
+  struct IndexedGroup {
+    std::unordered_map<std::string, size_t> firstKeys;  // entry of each key's first line
+  };
+  // The index of the group of that name, made when it is new.
+  size_t AddGroup(std::string_view name);
+
   std::vector<IniGroup> groups_;
+  std::vector<IndexedGroup> indexes_;  // one for each group
+  std::unordered_map<std::string, size_t> groupIndex_;
 };
 
 // Builds a file in the layout of the settings file: a byte-order mark and

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "engine/option_table.h"
@@ -14,12 +16,18 @@ namespace {
 
 using S = Settings;
 
+// The option of a profile key, found by the key's upper-case form: a
+// profile may hold any number of keys.
 const OptionEntry* ProfileOption(std::string_view key) {
-  const auto options = OptionTable();
-  const auto entry = std::ranges::find_if(options, [&](const OptionEntry& option) {
-    return !option.profileName.empty() && EqualsIgnoreCase(option.profileName, key);
-  });
-  return entry == options.end() ? nullptr : &*entry;
+  static const std::unordered_map<std::string, const OptionEntry*> kByName = [] {
+    std::unordered_map<std::string, const OptionEntry*> byName;
+    for (const OptionEntry& option : OptionTable()) {
+      if (!option.profileName.empty()) byName.try_emplace(ToUpper(option.profileName), &option);
+    }
+    return byName;
+  }();
+  const auto found = kByName.find(ToUpper(key));
+  return found == kByName.end() ? nullptr : found->second;
 }
 
 // Profiles quote the mask, which may begin or end with spaces.

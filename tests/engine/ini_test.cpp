@@ -60,5 +60,27 @@ TEST(Ini, WriterUsesTheSettingsFileLayout) {
   EXPECT_EQ(writer.Text(), "\xEF\xBB\xBF\r\n[General]\r\nCFG = 19\r\n; \r\n");
 }
 
+// A file of many groups and keys is read in one pass: every group and the
+// first line of every key are found, in file order.
+TEST(Ini, ManyGroupsAndKeysKeepTheirOrderAndFirstValues) {
+  std::string text;
+  constexpr int kGroups = 100000;
+  for (int i = 0; i < kGroups; ++i) text += "[G" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  text += "[g7]\nK = later\nextra = 1\n[CLI]\n";
+  for (int i = 0; i < kGroups; ++i) text += "--K" + std::to_string(i % 1000) + " = " + std::to_string(i) + "\n";
+  const IniFile file = IniFile::Parse(text);
+  EXPECT_EQ(file.Read("g99999", "K", ""), "99999");
+  EXPECT_EQ(file.Read("G7", "k", ""), "7");
+  EXPECT_EQ(file.Read("G7", "EXTRA", ""), "1");
+  EXPECT_EQ(file.Read("cli", "--k999", ""), "999");
+  const IniGroup* group = file.Group("G7");
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->entries.size(), 3u);
+  EXPECT_EQ(group->entries[1].value, "later");
+  ASSERT_NE(file.Group("CLI"), nullptr);
+  EXPECT_EQ(file.Group("CLI")->entries.size(), size_t{kGroups});
+  EXPECT_EQ(file.Group("CLI")->entries[kGroups - 1].key, "--K999");
+}
+
 }  // namespace
 }  // namespace quillmark
