@@ -58,8 +58,22 @@ bool LeftBehind(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_size > 0 || time(nullptr) - info.st_mtime >= kNewbornSeconds);
 }
 
+constexpr char kNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t kRandomLetters = 8;
+
+// Whether the name has the very form of the program's temporary files: the
+// prefix and the random letters, nothing more. A user's own file that
+// starts the same (".quillmark-notes.txt") is no temporary file.
+bool IsTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix)) return false;
+  const std::string_view letters = name.substr(kTemporaryPrefix.size());
+  return letters.size() == kRandomLetters &&
+         letters.find_first_not_of(std::string_view(kNameLetters, sizeof kNameLetters - 1)) == std::string_view::npos;
+}
+
 // Removes the temporary files of earlier runs from the folder, the first
-// time this process writes into it.
+// time this process writes into it: files of the program's own names and
+// of this user's, that no writer holds.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
@@ -70,12 +84,13 @@ void RemoveStaleTemporaries(const std::string& folder) {
   DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
   if (!directory) return;
   while (const dirent* entry = readdir(directory)) {
-    if (!std::string_view(entry->d_name).starts_with(kTemporaryPrefix)) continue;
+    if (!IsTemporaryName(entry->d_name)) continue;
     const std::string path = folder + entry->d_name;
     const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) continue;
     struct stat info {};
-    const bool stale = flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &info) == 0 && LeftBehind(info);
+    const bool stale = flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &info) == 0 &&
+                       info.st_uid == kUser && LeftBehind(info);
     if (stale) unlink(path.c_str());
     close(descriptor);
   }
@@ -85,12 +100,11 @@ void RemoveStaleTemporaries(const std::string& folder) {
 // A new temporary file in the folder, created with the permissions the
 // umask gives, and locked; -1 when none can be made.
 int CreateTemporary(const std::string& folder, std::string& path) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+  std::uniform_int_distribution<size_t> letter(0, sizeof kNameLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = folder + std::string(kTemporaryPrefix);
-    for (int i = 0; i < 8; ++i) path += kLetters[letter(random)];
+    for (size_t i = 0; i < kRandomLetters; ++i) path += kNameLetters[letter(random)];
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
       if (errno != EEXIST) return -1;

@@ -392,7 +392,7 @@ TEST_F(CommandLineRun, SkipExistingResumesAJob) {
     for (const auto& [name, bytes] : whole) {
       if (copied++ % 2 == 0) Write("resumed/" + name, bytes);
     }
-    Write("resumed/.quillmark-killed1", "part of a file");
+    Write("resumed/.quillmark-killed01", "part of a file");
     const std::string report = home / "resumed.jsonl";
     const ProgramResult result =
         Run({"-i", home / "in", "-o", home / "resumed", maskOption, "--wm-text=%filename%",

@@ -82,18 +82,39 @@ TEST(FileBatch, ReplacedFilesKeepTheirModeAndReadOnlyOnesStay) {
 // yet, so it stays until it is old.
 TEST(FileBatch, TemporaryFilesLeftByEndedRunsAreRemoved) {
   const test::TempFolder folder;
-  folder.Write(".quillmark-stale1", "x");
-  folder.Write(".quillmark-fresh1", "x");
-  folder.Write(".quillmark-newborn", "");
-  const std::string oldEmpty = folder.Write(".quillmark-empty01", "");
+  folder.Write(".quillmark-stale001", "x");
+  folder.Write(".quillmark-fresh001", "x");
+  folder.Write(".quillmark-newborn1", "");
+  const std::string oldEmpty = folder.Write(".quillmark-empty001", "");
   fs::last_write_time(oldEmpty, fs::file_time_type::clock::now() - std::chrono::hours(1));
-  const std::string held = folder.Write(".quillmark-held01", "x");
+  const std::string held = folder.Write(".quillmark-held0001", "x");
   // A run still writing holds its temporary file locked.
   const int writer = open(held.c_str(), O_RDONLY);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
   EXPECT_TRUE(WriteFileAtomically(folder / "a.jpg", "new"));
   close(writer);
-  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".quillmark-held01", ".quillmark-newborn", "a.jpg"}));
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".quillmark-held0001", ".quillmark-newborn1", "a.jpg"}));
+}
+
+// Only names of the very form the program makes are its own: files of the
+// user's that share the prefix stay, and so do those of other users.
+TEST(FileBatch, TheSweepLeavesFilesOfOtherNamesAndOwners) {
+  const test::TempFolder folder;
+  const std::string old = folder.Write(".quillmark-a1B2c3D4", "x");
+  const std::vector<std::string> kept = {".quillmark-", ".quillmark-a1B2c3D", ".quillmark-a1B2c3D45", ".quillmark-a1B2-3D4",
+                                         ".quillmark-history", ".quillmark-notes.txt", ".quillmark-profile.ini"};
+  for (const std::string& name : kept) folder.Write(name, "the user's own");
+  std::vector<std::string> expected = kept;
+  if (geteuid() == 0) {
+    const std::string theirs = folder.Write(".quillmark-Z9y8X7w6", "another user's");
+    ASSERT_EQ(chown(theirs.c_str(), 4242, 4242), 0);
+    expected.push_back(".quillmark-Z9y8X7w6");
+  }
+  EXPECT_TRUE(WriteFileAtomically(folder / "a.jpg", "new"));
+  expected.push_back("a.jpg");
+  std::ranges::sort(expected);
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(Names(folder.Path()), expected);
 }
 
 // A streamed file keeps the old one under its name until it is whole, and
