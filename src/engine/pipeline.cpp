@@ -264,7 +264,7 @@ bool OutputExistsBeforeConversion(const Settings& settings, const JobSetup& setu
   if (!setup.skipExisting || NameNeedsPicture(settings)) return false;
   // The names of a job that skips hold no mask numbers.
   const std::optional<std::string> path = BuildOutputPath(settings, setup, file, MaskNumbers());
-  if (!path || !NameTaken(*path)) return false;
+  if (!path || !IsFile(*path)) return false;
   file.outputPath = *path;
   return true;
 }
@@ -286,7 +286,13 @@ StageResult StageConverted(const Settings& settings, const JobSetup& setup, cons
     error = "the output would replace the run report";
     return StageResult::Failed;
   }
-  if (setup.skipExisting && NameTaken(file.outputPath)) return StageResult::Skipped;
+  if (setup.skipExisting && IsFile(file.outputPath)) return StageResult::Skipped;
+  // Only a file is an existing output: a folder or a link to nothing under
+  // the name would otherwise count as one, and the output stay missing.
+  if (setup.skipExisting && NameTaken(file.outputPath)) {
+    error = "its output's name is taken by a folder, a link to nothing or another kind of file";
+    return StageResult::Failed;
+  }
   if (setup.dryRun) return encoded.Valid() ? StageResult::Staged : StageResult::Failed;
   if (encoded.Stage(file.outputPath, batch)) return StageResult::Staged;
   error = "the output file could not be written";

@@ -60,6 +60,11 @@ bool NameTaken(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+bool IsFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string CanonicalPath(const std::string& path) {
   char* resolved = realpath(path.c_str(), nullptr);
   if (!resolved) return path;

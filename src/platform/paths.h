@@ -25,6 +25,8 @@ bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
 // Whether anything stands at the path, a link to nothing included.
 bool NameTaken(const std::string& path);
+// Whether a regular file stands at the path, or a link to one.
+bool IsFile(const std::string& path);
 // The path under the name the file system knows it by, links and "."
 // and ".." resolved; as given when it does not exist.
 std::string CanonicalPath(const std::string& path);

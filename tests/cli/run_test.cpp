@@ -419,6 +419,31 @@ TEST_F(CommandLineRun, SkipExistingResumesAJob) {
   }
 }
 
+// Only a file, or a link to one, is an existing output: a folder or a link
+// to nothing under an output's name fails its file, which --exit-code tells.
+TEST_F(CommandLineRun, SkipExistingFailsOutputNamesThatAreNoFiles) {
+  for (const char* name : {"file", "linked", "folder", "dangling"}) Picture(std::string("in/") + name + ".bmp");
+  Write("out/file.jpg", "kept");
+  Write("elsewhere.jpg", "kept too");
+  fs::create_symlink(home / "elsewhere.jpg", home / "out/linked.jpg");
+  fs::create_directories(home / "out/folder.jpg");
+  fs::create_symlink(home / "nothing.jpg", home / "out/dangling.jpg");
+  const std::string report = home / "report.jsonl";
+  const ProgramResult result =
+      Run({"-q", "-i", home / "in", "-o", Out(), "--skip-existing", "--exit-code", "--report=" + report});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string text = test::ReadFile(report);
+  for (const char* name : {"file", "linked"}) {
+    EXPECT_NE(text.find(std::string(name) + ".jpg\",\"status\":\"skipped\""), std::string::npos) << name << text;
+  }
+  const std::string failed = "\"status\":\"failed\",\"reason\":\"its output's name is taken by a folder, a link to "
+                             "nothing or another kind of file\"";
+  size_t failures = 0;
+  for (size_t at = 0; (at = text.find(failed, at)) != std::string::npos; ++at) ++failures;
+  EXPECT_EQ(failures, 2u) << text;
+  EXPECT_EQ(test::ReadFile(home / "out/file.jpg"), "kept");
+}
+
 }  // namespace
 }  // namespace quillmark
 
