@@ -89,20 +89,8 @@ bool RunReport::Open() {
   return file_->Open(path_);
 }
 
-void RunReport::FileStarted(int32_t index, const std::string& path) {
-  started_[index] = std::chrono::steady_clock::now();
-  ForwardingEvents::FileStarted(index, path);
-}
-
 void RunReport::FileDone(const FileOutcome& outcome) {
   ForwardingEvents::FileDone(outcome);
-  const auto start = started_.find(outcome.index);
-  const int64_t milliseconds =
-      start == started_.end()
-          ? 0
-          : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start->second)
-                .count();
-  if (start != started_.end()) started_.erase(start);
   const FileValues& file = outcome.file;
   const bool named = outcome.written || outcome.skipped;
   const bool written = outcome.written && !dryRun_;
@@ -112,7 +100,7 @@ void RunReport::FileDone(const FileOutcome& outcome) {
                            ",\"output\":" + JsonString(named ? file.outputPath : std::string()) +
                            ",\"status\":\"" + Status(outcome, dryRun_) + "\"" +
                            ",\"reason\":" + JsonString(reason) +
-                           ",\"milliseconds\":" + std::to_string(milliseconds) +
+                           ",\"milliseconds\":" + std::to_string(outcome.milliseconds) +
                            ",\"bytes_in\":" + std::to_string(FileBytes(file.inputFile)) +
                            ",\"bytes_out\":" + std::to_string(written ? FileBytes(file.outputPath) : 0) +
                            "}\n";

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "engine/job.h"
 #include "engine/job_events.h"
@@ -26,7 +24,6 @@ class RunReport : public ForwardingEvents {
   // exist or cannot be written, or the file there cannot be replaced.
   bool Open();
 
-  void FileStarted(int32_t index, const std::string& path) override;
   void FileDone(const FileOutcome& outcome) override;
 
   // Gives the report its name; false when it cannot be written.
@@ -40,7 +37,6 @@ class RunReport : public ForwardingEvents {
   std::string path_;
   const bool dryRun_;
   std::optional<StreamedFile> file_;
-  std::unordered_map<int32_t, std::chrono::steady_clock::time_point> started_;
 };
 
 // Why the report cannot go to `path`, found before the job reads a file:

@@ -21,6 +21,8 @@ struct FileOutcome {
   // In a dry run, what the output would replace: "replaces an existing
   // file", "same name as an earlier file, which it would replace" or nothing.
   std::string collision;
+  // From the start of the file's conversion until it was done.
+  int64_t milliseconds = 0;
 };
 
 // Every call comes from the thread that runs the import or the conversion,

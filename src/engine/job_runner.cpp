@@ -164,8 +164,9 @@ class Committer {
   // Names the file from the mask numbers and writes it to a temporary file;
   // the numbers move on when it was written. A file found `skipped` before
   // its conversion is only told. True when the file was staged.
+  // `started` is when its conversion started.
   bool Add(int32_t index, FileValues file, EncodedPicture& encoded, std::string error,
-           MaskNumbers& masks, bool skipped) {
+           MaskNumbers& masks, bool skipped, int64_t started) {
     // Files of one folder come one after the other: its sub-folder is made once.
     if (settings_.keepSubfolders && !setup_.dryRun && file.relativeFolder != madeFolder_) {
       EnsureOutputSubfolders(setup_.outputFolder, file.relativeFolder);
@@ -178,7 +179,7 @@ class Committer {
     }
     if (result == StageResult::Staged) masks = NextMasks(masks);
     if (batch_->pending.empty()) deadline_ = std::chrono::steady_clock::now() + kLongestWait;
-    batch_->pending.push_back({index, std::move(file), result, std::move(error)});
+    batch_->pending.push_back({index, std::move(file), result, std::move(error), started});
     return result == StageResult::Staged;
   }
 
@@ -222,6 +223,7 @@ class Committer {
     FileValues file;
     StageResult result;
     std::string error;
+    int64_t started;
   };
   struct Batch {
     FileBatch files;
@@ -237,9 +239,10 @@ class Committer {
     const std::vector<bool> named = batch.files.Commit();
     size_t next = 0;
     for (PendingFile& pending : batch.pending) {
+      const int64_t milliseconds = NowMilliseconds() - pending.started;
       if (pending.result == StageResult::Skipped) {
         ++skipped_;
-        events_.FileDone({pending.index, pending.file, false, "its output exists", true, {}});
+        events_.FileDone({pending.index, pending.file, false, "its output exists", true, {}, milliseconds});
         continue;
       }
       // A dry run stages nothing: a file named is one that would be written.
@@ -251,7 +254,8 @@ class Committer {
         ++written_;
       }
       const std::string collision = written && setup_.dryRun ? Collision(pending.file.outputPath) : std::string();
-      events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error, false, collision});
+      events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error, false, collision,
+                        milliseconds});
     }
   }
 
@@ -295,8 +299,8 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     if (!progress.Running()) break;
     Publish(progress, ++index, path, duration);
     events.FileStarted(index, path);
-    checkpoint();
     const int64_t start = NowMilliseconds();
+    checkpoint();
     FileValues file;
     file.inputFile = path;
     file.relativeFolder = relativeFolder;
@@ -308,7 +312,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
       encoded = ConvertForWriting(settings, setup, registry, masks, file, input, error, checkpoint);
     }
     checkpoint();
-    const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks, skipped);
+    const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks, skipped, start);
     duration = CountedDuration(staged, NowMilliseconds() - start);
     if (committer.Due()) committer.Flush();
   }
@@ -323,6 +327,7 @@ struct Slot {
   FileValues file;
   EncodedPicture encoded;
   std::string error;
+  int64_t started = 0;  // when a worker took it
   int64_t elapsed = 0;
 };
 
@@ -451,8 +456,8 @@ class ParallelJob {
   }
 
   void Convert(Slot& slot, MaskNumbers masks) {
+    slot.started = NowMilliseconds();
     progress_.pause.Pass();
-    const int64_t start = NowMilliseconds();
     const auto checkpoint = [this] { progress_.pause.Pass(); };
     slot.skipped = OutputExistsBeforeConversion(settings_, setup_, slot.file);
     if (!slot.skipped) {
@@ -462,7 +467,7 @@ class ParallelJob {
       slot.encoded = ConvertForWriting(settings_, setup_, registry_, masks, slot.file, input, slot.error, checkpoint);
       LeaveBudget(cost);
     }
-    slot.elapsed = NowMilliseconds() - start;
+    slot.elapsed = NowMilliseconds() - slot.started;
   }
 
   // Waits until the condition holds or no worker is left; false when it
@@ -511,7 +516,7 @@ class ParallelJob {
       // Counted before the commit stages a spooled file away from the slot.
       const uint64_t encodedBytes = slot.encoded.Size();
       const bool staged = committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error),
-                                         masks, slot.skipped);
+                                         masks, slot.skipped, slot.started);
       const int64_t duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
       slot.encoded = EncodedPicture();
       {

@@ -163,6 +163,29 @@ TEST_F(JobRunner, FilesAreNamedAsTheirConversionStarts) {
   }
 }
 
+// A file's time runs from the moment a worker takes it, not from the
+// moment the commits reach it: files converted side by side each count the
+// time they were held.
+TEST_F(JobRunner, FileTimesStartWithTheirConversion) {
+  constexpr int kFiles = 3;
+  AddPictures(kFiles);
+  for (const int threads : {1, kFiles}) {
+    SCOPED_TRACE(threads);
+    settings.threads = threads;
+    events.Clear();
+    progress.Reset();
+    progress.pause.Hold();
+    std::thread worker([&] { Run(); });
+    WaitForFile(threads);
+    constexpr int64_t kHeld = 300;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHeld));
+    progress.pause.Release();
+    worker.join();
+    ASSERT_EQ(events.milliseconds.size(), size_t{kFiles});
+    for (int i = 0; i < threads; ++i) EXPECT_GE(events.milliseconds[static_cast<size_t>(i)], kHeld) << i;
+  }
+}
+
 TEST_F(JobRunner, StopLetsAHeldWorkerGoOnAndEndAfterTheFileInProgress) {
   AddPictures(4);
   progress.Reset();

@@ -26,6 +26,7 @@ void RecordedEvents::Clear() {
   const std::lock_guard guard(mutex_);
   lines.clear();
   reasons.clear();
+  milliseconds.clear();
 }
 
 std::vector<std::string> RecordedEvents::Lines() const {
@@ -46,6 +47,7 @@ void RecordedEvents::FileDone(const FileOutcome& outcome) {
   Add(kind + std::to_string(outcome.index) + " " + outcome.file.inputFile);
   const std::lock_guard guard(mutex_);
   if (!outcome.written) reasons.push_back(outcome.reason);
+  milliseconds.push_back(outcome.milliseconds);
 }
 
 }  // namespace quillmark::test

@@ -28,6 +28,7 @@ class RecordedEvents : public JobEvents {
 
   std::vector<std::string> lines;
   std::vector<std::string> reasons;  // of the failed files
+  std::vector<int64_t> milliseconds;  // of every file done, in the order done
 
  private:
   void Add(std::string line);
