@@ -120,6 +120,13 @@ JpegFrame FrameOf(FIBITMAP* picture) {
           FreeImage_GetDotsPerMeterY(picture)};
 }
 
+// A resolution as the JPEG header holds it, rounded as FreeImage's writer
+// rounds it; one beyond the header's 16 bits (a BMP may claim any) is held
+// at the largest value instead of wrapping around.
+UINT16 DotsPerInch(unsigned dotsPerMeter) {
+  return static_cast<UINT16>(std::min(65535.0, 0.5 + 0.0254 * dotsPerMeter));
+}
+
 // The parameters FreeImage's writer sets, in its order.
 void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const JpegOptions& options) {
   const bool grey = frame.components == 1;
@@ -130,8 +137,8 @@ void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const Jpe
   jpeg_set_defaults(&info);
   if (options.encoding == JpegEncoding::Progressive) jpeg_simple_progression(&info);
   if (options.encoding == JpegEncoding::BaselineOptimized) info.optimize_coding = TRUE;
-  info.X_density = static_cast<UINT16>(0.5 + 0.0254 * frame.dotsPerMeterX);
-  info.Y_density = static_cast<UINT16>(0.5 + 0.0254 * frame.dotsPerMeterY);
+  info.X_density = DotsPerInch(frame.dotsPerMeterX);
+  info.Y_density = DotsPerInch(frame.dotsPerMeterY);
   info.density_unit = 1;
   if (options.encoding == JpegEncoding::BaselineSimple) {
     info.write_JFIF_header = FALSE;

@@ -104,5 +104,23 @@ TEST(JpegEncoder, PicturesTooWideForJpegFailLikeFreeImage) {
   EXPECT_FALSE(EncodedPicture::Encode(wide.get(), FIF_JPEG, {0, kQuality95}).Valid());
 }
 
+// A BMP may claim any resolution; the JPEG header holds at most 65,535
+// dots an inch, and a larger one is held there instead of wrapping around.
+TEST(JpegEncoder, ResolutionsBeyondTheHeaderAreHeldAtItsLargest) {
+  Bitmap picture = NoisePicture(8, 8, 5);
+  for (const unsigned dotsPerMeter : {126419177u, 4294967295u}) {
+    FreeImage_SetDotsPerMeterX(picture.get(), dotsPerMeter);
+    FreeImage_SetDotsPerMeterY(picture.get(), 3780);
+    const std::optional<EncodedBytes> bytes = EncodeJpegDirectly(picture.get(), kQuality95);
+    ASSERT_TRUE(bytes && !bytes->empty());
+    const std::string_view text(bytes->data(), bytes->size());
+    const size_t jfif = text.find(std::string_view("JFIF\0", 5));
+    ASSERT_NE(jfif, std::string_view::npos);
+    const auto u16 = [&](size_t at) { return static_cast<uint8_t>(text[at]) << 8 | static_cast<uint8_t>(text[at + 1]); };
+    EXPECT_EQ(u16(jfif + 8), 65535) << dotsPerMeter;
+    EXPECT_EQ(u16(jfif + 10), 96);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark
