@@ -193,6 +193,15 @@ std::string ParseHeader(const ByteSource& source, const BmpLimits& limits, Heade
   return {};
 }
 
+// A resolution as a picture carries it on: one that no output could hold
+// (more than 65,535 dots an inch, which a JPEG header holds at most) is
+// held at that, and a negative one is none, so that every writer gives the
+// file the same resolution.
+unsigned HeldResolution(int32_t pelsPerMeter) {
+  constexpr int32_t kLargest = 2580137;  // 65,535 dots an inch, rounded as writers round
+  return static_cast<unsigned>(std::clamp(pelsPerMeter, 0, kLargest));
+}
+
 // One channel of a bit-field mask, scaled to 8 bits.
 struct Channel {
   uint32_t mask = 0;
@@ -305,8 +314,8 @@ class Decoder {
     }
     if (!error.empty()) return {nullptr, error};
     if (header_.hasResolution) {
-      FreeImage_SetDotsPerMeterX(bitmap_.get(), static_cast<unsigned>(header_.xPelsPerMeter));
-      FreeImage_SetDotsPerMeterY(bitmap_.get(), static_cast<unsigned>(header_.yPelsPerMeter));
+      FreeImage_SetDotsPerMeterX(bitmap_.get(), HeldResolution(header_.xPelsPerMeter));
+      FreeImage_SetDotsPerMeterY(bitmap_.get(), HeldResolution(header_.yPelsPerMeter));
     }
     return {std::move(bitmap_), {}};
   }
