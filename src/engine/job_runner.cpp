@@ -18,6 +18,7 @@
 #include "engine/pipeline.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/resource_limits.h"
 #include "platform/worker_thread.h"
 
 namespace quillmark {

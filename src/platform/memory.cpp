@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/worker_thread.h"
+#include "platform/resource_limits.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

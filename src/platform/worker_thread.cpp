@@ -1,20 +1,8 @@
 #include "platform/worker_thread.h"
 
-#include <sched.h>
-
-#include <algorithm>
 #include <system_error>
 
 namespace quillmark {
-
-unsigned UsableCores() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&cores));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 WorkerThread::WorkerThread(const std::function<void()>& work) {
   try {

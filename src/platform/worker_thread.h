@@ -5,11 +5,6 @@
 
 namespace quillmark {
 
-// The cores this process may run on: those of its affinity mask, which a
-// cluster's scheduler (a Slurm task, a pinned container, taskset) narrows
-// to its share of the machine; every core when the mask cannot be read.
-unsigned UsableCores();
-
 // Runs the work on a thread of its own from the moment it is made, or on
 // the calling thread when no thread can be started; the thread is joined
 // when this goes. The console waits for it at once, the window keeps its
