@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/banded_conversion.h"
+#include "engine/picture_plan.h"
 #include "engine/pipeline.h"
 #include "fuzz_job.h"
 #include "memory_file.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quillmark::JobSetup banded = whole;
   const uint64_t rows = 1 + data[2] % 9;
   banded.bands = {0, uint64_t(layout->size.width) * 4 * rows};
-  if (!quillmark::ConvertsInBands(settings, banded, quillmark::BmpFile(path))) return 0;
+  if (!quillmark::PlanPicture(settings, banded, quillmark::BmpFile(path)).bands) return 0;
 
   quillmark::FileValues wholeFile, bandedFile;
   wholeFile.inputFile = bandedFile.inputFile = path;

@@ -9,24 +9,15 @@
 #include "engine/blending.h"
 #include "engine/frame.h"
 #include "engine/naming.h"
+#include "engine/picture_plan.h"
 #include "engine/watermark.h"
 #include "engine/jpeg_encoder.h"
 
 namespace quillmark {
 namespace {
 
-// What the settings and the job decide before any file is opened.
-bool ChainWorksInBands(const Settings& settings, const JobSetup& setup) {
-  const bool rotates = settings.doImageRotation && settings.imageRotation >= 1 && settings.imageRotation <= 359;
-  const bool depthByRows = setup.autoBitDepth || setup.bitDepth == 8 || setup.bitDepth == 24;
-  return !setup.dryRun && setup.formatNumber == FIF_JPEG && JpegBandEncoder::Streams(setup.save.jpeg) &&
-         depthByRows && !rotates && !settings.doImageDither;
-}
-
-int64_t BandRows(PictureSize size, const BandLimits& limits) {
-  const auto rows = static_cast<int64_t>(limits.bandBytes / (static_cast<uint64_t>(size.width) * 4));
-  return std::min(std::max<int64_t>(rows, 1), size.height);
-}
+// Why a conversion ends when what watches its bands cannot take one.
+constexpr std::string_view kUnwatched = "the picture could not be shown (no memory)";
 
 // The watermark of the settings placed on the file's picture, once for all
 // its bands; none without a watermark.
@@ -74,22 +65,11 @@ Bitmap FinishBand(Bitmap band, int top, const FileValues& file, const Settings& 
 
 }  // namespace
 
-bool ConvertsInBands(const Settings& settings, const JobSetup& setup, const BmpFile& input) {
-  if (!ChainWorksInBands(settings, setup)) return false;
-  const std::optional<BmpLayout> layout = input.Layout();
-  if (!layout || ResizedSize(layout->size, settings)) return false;
-  const PictureSize size = layout->size;
-  return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) * 3 >= setup.bands.from;
-}
-
 bool ConvertBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
                   MaskNumbers masks, FileValues& file, BmpFile input, const JpegBandEncoder::Sink& sink,
                   const BandWatch& watch, std::string& error, const Checkpoint& checkpoint) {
-  const std::unique_ptr<BmpBands> bands = BmpBands::Open(std::move(input));
-  if (!bands) {
-    error = "the picture could not be read";
-    return false;
-  }
+  const std::unique_ptr<BmpBands> bands = BmpBands::Open(std::move(input), setup.bmpLimits, error);
+  if (!bands) return false;
   const PictureSize size = bands->Size();
   const int64_t rows = BandRows(size, setup.bands);
   // A vertical flip takes the bands from the bottom and flips each.
@@ -103,12 +83,19 @@ bool ConvertBands(const Settings& settings, const JobSetup& setup, const FormatR
     const int64_t count = std::min(rows, size.height - done);
     const int top = static_cast<int>(done);
     const int64_t sourceTop = upward ? size.height - done - count : done;
+    if (!Continues(checkpoint)) {
+      error = kAbandoned;
+      return false;
+    }
     BmpReadResult read = bands->Read(sourceTop, count);
     if (!read.bitmap) {
       error = read.error;
       return false;
     }
-    if (watch.read) watch.read(read.bitmap.get(), sourceTop);
+    if (watch.read && !watch.read(read.bitmap.get(), sourceTop)) {
+      error = kUnwatched;
+      return false;
+    }
     if (!encoder) file.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(read.bitmap.get()));
     Bitmap band = EditBand(std::move(read.bitmap), top, file, settings, error, checkpoint);
     if (!band) return false;
@@ -127,7 +114,10 @@ bool ConvertBands(const Settings& settings, const JobSetup& setup, const FormatR
     }
     band = FinishBand(std::move(band), top, file, settings, setup, mark, error);
     if (!band) return false;
-    if (watch.finished) watch.finished(band.get(), top);
+    if (watch.finished && !watch.finished(band.get(), top)) {
+      error = kUnwatched;
+      return false;
+    }
     if (!encoder) encoder.emplace(JpegBandEncoder::FrameOf(size, band.get()), setup.save.jpeg, sink);
     if (!encoder->Write(band.get())) break;
   }
@@ -136,17 +126,20 @@ bool ConvertBands(const Settings& settings, const JobSetup& setup, const FormatR
   return false;
 }
 
-std::optional<EncodedPicture> ConvertInBands(const Settings& settings, const JobSetup& setup,
-                                             const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
-                                             BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
+EncodedPicture ConvertInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
+                              MaskNumbers masks, FileValues& file, BmpFile& input, std::string& error,
+                              const Checkpoint& checkpoint) {
   SpooledFile spool;
-  if (!ConvertsInBands(settings, setup, input) || !spool.Open(setup.outputFolder)) return std::nullopt;
+  if (!spool.Open(setup.outputFolder)) {
+    error = "the output file could not be written";
+    return {};
+  }
   const auto toSpool = [&spool](std::string_view bytes) { return spool.Append(bytes); };
   const bool encoded =
       ConvertBands(settings, setup, registry, masks, file, std::move(input), toSpool, {}, error, checkpoint);
   const bool written = spool.Finish();
   if (!written) error = "the output file could not be written";
-  if (!encoded || !written) return EncodedPicture();
+  if (!encoded || !written) return {};
   return EncodedPicture::Spooled(std::move(spool));
 }
 

@@ -62,11 +62,12 @@ BandFitter::BandFitter(PictureSize size, unsigned largestSide)
   sums_.resize(static_cast<size_t>(fitted_.width * fitted_.height) * 3);
 }
 
-void BandFitter::Add(FIBITMAP* band, int64_t top) {
+bool BandFitter::Add(FIBITMAP* band, int64_t top) {
   Bitmap converted;
-  if (FreeImage_GetBPP(band) != 24) converted.reset(FreeImage_ConvertTo24Bits(band));
-  FIBITMAP* rows = converted ? converted.get() : band;
-  if (!rows || static_cast<int64_t>(FreeImage_GetWidth(rows)) != size_.width) return;
+  const bool colour = FreeImage_GetImageType(band) == FIT_BITMAP && FreeImage_GetBPP(band) == 24;
+  if (!colour) converted.reset(FreeImage_ConvertTo24Bits(band));
+  FIBITMAP* rows = colour ? band : converted.get();
+  if (!rows || static_cast<int64_t>(FreeImage_GetWidth(rows)) != size_.width) return false;
   const auto height = static_cast<int64_t>(FreeImage_GetHeight(rows));
   for (int64_t i = 0; i < height && top + i < size_.height; ++i) {
     // FreeImage keeps the bottom row first.
@@ -81,6 +82,7 @@ void BandFitter::Add(FIBITMAP* band, int64_t top) {
       }
     }
   }
+  return true;
 }
 
 Bitmap BandFitter::Result() const {

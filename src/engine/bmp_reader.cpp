@@ -136,6 +136,12 @@ std::string ParseInfoHeader(const uint8_t* info, Header& header) {
   return {};
 }
 
+bool IsRunLength(const Header& header) { return header.compression == kRle4 || header.compression == kRle8; }
+
+BmpLayout LayoutOf(const Header& header) {
+  return BmpLayout{{header.width, header.height}, header.bitCount, IsRunLength(header)};
+}
+
 std::string CheckFormat(const Header& header, const BmpLimits& limits) {
   if (header.width <= 0 || header.height <= 0) return "impossible width or height";
   const uint16_t bits = header.bitCount;
@@ -161,6 +167,7 @@ std::string CheckFormat(const Header& header, const BmpLimits& limits) {
     default:
       return "unsupported compression " + std::to_string(header.compression);
   }
+  if (std::string error = CheckRunLengthPixels(LayoutOf(header), limits); !error.empty()) return error;
   const uint64_t decoded = static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.height) * 4;
   if (decoded > limits.maxDecodedBytes) {
     return "picture too large (" + std::to_string(header.width) + " x " +
@@ -382,7 +389,7 @@ class Decoder {
     std::vector<RGBQUAD> palette;
     if (std::string error = ReadPalette(palette); !error.empty()) return error;
     const uint64_t offset = PixelOffset(PaletteEnd());
-    if (header_.compression == kRle4 || header_.compression == kRle8) {
+    if (IsRunLength(header_)) {
       if (offset > source_.Size()) return "truncated pixel data";
       // The whole stream is checked before the picture is allocated, so a
       // tiny file cannot make us allocate a huge picture it does not fill;
@@ -617,7 +624,7 @@ BmpFile::BmpFile(const std::string& path) : state_(std::make_unique<State>()) {
   } else {
     state.source = std::make_unique<FileSource>(state.descriptor, size);
   }
-  const BmpLimits unlimited{UINT64_MAX};
+  const BmpLimits unlimited{UINT64_MAX, 0};
   state.headerRead = ParseHeader(*state.source, unlimited, state.header).empty();
 }
 
@@ -628,7 +635,7 @@ BmpFile::~BmpFile() = default;
 std::optional<BmpLayout> BmpFile::Layout() const {
   if (!state_->headerRead) return std::nullopt;
   const Header& header = state_->header;
-  return BmpLayout{{header.width, header.height}, header.bitCount};
+  return LayoutOf(header);
 }
 
 BmpReadResult BmpFile::Read(const BmpLimits& limits) const {
@@ -640,11 +647,16 @@ BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& lim
   return Read(MemorySource(bytes), limits);
 }
 
-std::unique_ptr<BmpBands> BmpBands::Open(BmpFile file) {
-  if (!file.Layout()) return nullptr;
+std::unique_ptr<BmpBands> BmpBands::Open(BmpFile file, const BmpLimits& limits, std::string& error) {
+  if (!file.Layout()) {
+    error = file.Read(limits).error;
+    return nullptr;
+  }
+  error = CheckRunLengthPixels(LayoutOf(file.state_->header), limits);
+  if (!error.empty()) return nullptr;
   auto bands = std::unique_ptr<BmpBands>(new BmpBands(std::move(file)));
   const Header& header = bands->file_.state_->header;
-  if (header.compression == kRle4 || header.compression == kRle8) {
+  if (IsRunLength(header)) {
     bands->runLengths_ = std::make_unique<RleIndex>(
         Decoder(*bands->file_.state_->source, header, {0, header.height}).IndexRle());
   }
@@ -664,5 +676,13 @@ BmpReadResult BmpBands::Read(int64_t top, int64_t rows) const {
 }
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) { return BmpFile(path).Read(limits); }
+
+std::string CheckRunLengthPixels(const BmpLayout& layout, const BmpLimits& limits) {
+  const uint64_t pixels = static_cast<uint64_t>(layout.size.width) * static_cast<uint64_t>(layout.size.height);
+  if (!layout.runLength || limits.maxRunLengthPixels == 0 || pixels <= limits.maxRunLengthPixels) return {};
+  return "a run-length encoded picture of " + std::to_string(layout.size.width) + " x " +
+         std::to_string(layout.size.height) + " pixels, more than the " + std::to_string(limits.maxRunLengthPixels) +
+         " allowed (--max-pixels)";
+}
 
 }  // namespace quillmark

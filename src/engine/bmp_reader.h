@@ -14,9 +14,16 @@
 // truncated, impossible or oversized files before allocating anything.
 namespace quillmark {
 
+// The default limit of run-length encoded pictures: 16384 x 16384.
+inline constexpr uint64_t kRunLengthPixels = uint64_t{1} << 28;
+
 struct BmpLimits {
-  // Largest width x height x 4 accepted; FreeImage handles up to 2 GiB.
+  // Largest width x height x 4 accepted whole; FreeImage handles up to 2 GiB.
   uint64_t maxDecodedBytes = uint64_t{1} << 31;
+  // Most pixels of a run-length encoded picture, whole or in bands (0: no
+  // limit). An uncompressed picture is bounded by its file's size; a few
+  // bytes of runs may claim billions of pixels.
+  uint64_t maxRunLengthPixels = kRunLengthPixels;
 };
 
 struct BmpReadResult {
@@ -28,7 +35,12 @@ struct BmpReadResult {
 struct BmpLayout {
   PictureSize size;
   int bitCount = 0;  // as the file gives it
+  bool runLength = false;
 };
+
+// Why a picture of that layout is not read within the limits' count of
+// run-length encoded pixels; empty when it is.
+std::string CheckRunLengthPixels(const BmpLayout& layout, const BmpLimits& limits);
 
 class BmpBands;
 struct RleIndex;
@@ -61,8 +73,9 @@ BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits = {})
 // where every few rows start.
 class BmpBands {
  public:
-  // Nothing for a file that is no BMP.
-  static std::unique_ptr<BmpBands> Open(BmpFile file);
+  // Nothing, with `error` saying why, for a file that is no BMP or a
+  // run-length encoded picture beyond the limit.
+  static std::unique_ptr<BmpBands> Open(BmpFile file, const BmpLimits& limits, std::string& error);
   ~BmpBands();
 
   PictureSize Size() const;

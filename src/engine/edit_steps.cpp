@@ -55,6 +55,8 @@ PictureSize RotatedSize(PictureSize size, const Settings& settings) {
   const int angle = settings.imageRotation;
   const bool turns = settings.doImageRotation && angle >= 1 && angle <= 359;
   if (!turns || settings.imageRotationType != RotationKind::Simple) return size;
+  if (angle == 180) return size;
+  if (angle == 90 || angle == 270) return {size.height, size.width};
   const double radians = angle * std::numbers::pi / 180.0;
   const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
   const auto width = static_cast<double>(size.width), height = static_cast<double>(size.height);

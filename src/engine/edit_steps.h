@@ -22,7 +22,8 @@ int RoundHalfAway(float value);
 int ResolveDimension(int value, SizeUnit unit, int current);
 
 // The size of a picture after the rotation of the settings: a Simple
-// rotation's canvas, with room for rounding.
+// rotation's canvas, exact for quarter turns, with room for rounding (a
+// pixel or two) for other angles.
 PictureSize RotatedSize(PictureSize size, const Settings& settings);
 // The size the resize of the settings gives a picture; nothing when it
 // leaves the picture as it is.

@@ -51,6 +51,9 @@ struct JobSetup {
   std::shared_ptr<FIBITMAP> watermarkPicture;      // a picture watermark, read once
   BmpLimits bmpLimits;                             // largest picture read
   BandLimits bands;  // where the chain allows it
+  // The memory the conversions of the job may hold at once; a picture
+  // whose conversion takes more is refused before it is read.
+  uint64_t memoryBudget = uint64_t{1} << 31;
   // Files brought to the disk together. With 1, each file has its name,
   // and its FileDone, before the next file is started.
   size_t writeBatch = kWriteBatch;

@@ -12,6 +12,7 @@
 #include "engine/pipeline.h"
 #include "engine/watermark.h"
 #include "platform/paths.h"
+#include "platform/resource_limits.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -182,6 +183,12 @@ bool IsListFile(const std::string& path) {
   return extension == "txt" || extension == "lst";
 }
 
+// Half the memory the process may take goes to the pictures being
+// converted; the other half stays for the program itself, the converted
+// files waiting for the disk and the page cache, which a cgroup's limit
+// counts too.
+uint64_t MemoryBudget() { return UsableMemory() / 2; }
+
 class Preparation {
  public:
   Preparation(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
@@ -190,6 +197,9 @@ class Preparation {
         debugLines_(debugLines) {}
 
   PreparedJob Run() {
+    // The watermark picture is read within these limits too.
+    const int32_t maxPixels = settings_.maxPixels;
+    job_.setup.bmpLimits.maxRunLengthPixels = maxPixels > 0 ? static_cast<uint64_t>(maxPixels) : 0;
     const bool passed = request_.origin == JobOrigin::CommandLine ? CommandLineChecks() : WindowChecks();
     if (passed) SetUpConversion();
     return std::move(job_);
@@ -386,6 +396,7 @@ class Preparation {
     setup.autoBitDepth = setup.bitDepth == 0;
     setup.save = SaveOptionsFor(settings_, conversion_);
     setup.skipExisting = request_.skipExisting;
+    setup.memoryBudget = MemoryBudget();
     // The listing names each file, then says how it ended, one file after
     // the other.
     if (request_.debug) setup.writeBatch = 1;

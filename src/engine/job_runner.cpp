@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/banded_conversion.h"
-#include "engine/edit_steps.h"
 #include "engine/naming.h"
+#include "engine/picture_plan.h"
 #include "engine/pipeline.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -292,7 +291,10 @@ JobCounts CountsOf(const Committer& committer) { return {committer.Written(), co
 JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const InputList& inputs,
                       const FormatRegistry& registry, MaskNumbers& masks,
                       ConversionProgress& progress, JobEvents& events) {
-  const auto checkpoint = [&] { progress.pause.Pass(); };
+  const auto checkpoint = [&] {
+    progress.pause.Pass();
+    return true;
+  };
   Committer committer(settings, setup, inputs, events);
   int32_t index = 0;
   int64_t duration = 0;
@@ -375,10 +377,9 @@ class ParallelJob {
   }
 
  private:
-  // Pictures in flight are bounded by the thread count and by memory: a
-  // worker does not start a picture that would take the total above the
-  // budget while another one is being worked on.
-  static constexpr uint64_t kMemoryBudget = uint64_t{1} << 31;
+  // Pictures in flight are bounded by the thread count and by the job's
+  // memory budget: a worker does not start a picture that would take the
+  // total above it. A picture that alone takes more is refused unread.
 
   void Work() {
     while (true) {
@@ -419,7 +420,7 @@ class ParallelJob {
   // those being worked on, then counts it; another picture only when none is.
   void EnterBudget(uint64_t cost) {
     std::unique_lock lock(mutex_);
-    const auto fits = [&] { return inFlight_ == 0 || inFlightBytes_ + cost <= kMemoryBudget; };
+    const auto fits = [&] { return inFlight_ == 0 || inFlightBytes_ + cost <= setup_.memoryBudget; };
     budgetWake_.wait(lock, fits);
     ++inFlight_;
     inFlightBytes_ += cost;
@@ -444,26 +445,18 @@ class ParallelJob {
   static constexpr uint64_t kWaitingBudget = uint64_t{32} << 20;
   static constexpr size_t kLongestWindow = 4096;
 
-  // Three pictures of 4 bytes a pixel at most live during one conversion,
-  // each as large as the picture read or as what rotation and resize make;
-  // a conversion in bands holds a few bands only.
-  uint64_t PictureCost(const BmpFile& input) const {
-    const auto pixels = [](PictureSize size) { return static_cast<uint64_t>(size.width * size.height); };
-    if (ConvertsInBands(settings_, setup_, input)) return kBandedConversionBytes;
-    const PictureSize read = input.Layout().value_or(BmpLayout()).size;
-    const PictureSize rotated = RotatedSize(read, settings_);
-    const PictureSize resized = ResizedSize(rotated, settings_).value_or(rotated);
-    return 3 * 4 * std::max({pixels(read), pixels(rotated), pixels(resized)});
-  }
-
   void Convert(Slot& slot, MaskNumbers masks) {
     slot.started = NowMilliseconds();
     progress_.pause.Pass();
-    const auto checkpoint = [this] { progress_.pause.Pass(); };
+    const auto checkpoint = [this] {
+      progress_.pause.Pass();
+      return true;
+    };
     slot.skipped = OutputExistsBeforeConversion(settings_, setup_, slot.file);
     if (!slot.skipped) {
       BmpFile input(slot.file.inputFile);
-      const uint64_t cost = PictureCost(input);
+      const PicturePlan plan = PlanPicture(settings_, setup_, input);
+      const uint64_t cost = plan.Refused() ? 0 : plan.memoryBytes;
       EnterBudget(cost);
       slot.encoded = ConvertForWriting(settings_, setup_, registry_, masks, slot.file, input, slot.error, checkpoint);
       LeaveBudget(cost);

@@ -252,6 +252,8 @@ const OptionEntry kOptions[] = {
     On("--no-subfolders", &S::keepSubfolders, "Puts every output straight into the output folder.", 0),
     // Conversion
     Set("--threads", V::Integer, &S::threads, "Converts on that many threads; 0 for one per core."),
+    Set("--max-pixels", V::Integer, &S::maxPixels,
+        "The most pixels of a run-length encoded picture (268435456, 16384 x 16384, unless given); 0 for no limit."),
 };
 
 // The words of a keyword option: the value list of its setting.

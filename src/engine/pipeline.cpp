@@ -13,6 +13,7 @@
 #include "engine/frame.h"
 #include "engine/input_files.h"
 #include "engine/naming.h"
+#include "engine/picture_plan.h"
 #include "engine/watermark.h"
 #include "platform/paths.h"
 
@@ -122,7 +123,10 @@ Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion) {
 Bitmap ApplyRowSteps(Bitmap picture, const Settings& settings, std::string& error, const Checkpoint& checkpoint) {
   for (const auto apply : {ApplyFlip, ApplyColorAdjustment, ApplyGreyscale, ApplyThreshold}) {
     if (!picture) break;
-    if (checkpoint) checkpoint();
+    if (!Continues(checkpoint)) {
+      error = kAbandoned;
+      return nullptr;
+    }
     picture = apply(std::move(picture), settings);
     if (!picture) error = "the picture could not be edited";
   }
@@ -145,7 +149,11 @@ Bitmap ProcessPicture(const Settings& settings, const JobSetup& setup,
   // leaves no picture names why.
   const auto step = [&](std::string_view failure, auto apply) {
     if (!picture) return;
-    if (checkpoint) checkpoint();
+    if (!Continues(checkpoint)) {
+      picture = nullptr;
+      error = kAbandoned;
+      return;
+    }
     picture = apply(std::move(picture));
     if (!picture) error = failure;
   };
@@ -238,16 +246,24 @@ EncodedPicture ConvertWhole(const Settings& settings, const JobSetup& setup, con
 EncodedPicture ConvertToMemory(const Settings& settings, const JobSetup& setup,
                                const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                std::string& error, const Checkpoint& checkpoint) {
-  return ConvertWhole(settings, setup, registry, masks, file, BmpFile(file.inputFile), error, checkpoint);
+  const BmpFile input(file.inputFile);
+  const PicturePlan plan = PlanPicture(settings, setup, input);
+  if (plan.Refused()) {
+    error = plan.refusal;
+    return {};
+  }
+  return ConvertWhole(settings, setup, registry, masks, file, input, error, checkpoint);
 }
 
 EncodedPicture ConvertForWriting(const Settings& settings, const JobSetup& setup,
                                  const FormatRegistry& registry, MaskNumbers masks, FileValues& file,
                                  BmpFile& input, std::string& error, const Checkpoint& checkpoint) {
-  if (std::optional<EncodedPicture> banded =
-          ConvertInBands(settings, setup, registry, masks, file, input, error, checkpoint)) {
-    return std::move(*banded);
+  const PicturePlan plan = PlanPicture(settings, setup, input);
+  if (plan.Refused()) {
+    error = plan.refusal;
+    return {};
   }
+  if (plan.bands) return ConvertInBands(settings, setup, registry, masks, file, input, error, checkpoint);
   return ConvertWhole(settings, setup, registry, masks, file, input, error, checkpoint);
 }
 
@@ -305,7 +321,10 @@ bool ConvertFile(const Settings& settings, const JobSetup& setup, const InputLis
   BmpFile input(file.inputFile);
   EncodedPicture encoded = ConvertForWriting(settings, setup, registry, masks, file, input, error, checkpoint);
   if (!encoded.Valid()) return false;
-  if (checkpoint) checkpoint();
+  if (!Continues(checkpoint)) {
+    error = kAbandoned;
+    return false;
+  }
   FileBatch batch;
   if (StageConverted(settings, setup, inputs, masks, file, encoded, batch, error) != StageResult::Staged) {
     return false;

@@ -30,8 +30,16 @@ int AutoBitDepth(const FormatRegistry& registry, std::string_view extension, int
 // for a depth no conversion makes.
 Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion);
 
-// Called between the steps of a conversion, where a worker may be held still.
-using Checkpoint = std::function<void()>;
+// Called between the steps of a conversion and its bands, where a worker
+// may be held still; false abandons the conversion (a preview no longer
+// wanted).
+using Checkpoint = std::function<bool()>;
+
+// Whether the conversion goes on: a checkpoint that says so, or none.
+inline bool Continues(const Checkpoint& checkpoint) { return !checkpoint || checkpoint(); }
+
+// Why a conversion gave up at a checkpoint.
+inline constexpr std::string_view kAbandoned = "the conversion was abandoned";
 
 // The steps a conversion takes after rotation and resize that work on each
 // row by itself, whatever the rows around it: flips (within the rows given),

@@ -8,6 +8,7 @@
 #include "engine/input_files.h"
 #include "engine/jpeg_decoder.h"
 #include "engine/naming.h"
+#include "engine/picture_plan.h"
 
 namespace quillmark {
 namespace {
@@ -21,14 +22,14 @@ void PreviewInBands(const Settings& settings, const JobSetup& setup, const Forma
   BandFitter before(layout->size, request.largestSide);
   BandFitter after(layout->size, request.largestSide);
   BandWatch watch;
-  watch.read = [&before](FIBITMAP* band, int64_t top) { before.Add(band, top); };
-  watch.finished = [&after](FIBITMAP* band, int64_t top) { after.Add(band, top); };
+  watch.read = [&before](FIBITMAP* band, int64_t top) { return before.Add(band, top); };
+  watch.finished = [&after](FIBITMAP* band, int64_t top) { return after.Add(band, top); };
   const auto count = [&result](std::string_view bytes) {
     result.outputBytes += bytes.size();
     return true;
   };
-  result.converts =
-      ConvertBands(settings, setup, registry, request.masks, file, std::move(input), count, watch, result.error);
+  result.converts = ConvertBands(settings, setup, registry, request.masks, file, std::move(input), count, watch,
+                                 result.error, request.wanted);
   result.source = before.Result();
   if (result.converts) result.after = after.Result();
 }
@@ -58,11 +59,14 @@ PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& 
   file.inputFile = request.inputFile;
   file.relativeFolder = request.relativeFolder;
   BmpFile input(request.inputFile);
-  if (request.largestSide > 0 && ConvertsInBands(settings, setup, input)) {
+  const PicturePlan plan = PlanPicture(settings, setup, input);
+  if (plan.Refused()) {
+    result.error = plan.refusal;
+  } else if (request.largestSide > 0 && plan.bands) {
     PreviewInBands(settings, setup, registry, request, file, std::move(input), result);
   } else {
     result.source = Fitted(input.Read(setup.bmpLimits).bitmap, request.largestSide);
-    result.output = ConvertToMemory(settings, setup, registry, request.masks, file, result.error);
+    result.output = ConvertToMemory(settings, setup, registry, request.masks, file, result.error, request.wanted);
     result.converts = result.output.Valid();
     result.outputBytes = result.output.Size();
     if (result.converts) result.after = DecodeJpeg(result.output.Bytes(), request.largestSide);

@@ -23,6 +23,9 @@ struct PreviewRequest {
   std::string conversion;      // output extension; the edition's first when empty
   MaskNumbers masks;           // those the next real run starts from
   unsigned largestSide = 0;    // of the pictures shown; 0: their own size
+  // Asked between the steps and before each band: false abandons the
+  // preview (a newer one is asked for, or its window closes).
+  Checkpoint wanted = {};
 };
 
 struct PreviewResult {

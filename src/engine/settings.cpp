@@ -181,6 +181,7 @@ const FieldDescriptor kFields[] = {
     {"Preview", "Width", &S::previewWidth, "0", {}, {}, kWindow},
     {"Preview", "Height", &S::previewHeight, "0", {}, {}, kWindow},
     {"", "Threads", &S::threads, "0", {}, {}, Persist::Never},
+    {"", "Max Pixels", &S::maxPixels, "268435456", {}, {}, Persist::Never},
 };
 
 std::string RealText(float value) {

@@ -151,6 +151,9 @@ struct Settings {
   int32_t previewHeight = 0;
   // Threads of a conversion, 0 for one per core; not kept in the file.
   int32_t threads = 0;
+  // Most pixels of a run-length encoded picture, 0 (or less) for no limit;
+  // not kept in the file.
+  int32_t maxPixels = 0;
 };
 
 // Where a field goes in the settings file.

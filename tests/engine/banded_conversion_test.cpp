@@ -1,4 +1,5 @@
 #include "engine/banded_conversion.h"
+#include "engine/picture_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
         std::filesystem::create_directories(output);
         JobSetup setup = test::PreparedSetup(settings, output);
         setup.bands = banded ? BandLimits{0, kWidth * 4 * 7} : BandLimits{UINT64_MAX};
-        EXPECT_EQ(ConvertsInBands(settings, setup, BmpFile(input)), banded && picture.bands && chain.bands);
+        EXPECT_EQ(PlanPicture(settings, setup, BmpFile(input)).bands, banded && picture.bands && chain.bands);
         FileValues file;
         file.inputFile = input;
         std::string error;
@@ -203,7 +204,7 @@ TEST(BandedConversion, ATruncatedFileFailsAsWhole) {
     for (const bool banded : {false, true}) {
       JobSetup setup = test::PreparedSetup(settings, output);
       setup.bands = banded ? BandLimits{0, 40 * 4 * 8} : BandLimits{UINT64_MAX};
-      ASSERT_EQ(ConvertsInBands(settings, setup, BmpFile(input)), banded);
+      ASSERT_EQ(PlanPicture(settings, setup, BmpFile(input)).bands, banded);
       FileValues file;
       file.inputFile = input;
       EXPECT_FALSE(ConvertFile(settings, setup, InputList{}, BuildFormatRegistry(), {}, file, errors[banded]));
@@ -232,7 +233,7 @@ TEST(BandedConversion, TallAndWidePicturesGiveTheBytesOfTheWholePicture) {
       std::filesystem::create_directories(output);
       JobSetup setup = test::PreparedSetup(settings, output);
       setup.bands = banded ? BandLimits{0, uint64_t(width) * 4 * 997} : BandLimits{UINT64_MAX};
-      ASSERT_EQ(ConvertsInBands(settings, setup, BmpFile(input)), banded);
+      ASSERT_EQ(PlanPicture(settings, setup, BmpFile(input)).bands, banded);
       FileValues file;
       file.inputFile = input;
       std::string error;

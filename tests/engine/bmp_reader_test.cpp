@@ -323,11 +323,13 @@ TEST(BmpReader, RefusesBrokenAndHostileFiles) {
       {"zero masks", BuildBmp(WithTrailingMasks(Direct(16, 2, 2), {0, 0, 0})), "empty bit-field"},
       {"masks missing", Bytes(good.begin(), good.begin() + 56) /* header says 40 */, "truncated"},
       {"RLE4 65536 x 65537", with(Rle(4, kRle4Stream, 8, 3), [](auto& s) {
-         s.width = 65536, s.height = 65537; }), "picture too large"},
+         s.width = 65536, s.height = 65537; }), "a run-length encoded picture of 65536 x 65537 pixels"},
+      {"RLE8 60000 x 60000 of a few bytes", with(Rle(8, kRle8Stream, 6, 4, false), [](auto& s) {
+         s.width = s.height = 60000; }), "a run-length encoded picture of 60000 x 60000 pixels, more than the 268435456"},
       {"60000 x 60000", with(rgb, [](auto& s) { s.width = s.height = 60000; }), "picture too large"},
       {"20000 x 20000 tiny", with(rgb, [](auto& s) { s.width = s.height = 20000; }), "truncated pixel"},
-      {"RLE8 20000 x 20000 tiny", with(Rle(8, kRle8Stream, 6, 4, false), [](auto& s) {
-         s.width = s.height = 20000; }), "RLE data ends"},
+      {"RLE8 16000 x 16000 tiny", with(Rle(8, kRle8Stream, 6, 4, false), [](auto& s) {
+         s.width = s.height = 16000; }), "RLE data ends"},
       {"offset beyond the end", with(rgb, [](auto& s) { s.declaredOffset = 1u << 31; }), "truncated pixel"},
       {"palette beyond the end", with(Indexed(8, 2, 2), [](auto& s) {
          s.palette.resize(8), s.pixels.clear(); }), "truncated palette"},

@@ -85,10 +85,21 @@ TEST(EditSteps, SizesAfterRotationAndResize) {
   Settings settings = CommandLineDefaults();
   const PictureSize strip{200, 150};
   EXPECT_EQ(RotatedSize(strip, settings).width, 200);  // no rotation
-  settings.doImageRotation = 1, settings.imageRotation = 90;
-  const PictureSize turned = RotatedSize(strip, settings);
-  EXPECT_EQ(turned.width, 152);  // with room for rounding
-  EXPECT_EQ(turned.height, 202);
+  // Quarter turns are exact; other angles have room for rounding.
+  for (const int angle : {90, 180, 270, 30, 135}) {
+    settings.doImageRotation = 1, settings.imageRotation = angle;
+    const PictureSize turned = RotatedSize(strip, settings);
+    const auto [width, height] = SizeOf(ApplyRotation(SolidPicture(200, 150, 24, {0, 0, 0}), settings, kLimit));
+    if (angle % 90 == 0) {
+      EXPECT_EQ(turned, (PictureSize{width, height})) << angle;
+    } else {
+      EXPECT_GE(turned.width, width) << angle;
+      EXPECT_LE(turned.width, width + 3) << angle;
+      EXPECT_GE(turned.height, height) << angle;
+      EXPECT_LE(turned.height, height + 3) << angle;
+    }
+  }
+  settings.imageRotation = 90;
   settings.imageRotationType = RotationKind::Advanced;
   EXPECT_EQ(RotatedSize(strip, settings).width, 200);  // keeps the size
   EXPECT_FALSE(ResizedSize(strip, settings));

@@ -186,6 +186,27 @@ TEST_F(JobRunner, FileTimesStartWithTheirConversion) {
   }
 }
 
+// A picture whose conversion needs more memory than the job may use is
+// refused unread, and the job converts the others, on one thread or many.
+TEST_F(JobRunner, PicturesBeyondTheMemoryBudgetFailAndTheJobGoesOn) {
+  const std::string big = folder.Write("big.bmp", test::RandomBmp(200, 200, 2));
+  ASSERT_TRUE(AddInputFile(job.inputs, big, events));
+  AddPictures(3);
+  settings.doImageRotation = 1, settings.imageRotation = 30;
+  setup = test::PreparedSetup(settings, outputFolder);
+  setup.memoryBudget = 64 << 10;
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    settings.threads = threads;
+    events.Clear();
+    progress.Reset();
+    Run();
+    EXPECT_EQ(progress.converted, 3);
+    ASSERT_EQ(events.reasons.size(), 1u);
+    EXPECT_EQ(events.reasons[0], "converting the picture takes 893 KiB of memory, more than the 64 KiB conversions may use");
+  }
+}
+
 TEST_F(JobRunner, StopLetsAHeldWorkerGoOnAndEndAfterTheFileInProgress) {
   AddPictures(4);
   progress.Reset();

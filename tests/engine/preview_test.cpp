@@ -155,5 +155,40 @@ TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
   EXPECT_FALSE(refused.converts);
 }
 
+// A band FreeImage cannot bring to 24 bits is refused, not read as if it
+// were a 24-bit band.
+TEST(BandFitter, RefusesBandsItCannotRead) {
+  BandFitter fitter({40, 10}, 20);
+  const Bitmap grey(FreeImage_Allocate(40, 5, 8));
+  const Bitmap floats(FreeImage_AllocateT(FIT_FLOAT, 40, 5));
+  const Bitmap narrow(FreeImage_Allocate(39, 5, 24));
+  EXPECT_TRUE(fitter.Add(grey.get(), 0));
+  EXPECT_FALSE(fitter.Add(floats.get(), 5));
+  EXPECT_FALSE(fitter.Add(narrow.get(), 5));
+  EXPECT_NE(fitter.Result(), nullptr);
+}
+
+// A preview no longer wanted (a newer one, its window closed) stops at the
+// next band: a huge picture is not read to its end for nothing.
+TEST(Preview, AnUnwantedPreviewStopsAtTheNextBand) {
+  const test::TempFolder folder;
+  test::BmpSpec spec;
+  spec.width = 5000, spec.height = 4500;  // converts in bands
+  const std::vector<uint8_t> header = test::BuildBmp(spec);
+  const std::string input = folder.Write("huge.bmp", std::string(header.begin(), header.end()));
+  // The rows are a hole in the file: nothing to write, zeros to read.
+  std::filesystem::resize_file(input, header.size() + size_t{5000} * 3 * 4500);
+  Settings settings;
+  ApplyDefaultSettings(settings, false, Edition{}, {});
+  int asked = 0;
+  PreviewRequest request{input, "", folder.Path(), "", {}};
+  request.largestSide = 100;
+  request.wanted = [&asked] { return ++asked <= 2; };
+  const PreviewResult preview = PreviewConversion(settings, BuildFormatRegistry(), Edition{}, request);
+  EXPECT_FALSE(preview.converts);
+  EXPECT_EQ(preview.error, kAbandoned);
+  EXPECT_EQ(asked, 3);
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -187,9 +187,11 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
       key.Skip();
     }
   });
-  // Closing hides the window, which keeps its worker for the next time.
+  // Closing hides the window, which keeps its worker for the next time
+  // and stops what it renders.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
     RecordPlace();
+    wanted_ = 0;
     Hide();
   });
   // Registered here, on the window's thread, for the worker to decode with.
@@ -198,6 +200,7 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
 }
 
 PreviewWindow::~PreviewWindow() {
+  wanted_ = 0;
   {
     const std::lock_guard<std::mutex> guard(lock_);
     quit_ = true;
@@ -207,7 +210,7 @@ PreviewWindow::~PreviewWindow() {
 }
 
 void PreviewWindow::ShowFile(std::optional<PreviewOrder> order) {
-  ++requested_;
+  wanted_ = ++requested_;
   if (!order) {
     Present({requested_, {}, {}, "No file in the list."});
     return;
@@ -276,6 +279,7 @@ PreviewWindow::Rendered PreviewWindow::Render(const PreviewOrder& order, uint64_
   rendered.generation = generation;
   PreviewRequest request = order.request;
   request.largestSide = kLargestShownSide;
+  request.wanted = [this, generation] { return wanted_ == generation; };
   const PreviewResult result = PreviewConversion(order.settings, session_.registry, session_.edition, request);
   rendered.before = ShownImage(result.source.get());
   if (result.failedCheck != JobCheck::Passed) {
@@ -299,8 +303,9 @@ PreviewWindow::Rendered PreviewWindow::Render(const PreviewOrder& order, uint64_
 }
 
 void PreviewWindow::Present(Rendered rendered) {
-  // A result an older order gave is not shown: a newer one is coming.
-  if (rendered.generation != requested_) return;
+  // A result an older order gave is not shown: a newer one is coming, or
+  // the window was closed.
+  if (rendered.generation != wanted_) return;
   shown_ = rendered.generation;
   before_ = std::move(rendered.before);
   after_ = std::move(rendered.after);

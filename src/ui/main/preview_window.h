@@ -4,6 +4,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -19,8 +20,9 @@ class wxStaticText;
 // The Preview window: one file of the list before and after the whole
 // chain, as the conversion would write it (the JPEG decoded), with the
 // output's name and sizes. It renders on a worker thread of its own; a
-// newer request supersedes one not yet started, and a result that is no
-// longer the newest is dropped. Nothing is written.
+// newer request supersedes one not yet started and stops one under way at
+// its next band or step, and so do closing the window and ending the
+// program. Nothing is written.
 namespace quillmark {
 
 class PicturePane;
@@ -81,6 +83,9 @@ class PreviewWindow : public wxFrame {
   uint64_t requested_ = 0;  // the newest order's number (window thread)
   uint64_t shown_ = 0;      // the number of the order shown
 
+  // The number of the order whose picture the window still wants; 0 once
+  // it is closed. Read by the worker as it renders.
+  std::atomic<uint64_t> wanted_{0};
   std::mutex lock_;
   std::condition_variable wake_;
   std::optional<std::pair<uint64_t, PreviewOrder>> pending_;  // guarded by lock_
