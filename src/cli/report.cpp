@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 

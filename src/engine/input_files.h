@@ -7,7 +7,7 @@
 
 #include "engine/job.h"
 #include "engine/job_events.h"
-#include "engine/job_runner.h"
+#include "engine/progress.h"
 
 // Collecting the files of a job: one file, a folder tree or a list file.
 // The calls run on whichever thread imports (the import workers on theirs);
@@ -20,19 +20,6 @@ inline constexpr size_t kMaxImportEntries = 10'000'000;
 // The largest list file read, some two million paths; a larger one adds
 // nothing, like a list file that cannot be opened.
 inline constexpr size_t kMaxListBytes = size_t{256} << 20;
-
-// The text after the last "." of the path's file part, or empty: a space or
-// a "/" met first, or a dot that starts the file part, means none.
-std::string PathExtension(std::string_view path);
-
-// The path up to and including its last "/"; empty without one.
-std::string_view FolderPart(std::string_view path);
-// The path after its last "/".
-std::string_view FileNamePart(std::string_view path);
-
-// The folder part of the path without `base`, when it begins with `base`;
-// otherwise empty.
-std::string RelativeSubfolder(std::string_view path, std::string_view base);
 
 // The entries directly inside the folder; 0 when it cannot be read.
 size_t CountFolderEntries(const std::string& folder);

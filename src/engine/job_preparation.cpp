@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "engine/naming.h"
 #include "engine/pipeline.h"
 #include "engine/watermark.h"

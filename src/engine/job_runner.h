@@ -1,63 +1,14 @@
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <string>
-
 #include "engine/format_registry.h"
 #include "engine/job.h"
 #include "engine/job_events.h"
+#include "engine/progress.h"
 #include "engine/settings.h"
 
-// The conversion worker and the progress record that it shares with the
-// thread that started it. The starter resets the progress, runs a job on a
-// thread of its own and reads the progress, stops or holds the job from
-// its thread; the job ends the progress when it returns.
+// The conversion worker: the files of a job converted on a pool of
+// threads and committed in the list's order.
 namespace quillmark {
-
-// Holds a worker still at its next checkpoint (between files and between
-// the steps of a conversion) until it is released. Never suspends a thread
-// at an arbitrary point, so the worker holds no lock while it waits.
-class PauseGate {
- public:
-  void Hold();
-  void Release();
-  // Returns at once unless the gate is held.
-  void Pass();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  // Read without the lock by Pass(), which runs many times per file.
-  std::atomic<bool> held_{false};
-};
-
-// Progress of the running worker. `lock` is the progress lock: hold it to
-// read or write the fields.
-struct ConversionProgress {
-  std::mutex lock;
-  int32_t currentIndex = 0;  // the file taken last, from 1; an import's entries read
-  std::string currentFile;
-  int64_t lastDuration = 0;  // ms of the previous file, at least 1000; 0 after a failure
-  int32_t added = 0;         // files an import added, paths an export saved
-  int32_t converted = 0;     // files a conversion wrote
-  int32_t skipped = 0;       // files it left alone, their outputs existing
-  bool running = false;      // the worker takes further files while set
-  bool ended = false;        // the worker has returned
-  PauseGate pause;
-
-  // Ready for a new worker: counts at 0, running set, not ended.
-  void Reset();
-  // Asks the worker to stop after the file in progress, and lets a held
-  // worker go on so that it can.
-  void Stop();
-  bool Running();
-  // Called by the worker as it returns: not running, ended.
-  void End();
-  bool Ended();
-};
 
 // Threads a job converts on: `threads` of the settings, 0 meaning one per
 // core; 1 when the watermark text holds %n% or %rnd%.

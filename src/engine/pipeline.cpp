@@ -11,7 +11,7 @@
 #include "engine/edit_steps.h"
 #include "engine/jpeg_encoder.h"
 #include "engine/frame.h"
-#include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "engine/naming.h"
 #include "engine/picture_plan.h"
 #include "engine/watermark.h"

@@ -5,7 +5,7 @@
 
 #include "engine/banded_conversion.h"
 #include "engine/bmp_reader.h"
-#include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "engine/jpeg_decoder.h"
 #include "engine/naming.h"
 #include "engine/picture_plan.h"

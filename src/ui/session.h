@@ -6,7 +6,7 @@
 #include "engine/edition.h"
 #include "engine/format_registry.h"
 #include "engine/job.h"
-#include "engine/job_runner.h"
+#include "engine/progress.h"
 #include "engine/settings.h"
 #include "resources/catalogue.h"
 #include "resources/themes.h"

@@ -8,7 +8,7 @@
 
 #include <cctype>
 
-#include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "ui/wx_text.h"
 

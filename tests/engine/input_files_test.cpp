@@ -1,4 +1,5 @@
 #include "engine/input_files.h"
+#include "platform/path_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // behind the conversion window.
 #include <wx/bmpcbox.h>
 
+#include "engine/job_runner.h"
 #include "engine/product.h"
 #include "platform/text.h"
 #include "ui/bitmaps.h"

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "ui/dialog_keys.h"
 #include "ui/bitmaps.h"

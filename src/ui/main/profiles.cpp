@@ -2,7 +2,7 @@
 // runs unchanged on the console and on a cluster (--profile with --shard).
 #include <ctime>
 
-#include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "engine/profile.h"
 #include "platform/file_batch.h"
 #include "ui/main/main_window.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/job_events.h"
-#include "engine/job_runner.h"
+#include "engine/progress.h"
 #include "resources/catalogue.h"
 
 class wxEventLoopBase;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/input_files.h"
+#include "platform/path_text.h"
 #include "platform/drawing.h"
 #include "platform/text.h"
 #include "ui/preferences/colours.h"

@@ -1,0 +1,32 @@
+#include "platform/path_text.h"
+
+namespace quillmark {
+
+// Only "/" separates the parts of a path: "\\" is an ordinary character of
+// a file name here.
+std::string PathExtension(std::string_view path) {
+  for (size_t i = path.size(); i-- > 0;) {
+    const char c = path[i];
+    if (c == ' ' || c == '/') return {};
+    if (c != '.') continue;
+    if (i == 0 || path[i - 1] == '/') return {};
+    std::string_view extension = path.substr(i + 1);
+    return std::string(extension.substr(0, extension.find('"')));
+  }
+  return {};
+}
+
+std::string_view FolderPart(std::string_view path) {
+  const size_t last = path.rfind('/');
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
+}
+
+std::string_view FileNamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+
+std::string RelativeSubfolder(std::string_view path, std::string_view base) {
+  const std::string_view folder = FolderPart(path);
+  if (base.empty() || !folder.starts_with(base)) return {};
+  return std::string(folder.substr(base.size()));
+}
+
+}  // namespace quillmark
