@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/banded_conversion.h"
-#include "engine/picture_plan.h"
-#include "engine/pipeline.h"
 #include "fuzz_job.h"
 #include "memory_file.h"
 
@@ -30,7 +27,6 @@ quillmark::Settings BandedSettings(const uint8_t* data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < fuzz::kSettingsBytes) return 0;
   static MemoryFile file;
-  static const quillmark::FormatRegistry registry = quillmark::BuildFormatRegistry();
   const quillmark::Settings settings = BandedSettings(data);
   const std::string path = file.Hold(data + fuzz::kSettingsBytes, size - fuzz::kSettingsBytes);
   const std::optional<quillmark::BmpLayout> layout = quillmark::BmpFile(path).Layout();
@@ -39,21 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   quillmark::JobSetup banded = whole;
-  const uint64_t rows = 1 + data[2] % 9;
-  banded.bands = {0, uint64_t(layout->size.width) * 4 * rows};
+  banded.bands = {0, uint64_t(layout->size.width) * 4 * (1 + data[2] % 9)};
   if (!quillmark::PlanPicture(settings, banded, quillmark::BmpFile(path)).bands) return 0;
-
-  quillmark::FileValues wholeFile, bandedFile;
-  wholeFile.inputFile = bandedFile.inputFile = path;
-  std::string wholeError, bandedError, bandedBytes;
-  const quillmark::EncodedPicture expected =
-      quillmark::ConvertToMemory(settings, whole, registry, {1, 1}, wholeFile, wholeError);
-  const auto keep = [&bandedBytes](std::string_view bytes) {
-    bandedBytes += bytes;
-    return true;
-  };
-  const bool converted = quillmark::ConvertBands(settings, banded, registry, {1, 1}, bandedFile,
-                                                 quillmark::BmpFile(path), keep, {}, bandedError);
-  if (converted != expected.Valid() || (converted && bandedBytes != expected.Bytes())) std::abort();
+  std::string wholeBytes, bandedBytes;
+  const bool converted = fuzz::ConvertInto(settings, whole, path, wholeBytes);
+  if (fuzz::ConvertInto(settings, banded, path, bandedBytes) != converted || bandedBytes != wholeBytes) std::abort();
   return 0;
 }

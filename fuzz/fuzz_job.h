@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
+#include "engine/conversion.h"
 #include "engine/job_preparation.h"
 #include "engine/settings.h"
 
@@ -65,6 +68,8 @@ inline const quillmark::JobSetup& Setup() {
     quillmark::JobSetup prepared =
         quillmark::PrepareJob(settings, quillmark::BuildFormatRegistry(), quillmark::Edition{}, request).setup;
     prepared.bmpLimits.maxDecodedBytes = uint64_t{1} << 22;
+    prepared.bmpLimits.maxRunLengthPixels = uint64_t{1} << 20;
+    prepared.bands.from = UINT64_MAX;  // whole
     // Each input has settings of its own: a watermark kept for one job's
     // settings must not stand in for drawing the next.
     prepared.watermarkCache.reset();
@@ -73,5 +78,24 @@ inline const quillmark::JobSetup& Setup() {
   return setup;
 }
 
+
+// Converts the file as the job's plan says into `bytes`; false when it
+// is refused or fails.
+inline bool ConvertInto(const quillmark::Settings& settings, const quillmark::JobSetup& setup, const std::string& path,
+                        std::string& bytes) {
+  static const quillmark::FormatRegistry registry = quillmark::BuildFormatRegistry();
+  const quillmark::ConversionContext context{settings, setup, registry, {1, 1}};
+  quillmark::BmpFile input(path);
+  const quillmark::PicturePlan plan = quillmark::PlanPicture(settings, setup, input);
+  if (plan.Refused()) return false;
+  quillmark::FileValues file;
+  file.inputFile = path;
+  std::string error;
+  const auto keep = [&bytes](std::string_view more) {
+    bytes += more;
+    return true;
+  };
+  return quillmark::ConvertTo(context, file, input, plan, keep, error);
+}
 
 }  // namespace fuzz

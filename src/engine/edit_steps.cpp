@@ -36,6 +36,16 @@ Value FromTable(const Table& table, Choice choice, Value fallback) {
   return index >= 0 && index < size ? table[index] : fallback;
 }
 
+using Converter = FIBITMAP* (*)(FIBITMAP*);
+
+Bitmap Convert(const Bitmap& picture, Converter converter) {
+  return Bitmap(converter(picture.get()));
+}
+
+bool IsGreyEightBitFormat(std::string_view conversion) {
+  return conversion == "jpg" || conversion == "j2k" || conversion == "jp2" || conversion == "jxr";
+}
+
 }  // namespace
 
 int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
@@ -154,6 +164,38 @@ Bitmap ApplyDither(Bitmap picture, const Settings& settings) {
   const FREE_IMAGE_DITHER algorithm =
       FromTable(kDitherAlgorithms, settings.imageDitherAlgorithm, FID_FS);
   return picture ? Bitmap(FreeImage_Dither(picture.get(), algorithm)) : nullptr;
+}
+
+Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion) {
+  if (!picture) return picture;
+  const int current = static_cast<int>(FreeImage_GetBPP(picture.get()));
+  if (current == target) return picture;
+  switch (target) {
+    case 1:
+      return Bitmap(FreeImage_Dither(picture.get(), FID_FS));
+    case 4:
+      return Convert(picture, FreeImage_ConvertTo4Bits);
+    case 8:
+      if (IsGreyEightBitFormat(conversion)) return Convert(picture, FreeImage_ConvertTo8Bits);
+      picture = ConvertTo24BitsIf(std::move(picture), current != 24);
+      if (!picture) return picture;
+      return Bitmap(FreeImage_ColorQuantizeEx(picture.get(), FIQ_WUQUANT, 256, 0, nullptr));
+    case 16:
+      picture = ConvertTo24BitsIf(std::move(picture), current > 32);
+      if (!picture) return picture;
+      return Convert(picture, conversion == "ico" || conversion == "tga" ? FreeImage_ConvertTo16Bits555
+                                                                         : FreeImage_ConvertTo16Bits565);
+    case 24:
+      return Convert(picture, FreeImage_ConvertTo24Bits);
+    case 32:
+      return Convert(picture, FreeImage_ConvertTo32Bits);
+    case 48:
+      return Convert(picture, FreeImage_ConvertToRGB16);
+    case 96:
+      return Convert(picture, FreeImage_ConvertToRGBF);
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace quillmark

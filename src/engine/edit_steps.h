@@ -45,4 +45,8 @@ Bitmap ApplyGreyscale(Bitmap picture, const Settings& settings);
 Bitmap ApplyThreshold(Bitmap picture, const Settings& settings);
 Bitmap ApplyDither(Bitmap picture, const Settings& settings);
 
+// Converts the picture to the target depth of the conversion; no picture
+// for a depth no conversion makes.
+Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion);
+
 }  // namespace quillmark

@@ -154,4 +154,12 @@ std::string OpenFileFilter(const FormatRegistry& registry, const std::vector<std
   return filter + std::string(allFilesTitle) + " (*.*)|*.*";
 }
 
+int AutoBitDepth(const FormatRegistry& registry, std::string_view extension, int sourceDepth) {
+  const std::vector<int> depths = BitDepths(registry, extension);
+  for (const int depth : depths) {
+    if (depth >= sourceDepth) return depth;
+  }
+  return depths.empty() ? 0 : depths.back();
+}
+
 }  // namespace quillmark

@@ -37,6 +37,10 @@ std::vector<std::string> AcceptedInputExtensions(const FormatRegistry& registry,
 // The bit depths of the output format, ascending; empty for an unknown one.
 std::vector<int> BitDepths(const FormatRegistry& registry, std::string_view extension);
 
+// The first depth of the format's list that holds the source depth, else
+// the last one.
+int AutoBitDepth(const FormatRegistry& registry, std::string_view extension, int sourceDepth);
+
 // True when the extension is in the edition's output list (exact case).
 bool IsOutputFormat(const Edition& edition, std::string_view extension);
 

@@ -8,7 +8,7 @@
 #include "engine/bucket_map.h"
 #include "engine/edition.h"
 #include "engine/format_registry.h"
-#include "engine/jpeg_encoder.h"
+#include "engine/save_options.h"
 #include "platform/drawing.h"
 
 // The state of a conversion job, split by owner and lifetime. What the user
@@ -22,12 +22,6 @@ class WatermarkCache;
 
 // Files written to the disk together: one flush of the disk serves them.
 inline constexpr size_t kWriteBatch = 256;
-
-// How the conversion's format is saved.
-struct SaveOptions {
-  int freeImageFlags = 0;  // for FreeImage's writer of any format but JPEG
-  JpegOptions jpeg;        // for JPEG, which the engine encodes itself
-};
 
 // Values fixed for a whole job, made by PrepareJob. Read by every worker
 // thread of the job at once; nothing writes it while the job runs.

@@ -9,7 +9,7 @@
 
 #include "platform/path_text.h"
 #include "engine/naming.h"
-#include "engine/pipeline.h"
+#include "engine/save_options.h"
 #include "engine/watermark.h"
 #include "platform/paths.h"
 #include "platform/resource_limits.h"

@@ -14,7 +14,7 @@
 
 #include "engine/naming.h"
 #include "engine/picture_plan.h"
-#include "engine/pipeline.h"
+#include "engine/conversion.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/resource_limits.h"
@@ -97,8 +97,8 @@ class SerialEvents : public JobEvents {
 class Committer {
  public:
   Committer(const Settings& settings, const JobSetup& setup, const InputList& inputs,
-            JobEvents& events)
-      : settings_(settings), setup_(setup), inputs_(inputs), events_(events),
+            const FormatRegistry& registry, JobEvents& events)
+      : settings_(settings), setup_(setup), inputs_(inputs), registry_(registry), events_(events),
         batch_(std::make_unique<Batch>()) {}
   ~Committer() { WaitForDisk(); }
 
@@ -115,7 +115,8 @@ class Committer {
     }
     StageResult result = StageResult::Skipped;
     if (!skipped) {
-      result = encoded.Valid() ? StageConverted(settings_, setup_, inputs_, masks, file, encoded, batch_->files, error)
+      const ConversionContext context{settings_, setup_, registry_, masks};
+      result = encoded.Valid() ? StageConverted(context, inputs_, file, encoded, batch_->files, error)
                                : StageResult::Failed;
     }
     if (result == StageResult::Staged) masks = NextMasks(masks);
@@ -209,6 +210,7 @@ class Committer {
   const Settings& settings_;
   const JobSetup& setup_;
   const InputList& inputs_;
+  const FormatRegistry& registry_;
   JobEvents& events_;
   std::unique_ptr<Batch> batch_;  // the files added since the last flush
   std::thread disk_;              // the batch going to the disk, if any
@@ -236,7 +238,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     progress.pause.Pass();
     return true;
   };
-  Committer committer(settings, setup, inputs, events);
+  Committer committer(settings, setup, inputs, registry, events);
   int32_t index = 0;
   int64_t duration = 0;
   for (const auto& [path, relativeFolder] : inputs.files) {
@@ -253,7 +255,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     EncodedPicture encoded;
     if (!skipped) {
       BmpFile input(path);
-      encoded = ConvertForWriting(settings, setup, registry, masks, file, input, error, checkpoint);
+      encoded = ConvertForWriting({settings, setup, registry, masks, checkpoint}, file, input, error);
     }
     checkpoint();
     const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks, skipped, start);
@@ -284,7 +286,7 @@ class ParallelJob {
               const FormatRegistry& registry, MaskNumbers masks, ConversionProgress& progress,
               JobEvents& events, int threads)
       : settings_(settings), setup_(setup), registry_(registry), progress_(progress),
-        events_(events), committer_(settings, setup, inputs, events), masks_(masks) {
+        events_(events), committer_(settings, setup, inputs, registry, events), masks_(masks) {
     for (const auto& [path, relativeFolder] : inputs.files) {
       Slot& slot = slots_.emplace_back();
       slot.file.inputFile = path;
@@ -346,7 +348,7 @@ class ParallelJob {
       Convert(slot, masks);
       lock.lock();
       slot.ready = true;
-      waitingBytes_ += slot.encoded.Size();
+      waitingBytes_ += slot.encoded.Held();
       // Only the file the committer waits for wakes it.
       if (index == awaited_) committerWake_.notify_one();
       if (waitingWorkers_ > 0) workerWake_.notify_one();
@@ -399,7 +401,7 @@ class ParallelJob {
       const PicturePlan plan = PlanPicture(settings_, setup_, input);
       const uint64_t cost = plan.Refused() ? 0 : plan.memoryBytes;
       EnterBudget(cost);
-      slot.encoded = ConvertForWriting(settings_, setup_, registry_, masks, slot.file, input, slot.error, checkpoint);
+      slot.encoded = ConvertForWriting({settings_, setup_, registry_, masks, checkpoint}, slot.file, input, slot.error);
       LeaveBudget(cost);
     }
     slot.elapsed = NowMilliseconds() - slot.started;
@@ -449,7 +451,7 @@ class ParallelJob {
       const int64_t start = NowMilliseconds();
       MaskNumbers masks = masks_;
       // Counted before the commit stages a spooled file away from the slot.
-      const uint64_t encodedBytes = slot.encoded.Size();
+      const uint64_t encodedBytes = slot.encoded.Held();
       const bool staged = committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error),
                                          masks, slot.skipped, slot.started);
       const int64_t duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);

@@ -21,30 +21,26 @@ void Prepare(jpeg_decompress_struct& info, unsigned largestSide) {
 }
 
 // Finds the size libjpeg decodes the bytes at, then, given a picture of
-// that size, decodes into it. False when the bytes are no JPEG. Kept apart
-// from anything with a destructor: a libjpeg error jumps out of the middle.
+// that size, decodes into it. False when the bytes are no JPEG.
 bool Decode(std::string_view bytes, unsigned largestSide, PictureSize& size, FIBITMAP* picture) {
   jpeg_decompress_struct info{};
   ErrorExit error;
   info.err = error.Manager();
-  if (setjmp(error.jump)) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  Prepare(info, largestSide);
-  size = {info.output_width, info.output_height};
-  if (picture) {
+  const bool decoded = Guarded(error, [&] {
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    Prepare(info, largestSide);
+    size = {info.output_width, info.output_height};
+    if (!picture) return;
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
       JSAMPROW row = FreeImage_GetScanLine(picture, static_cast<int>(info.output_height - 1 - info.output_scanline));
       jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
-  }
+  });
   jpeg_destroy_decompress(&info);
-  return true;
+  return decoded;
 }
 
 }  // namespace

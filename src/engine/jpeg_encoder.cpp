@@ -2,95 +2,26 @@
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE
-#include <memory>
-#include <new>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "engine/jpeg_errors.h"
 
 namespace quillmark {
 namespace {
 
-// Sampling factors of the luminance by ChromaSubsampling, with FreeImage's
-// flag for each; the two chroma components keep 1 x 1.
+// Sampling factors of the luminance by ChromaSubsampling; the two chroma
+// components keep 1 x 1.
 struct Subsampling {
-  int flag;
   int horizontal;
   int vertical;
 };
-constexpr std::array kSubsamplings{
-    Subsampling{JPEG_SUBSAMPLING_444, 1, 1}, Subsampling{JPEG_SUBSAMPLING_422, 2, 1},
-    Subsampling{JPEG_SUBSAMPLING_420, 2, 2}, Subsampling{JPEG_SUBSAMPLING_411, 4, 1},
-};
+constexpr std::array kSubsamplings{Subsampling{1, 1}, Subsampling{2, 1}, Subsampling{2, 2}, Subsampling{4, 1}};
 
-// FreeImage's flag by JpegEncoding.
-constexpr std::array kEncodingFlags{0, JPEG_BASELINE, JPEG_OPTIMIZE, JPEG_PROGRESSIVE};
-
-template <typename Table, typename Choice>
-const typename Table::value_type* Entry(const Table& table, Choice choice) {
+const Subsampling* SubsamplingOf(ChromaSubsampling choice) {
   const int index = ChoiceIndex(choice);
-  return index >= 0 && index < static_cast<int>(table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < static_cast<int>(kSubsamplings.size()) ? &kSubsamplings[static_cast<size_t>(index)]
+                                                                         : nullptr;
 }
-
-bool CarriesExtras(FIBITMAP* picture) {
-  if (FreeImage_GetThumbnail(picture) != nullptr) return true;
-  const FIICCPROFILE* profile = FreeImage_GetICCProfile(picture);
-  if (profile && profile->data) return true;
-  for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model) {
-    if (FreeImage_GetMetadataCount(static_cast<FREE_IMAGE_MDMODEL>(model), picture) > 0) return true;
-  }
-  return false;
-}
-
-// Has libjpeg write straight into the byte vector, grown as it fills, and
-// cut to what was written at the end: no copy of the bytes. Running out of
-// memory is noted, not thrown through libjpeg's frames; the rest of the
-// output then goes to a scratch block.
-struct MemoryDestination {
-  static constexpr size_t kFirstBytes = 16 * 1024;
-  jpeg_destination_mgr manager{};
-  EncodedBytes* bytes = nullptr;
-  bool failed = false;
-  std::array<JOCTET, 4096> scratch;
-
-  // Offers libjpeg the vector from `used` bytes on, grown to `size`.
-  void Offer(size_t used, size_t size) {
-    if (!failed) {
-      try {
-        bytes->resize(size);
-        manager.next_output_byte = reinterpret_cast<JOCTET*>(bytes->data()) + used;
-        manager.free_in_buffer = size - used;
-        return;
-      } catch (const std::bad_alloc&) {
-        failed = true;
-      }
-    }
-    manager.next_output_byte = scratch.data();
-    manager.free_in_buffer = scratch.size();
-  }
-
-  static MemoryDestination& Of(j_compress_ptr info) {
-    return *reinterpret_cast<MemoryDestination*>(info->dest);
-  }
-  static void Init(j_compress_ptr info) {
-    MemoryDestination& self = Of(info);
-    self.Offer(0, std::max(self.bytes->capacity(), kFirstBytes));
-  }
-  static boolean Empty(j_compress_ptr info) {
-    MemoryDestination& self = Of(info);
-    const size_t used = self.bytes->size();
-    self.Offer(used, used * 2);
-    return TRUE;
-  }
-  static void Term(j_compress_ptr info) {
-    MemoryDestination& self = Of(info);
-    if (!self.failed) self.bytes->resize(self.bytes->size() - self.manager.free_in_buffer);
-  }
-};
 
 // How FreeImage's writer hands a picture's rows to libjpeg: 24-bit rows as
 // they are, rows of a palette expanded to colours, grey rows as they are or,
@@ -98,6 +29,7 @@ struct MemoryDestination {
 enum class RowForm { Colour, Palette, Grey, ReversedGrey, None };
 
 RowForm FormOf(FIBITMAP* picture) {
+  if (FreeImage_GetImageType(picture) != FIT_BITMAP || !FreeImage_HasPixels(picture)) return RowForm::None;
   const unsigned bits = FreeImage_GetBPP(picture);
   if (bits == 24) return RowForm::Colour;
   if (bits != 8) return RowForm::None;
@@ -114,11 +46,6 @@ RowForm FormOf(FIBITMAP* picture) {
 }
 
 int ComponentsOf(RowForm form) { return form == RowForm::Grey || form == RowForm::ReversedGrey ? 1 : 3; }
-
-JpegFrame FrameOf(FIBITMAP* picture) {
-  return {FreeImage_GetWidth(picture), FreeImage_GetHeight(picture), FreeImage_GetDotsPerMeterX(picture),
-          FreeImage_GetDotsPerMeterY(picture)};
-}
 
 // A resolution as the JPEG header holds it, rounded as FreeImage's writer
 // rounds it; one beyond the header's 16 bits (a BMP may claim any) is held
@@ -144,7 +71,7 @@ void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const Jpe
     info.write_JFIF_header = FALSE;
     info.write_Adobe_marker = FALSE;
   }
-  const Subsampling* sampling = grey ? nullptr : Entry(kSubsamplings, options.subsampling);
+  const Subsampling* sampling = grey ? nullptr : SubsamplingOf(options.subsampling);
   if (sampling) {
     info.comp_info[0].h_samp_factor = sampling->horizontal;
     info.comp_info[0].v_samp_factor = sampling->vertical;
@@ -159,9 +86,8 @@ void SetParameters(jpeg_compress_struct& info, const JpegFrame& frame, const Jpe
 // The picture's rows, or a band's, a few at a time: FreeImage keeps the
 // bottom row first, JPEG starts at the top. `scratch` holds rows that are
 // expanded or turned around on their way.
-void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture, std::vector<BYTE>& scratch) {
+void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture, RowForm form, std::vector<BYTE>& scratch) {
   constexpr int kBatch = 16;
-  const RowForm form = FormOf(picture);
   const unsigned width = FreeImage_GetWidth(picture);
   const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(ComponentsOf(form));
   if (form == RowForm::Palette || form == RowForm::ReversedGrey) scratch.resize(rowBytes * kBatch);
@@ -185,47 +111,24 @@ void WriteRows(jpeg_compress_struct& info, FIBITMAP* picture, std::vector<BYTE>&
   }
 }
 
-// Kept apart from anything with a destructor: a libjpeg error jumps out of
-// the middle of it.
-bool Compress(FIBITMAP* picture, const JpegOptions& options, MemoryDestination& destination,
-              std::vector<BYTE>& scratch) {
-  jpeg_compress_struct info{};
-  ErrorExit error;
-  info.err = error.Manager();
-  if (setjmp(error.jump)) {
-    jpeg_destroy_compress(&info);
-    return false;
-  }
-  jpeg_create_compress(&info);
-  destination.manager.init_destination = MemoryDestination::Init;
-  destination.manager.empty_output_buffer = MemoryDestination::Empty;
-  destination.manager.term_destination = MemoryDestination::Term;
-  info.dest = &destination.manager;
-  SetParameters(info, FrameOf(picture), options);
-  jpeg_start_compress(&info, TRUE);
-  WriteRows(info, picture, scratch);
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return !destination.failed;
-}
-
 }  // namespace
 
-// libjpeg's state for a picture encoded band by band, its bytes handed to
-// the sink a block at a time.
-struct JpegBandEncoder::State {
+// libjpeg's state for one picture, its bytes handed to the writer a block
+// at a time.
+struct JpegEncoder::State {
   jpeg_compress_struct info{};
   ErrorExit error;
   jpeg_destination_mgr destination{};
-  Sink sink;
+  ByteWriter writer;
   bool created = false;
   bool failed = false;
   std::vector<BYTE> scratch;  // rows on their way to libjpeg
-  std::array<JOCTET, 64 * 1024> block{};
+  // Left as it is made: every picture would pay for zeroing it.
+  std::array<JOCTET, 64 * 1024> block;
 
   static State& Of(j_compress_ptr info) { return *reinterpret_cast<State*>(info->client_data); }
   void Deliver(size_t length) {
-    if (!failed && !sink(std::string_view(reinterpret_cast<const char*>(block.data()), length))) failed = true;
+    if (!failed && !writer(std::string_view(reinterpret_cast<const char*>(block.data()), length))) failed = true;
   }
   static void Init(j_compress_ptr info) {
     State& self = Of(info);
@@ -241,107 +144,57 @@ struct JpegBandEncoder::State {
     State& self = Of(info);
     self.Deliver(self.block.size() - self.destination.free_in_buffer);
   }
+
+  void Begin(const JpegFrame& frame, const JpegOptions& options) {
+    jpeg_create_compress(&info);
+    created = true;
+    info.client_data = this;
+    destination.init_destination = Init;
+    destination.empty_output_buffer = Empty;
+    destination.term_destination = Term;
+    info.dest = &destination;
+    SetParameters(info, frame, options);
+    jpeg_start_compress(&info, TRUE);
+  }
 };
 
-namespace {
-
-using BandState = JpegBandEncoder::State;
-
-// Each call into libjpeg is kept apart from anything with a destructor: an
-// error jumps back to its setjmp.
-bool Begin(BandState& state, const JpegFrame& frame, const JpegOptions& options) {
-  jpeg_compress_struct& info = state.info;
-  info.err = state.error.Manager();
-  if (setjmp(state.error.jump)) return false;
-  jpeg_create_compress(&info);
-  state.created = true;
-  info.client_data = &state;
-  state.destination.init_destination = BandState::Init;
-  state.destination.empty_output_buffer = BandState::Empty;
-  state.destination.term_destination = BandState::Term;
-  info.dest = &state.destination;
-  SetParameters(info, frame, options);
-  jpeg_start_compress(&info, TRUE);
-  return true;
+JpegEncoder::JpegEncoder(const JpegFrame& frame, const JpegOptions& options, ByteWriter writer)
+    : state_(new State) {
+  State& state = *state_;
+  state.writer = std::move(writer);
+  state.info.err = state.error.Manager();
+  if (!Guarded(state.error, [&] { state.Begin(frame, options); })) state.failed = true;
 }
 
-bool WriteBand(BandState& state, FIBITMAP* band) {
-  if (setjmp(state.error.jump)) return false;
-  WriteRows(state.info, band, state.scratch);
-  return true;
-}
-
-bool End(BandState& state) {
-  if (setjmp(state.error.jump)) return false;
-  jpeg_finish_compress(&state.info);
-  return true;
-}
-
-}  // namespace
-
-JpegBandEncoder::JpegBandEncoder(const JpegFrame& frame, const JpegOptions& options, Sink sink)
-    : state_(std::make_unique<State>()) {
-  state_->sink = std::move(sink);
-  if (!Begin(*state_, frame, options)) state_->failed = true;
-}
-
-JpegBandEncoder::~JpegBandEncoder() {
+JpegEncoder::~JpegEncoder() {
   if (state_->created) jpeg_destroy_compress(&state_->info);
 }
 
-bool JpegBandEncoder::Streams(const JpegOptions& options) {
+bool JpegEncoder::Streams(const JpegOptions& options) {
   return options.encoding == JpegEncoding::BaselineStandard || options.encoding == JpegEncoding::BaselineSimple;
 }
 
-bool JpegBandEncoder::Write(FIBITMAP* band) {
+bool JpegEncoder::Write(FIBITMAP* band) {
+  State& state = *state_;
   const RowForm form = FormOf(band);
-  if (state_->failed || form == RowForm::None || ComponentsOf(form) != state_->info.input_components ||
-      FreeImage_GetWidth(band) != state_->info.image_width) {
-    state_->failed = true;
+  if (state.failed || form == RowForm::None || ComponentsOf(form) != state.info.input_components ||
+      FreeImage_GetWidth(band) != state.info.image_width) {
+    state.failed = true;
     return false;
   }
-  if (!WriteBand(*state_, band)) state_->failed = true;
-  return !state_->failed;
+  if (!Guarded(state.error, [&] { WriteRows(state.info, band, form, state.scratch); })) state.failed = true;
+  return !state.failed;
 }
 
-bool JpegBandEncoder::Finish() {
-  if (!state_->failed && !End(*state_)) state_->failed = true;
-  return !state_->failed;
+bool JpegEncoder::Finish() {
+  State& state = *state_;
+  if (!state.failed && !Guarded(state.error, [&] { jpeg_finish_compress(&state.info); })) state.failed = true;
+  return !state.failed;
 }
 
-JpegFrame JpegBandEncoder::FrameOf(PictureSize size, FIBITMAP* band) {
+JpegFrame JpegEncoder::FrameOf(PictureSize size, FIBITMAP* band) {
   return {static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), FreeImage_GetDotsPerMeterX(band),
           FreeImage_GetDotsPerMeterY(band), ComponentsOf(FormOf(band))};
-}
-
-JpegOptions JpegOptionsOf(const Settings& settings) {
-  return {settings.jpgQuality, settings.jpgChroma, settings.jpgSaveAs};
-}
-
-int JpegSaveFlags(const JpegOptions& options) {
-  const Subsampling* sampling = Entry(kSubsamplings, options.subsampling);
-  const int* encoding = Entry(kEncodingFlags, options.encoding);
-  return options.quality | (sampling ? sampling->flag : 0) | (encoding ? *encoding : 0);
-}
-
-std::optional<EncodedBytes> EncodeJpegDirectly(FIBITMAP* picture, const JpegOptions& options) {
-  if (!picture || FreeImage_GetImageType(picture) != FIT_BITMAP || FreeImage_GetBPP(picture) != 24 ||
-      !FreeImage_HasPixels(picture) || CarriesExtras(picture)) {
-    return std::nullopt;
-  }
-  EncodedBytes bytes;
-  try {
-    // A photo at high quality takes about a quarter of its raw size; the
-    // reservation spares most of the growing copies.
-    bytes.reserve(static_cast<size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture) / 4);
-    MemoryDestination destination;
-    destination.bytes = &bytes;
-    std::vector<BYTE> scratch;
-    if (!Compress(picture, options, destination, scratch)) bytes.clear();
-  } catch (const std::bad_alloc&) {
-    bytes.clear();
-  }
-  return bytes;
 }
 
 }  // namespace quillmark

@@ -7,8 +7,8 @@
 
 namespace quillmark {
 
-// libjpeg's errors as a jump back to the setjmp of the call that started the
-// work, and its warnings kept quiet: the engine never prints.
+// libjpeg's errors as a jump back to the call that started the work, and
+// its warnings kept quiet: the engine never prints.
 struct ErrorExit {
   jpeg_error_mgr manager{};
   std::jmp_buf jump{};
@@ -24,5 +24,15 @@ struct ErrorExit {
   static void Exit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1); }
   static void Silent(j_common_ptr) {}
 };
+
+// Runs `work`, calls into libjpeg, and says whether it came back: an error
+// libjpeg reports jumps back here instead. `work` may hold nothing with a
+// destructor, which the jump would skip.
+template <typename Work>
+bool Guarded(ErrorExit& error, Work&& work) {
+  if (setjmp(error.jump)) return false;
+  work();
+  return true;
+}
 
 }  // namespace quillmark

@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/chain.h"
 #include "engine/edit_steps.h"
-#include "engine/jpeg_encoder.h"
+#include "engine/picture_sink.h"
 
 namespace quillmark {
 namespace {
-
-// What the settings and the job decide before any file is opened: a dry
-// run writes nothing to spool into; the chain may hold only steps that
-// work on rows wherever they lie (flips, colour, greyscale, threshold,
-// frame and watermark; no rotation, resize or dither); the output is a
-// baseline JPEG.
-bool ChainWorksInBands(const Settings& settings, const JobSetup& setup) {
-  const bool rotates = settings.doImageRotation && settings.imageRotation >= 1 && settings.imageRotation <= 359;
-  const bool depthByRows = setup.autoBitDepth || setup.bitDepth == 8 || setup.bitDepth == 24;
-  return !setup.dryRun && setup.formatNumber == FIF_JPEG && JpegBandEncoder::Streams(setup.save.jpeg) &&
-         depthByRows && !rotates && !settings.doImageDither;
-}
 
 uint64_t Pixels(PictureSize size) { return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height); }
 
@@ -68,7 +57,8 @@ PicturePlan PlanPicture(const Settings& settings, const JobSetup& setup, const B
   }
   plan.refusal = CheckRunLengthPixels(*layout, setup.bmpLimits);
   if (plan.Refused()) return plan;
-  plan.bands = ChainWorksInBands(settings, setup) && !resized && Pixels(layout->size) * 3 >= setup.bands.from;
+  plan.bands = OutputStreams(setup) && ChainWorksOnRows(settings, setup, layout->size) &&
+               Pixels(layout->size) * 3 >= setup.bands.from;
   plan.memoryBytes =
       plan.bands ? BandedBytes(layout->size, setup.bands) : WholeBytes(layout->size, rotated, plan.output);
   if (plan.memoryBytes > setup.memoryBudget) {

@@ -10,8 +10,10 @@
 
 // What converting one file takes, known from its header and the settings
 // before a row of it is read: the size it comes out at, whether it
-// converts in bands, the memory its conversion holds, or why it cannot be
-// converted at all. Every way of converting a file plans it the same way.
+// converts in bands (every step the chain takes reaches rows only, the
+// output's encoder streams, and the picture is big enough), the memory its
+// conversion holds, or why it cannot be converted at all. Every way of
+// converting a file (a run, a dry run, the preview) plans it the same way.
 namespace quillmark {
 
 // The largest side a JPEG holds.

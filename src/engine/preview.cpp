@@ -1,86 +1,100 @@
 #include "engine/preview.h"
 
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <system_error>
 
-#include "engine/banded_conversion.h"
 #include "engine/bmp_reader.h"
-#include "platform/path_text.h"
 #include "engine/jpeg_decoder.h"
-#include "engine/naming.h"
 #include "engine/picture_plan.h"
+#include "platform/path_text.h"
 
 namespace quillmark {
 namespace {
 
-// A picture the conversion takes in bands is previewed the same way: both
-// sides are fitted as the rows come, the "after" side from the rows the
-// encoder takes, and the JPEG's bytes are counted, not kept.
-void PreviewInBands(const Settings& settings, const JobSetup& setup, const FormatRegistry& registry,
-                    const PreviewRequest& request, FileValues& file, BmpFile input, PreviewResult& result) {
-  const std::optional<BmpLayout> layout = input.Layout();
-  BandFitter before(layout->size, request.largestSide);
-  BandFitter after(layout->size, request.largestSide);
-  BandWatch watch;
-  watch.read = [&before](FIBITMAP* band, int64_t top) { return before.Add(band, top); };
-  watch.finished = [&after](FIBITMAP* band, int64_t top) { return after.Add(band, top); };
-  const auto count = [&result](std::string_view bytes) {
-    result.outputBytes += bytes.size();
-    return true;
-  };
-  result.converts = ConvertBands(settings, setup, registry, request.masks, file, std::move(input), count, watch,
-                                 result.error, request.wanted);
-  result.source = before.Result();
-  if (result.converts) result.after = after.Result();
-}
-
-}  // namespace
-
-PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
-                                const PreviewRequest& request) {
-  PreviewResult result;
-  std::error_code failed;
-  result.sourceBytes = std::filesystem::file_size(request.inputFile, failed);
-  if (failed) result.sourceBytes = 0;
+// The job a window would run for the file, or the check that stops it.
+PreparedJob PreparePreview(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
+                           const PreviewRequest& request) {
   JobRequest job;
   job.origin = JobOrigin::Window;
   job.outputFolder =
       request.outputFolder.empty() ? std::string(FolderPart(request.inputFile)) : request.outputFolder;
   job.conversion = request.conversion;
   job.listedFiles = 1;
-  const PreparedJob prepared = PrepareJob(settings, registry, edition, job);
+  return PrepareJob(settings, registry, edition, job);
+}
+
+// Converts the file as the plan says, filling both pictures of the
+// result: a picture in bands fitted as its rows come, its bytes counted;
+// a whole one copied as read, and its JPEG kept and decoded.
+void Convert(const ConversionContext& context, const PreviewRequest& request, FileValues& file, BmpFile& input,
+             const PicturePlan& plan, PreviewResult& result) {
+  const PictureSize size = input.Layout().value_or(BmpLayout()).size;
+  const bool counted = plan.bands && request.largestSide > 0;
+  std::optional<BandFitter> before, after;
+  if (plan.bands) before.emplace(size, request.largestSide);
+  if (counted) after.emplace(size, request.largestSide);
+  ChainWatch watch;
+  watch.read = [&](FIBITMAP* band, int64_t top) {
+    if (before) return before->Add(band, top);
+    result.source = Fitted(Bitmap(FreeImage_Clone(band)), request.largestSide);
+    return result.source != nullptr;
+  };
+  if (after) watch.finished = [&after](FIBITMAP* band, int64_t top) { return after->Add(band, top); };
+  uint64_t count = 0;
+  EncodedBytes bytes;
+  const auto write = [&](std::string_view more) {
+    count += more.size();
+    try {
+      if (!counted) bytes.insert(bytes.end(), more.begin(), more.end());
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  result.converts = ConvertTo(context, file, input, plan, write, result.error, watch);
+  if (before) result.source = before->Result();
+  if (!result.converts) return;
+  result.output = counted ? EncodedPicture::Counted(count) : EncodedPicture::InMemory(std::move(bytes));
+  result.outputBytes = result.output.Size();
+  result.after = after ? after->Result() : DecodeJpeg(result.output.Bytes(), request.largestSide);
+}
+
+}  // namespace
+
+PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
+                                const PreviewRequest& request, const InputList& inputs) {
+  PreviewResult result;
+  std::error_code failed;
+  result.sourceBytes = std::filesystem::file_size(request.inputFile, failed);
+  if (failed) result.sourceBytes = 0;
+  const PreparedJob prepared = PreparePreview(settings, registry, edition, request);
   if (!prepared.Ready()) {
     result.failedCheck = prepared.failed;
     result.checkSubject = prepared.subject;
     return result;
   }
-  const JobSetup& setup = prepared.setup;
+  const ConversionContext context{settings, prepared.setup, registry, request.masks, request.wanted};
   FileValues file;
   file.inputFile = request.inputFile;
   file.relativeFolder = request.relativeFolder;
   BmpFile input(request.inputFile);
-  const PicturePlan plan = PlanPicture(settings, setup, input);
+  const PicturePlan plan = PlanPicture(settings, prepared.setup, input);
   if (plan.Refused()) {
     result.error = plan.refusal;
-  } else if (request.largestSide > 0 && plan.bands) {
-    PreviewInBands(settings, setup, registry, request, file, std::move(input), result);
-  } else {
-    result.source = Fitted(input.Read(setup.bmpLimits).bitmap, request.largestSide);
-    result.output = ConvertToMemory(settings, setup, registry, request.masks, file, result.error, request.wanted);
-    result.converts = result.output.Valid();
-    result.outputBytes = result.output.Size();
-    if (result.converts) result.after = DecodeJpeg(result.output.Bytes(), request.largestSide);
+    return result;
   }
+  Convert(context, request, file, input, plan, result);
   if (!result.converts) return result;
   result.outputWidth = file.outputWidth;
   result.outputHeight = file.outputHeight;
   result.outputBitDepth = file.bitDepth;
-  const std::optional<std::string> path = BuildOutputPath(settings, setup, file, request.masks);
-  if (!path) {
-    result.error = "the output's name would lead out of the output folder";
-    return result;
-  }
-  result.outputName = path->substr(setup.outputFolder.size());
+  const std::optional<std::string> path = NameOutput(context, inputs, file, result.error);
+  result.converts = path.has_value();
+  if (!path) return result;
+  result.outputPath = *path;
+  result.outputName = path->substr(prepared.setup.outputFolder.size());
   return result;
 }
 

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "engine/bitmap.h"
+#include "engine/chain.h"
+#include "engine/conversion.h"
 #include "engine/edition.h"
 #include "engine/format_registry.h"
 #include "engine/job.h"
 #include "engine/job_preparation.h"
-#include "engine/pipeline.h"
 #include "engine/settings.h"
 
 // One file converted in memory as a job of the window would convert it,
@@ -35,21 +36,24 @@ struct PreviewResult {
   Bitmap source;          // the picture as read, fitted to the side shown; none when unreadable
   bool converts = false;  // the conversion would write the file
   uint64_t outputBytes = 0;  // the size of that file
-  EncodedPicture output;  // its bytes; none for a picture previewed in bands
+  EncodedPicture output;  // its bytes; only counted for a picture previewed in bands
   // Those bytes decoded (a JPEG), fitted to the side shown; for a picture
   // the conversion takes in bands, the rows the encoder takes, fitted.
   Bitmap after;
+  std::string outputPath;
   std::string outputName;  // below the output folder, with its sub-folder
   int outputWidth = 0, outputHeight = 0, outputBitDepth = 0;
   uint64_t sourceBytes = 0;
 };
 
-// Runs on any thread; it may load the drawing module. The whole source is
-// let go before the conversion reads it again, a large output is decoded
-// at a fraction of its size, and a picture the conversion takes in bands is
-// previewed in bands, so that the preview holds at most what the conversion
-// itself holds.
+// Runs on any thread; it may load the drawing module. The file is planned,
+// converted and named as a run does it (the output is checked against
+// `inputs`, which must not change meanwhile); a large output is decoded at
+// a fraction of its size, and a picture the conversion takes in bands is
+// previewed in bands: both sides are fitted as the rows come, the "after"
+// side from the rows the encoder takes, and the JPEG's bytes are counted,
+// not kept. The preview then holds what the conversion itself holds.
 PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& registry, const Edition& edition,
-                                const PreviewRequest& request);
+                                const PreviewRequest& request, const InputList& inputs = {});
 
 }  // namespace quillmark

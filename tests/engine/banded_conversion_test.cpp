@@ -1,4 +1,4 @@
-#include "engine/banded_conversion.h"
+#include "engine/conversion.h"
 #include "engine/picture_plan.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +180,7 @@ TEST(BandedConversion, GivesTheBytesOfTheWholePicture) {
         FileValues file;
         file.inputFile = input;
         std::string error;
-        ASSERT_TRUE(ConvertFile(settings, setup, InputList{}, registry, {}, file, error)) << error;
+        ASSERT_TRUE(ConvertFile({settings, setup, registry, {}}, InputList{}, file, error)) << error;
         outputs[banded] = test::ReadFile(file.outputPath);
         std::filesystem::remove_all(output);
       }
@@ -207,7 +207,7 @@ TEST(BandedConversion, ATruncatedFileFailsAsWhole) {
       ASSERT_EQ(PlanPicture(settings, setup, BmpFile(input)).bands, banded);
       FileValues file;
       file.inputFile = input;
-      EXPECT_FALSE(ConvertFile(settings, setup, InputList{}, BuildFormatRegistry(), {}, file, errors[banded]));
+      EXPECT_FALSE(ConvertFile({settings, setup, BuildFormatRegistry(), {}}, InputList{}, file, errors[banded]));
       EXPECT_TRUE(std::filesystem::is_empty(output));
     }
     EXPECT_FALSE(errors[0].empty());
@@ -237,7 +237,7 @@ TEST(BandedConversion, TallAndWidePicturesGiveTheBytesOfTheWholePicture) {
       FileValues file;
       file.inputFile = input;
       std::string error;
-      ASSERT_TRUE(ConvertFile(settings, setup, InputList{}, registry, {}, file, error)) << error;
+      ASSERT_TRUE(ConvertFile({settings, setup, registry, {}}, InputList{}, file, error)) << error;
       outputs[banded] = test::ReadFile(file.outputPath);
     }
     EXPECT_TRUE(outputs[0] == outputs[1]);

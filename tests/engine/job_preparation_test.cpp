@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pipeline.h"
+#include "engine/save_options.h"
 #include "support/pictures.h"
 #include "support/temp_folder.h"
 
@@ -125,7 +125,7 @@ TEST_F(JobPreparation, SetupOfTheConversion) {
   EXPECT_EQ(job.setup.conversion, "jpg");
   EXPECT_EQ(job.setup.formatNumber, FIF_JPEG);
   EXPECT_TRUE(job.setup.autoBitDepth);
-  EXPECT_EQ(JpegSaveFlags(job.setup.save.jpeg), JpegSaveFlags(JpegOptionsOf(settings)));
+  EXPECT_EQ(JpegSaveFlags(job.setup.save.jpeg), SaveOptionsFor(settings, "jpg").freeImageFlags);
   EXPECT_EQ(job.setup.watermarkFont, nullptr);
 
   settings.jpgBpp = 8;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/bitmap.h"
-#include "engine/pipeline.h"
+#include "engine/save_options.h"
 #include "support/bmp_builder.h"
 
 namespace quillmark {
@@ -40,6 +40,29 @@ std::vector<char> FreeImageBytes(FIBITMAP* picture, int flags) {
   return bytes;
 }
 
+// The picture encoded in bands of `rows` rows (0: whole); empty when the
+// encoder fails.
+std::string Encoded(FIBITMAP* picture, const JpegOptions& options, int rows = 0) {
+  std::string bytes;
+  const unsigned width = FreeImage_GetWidth(picture), height = FreeImage_GetHeight(picture);
+  JpegEncoder encoder(JpegEncoder::FrameOf({width, height}, picture), options, [&bytes](std::string_view more) {
+    bytes += more;
+    return true;
+  });
+  const int step = rows > 0 ? rows : static_cast<int>(height);
+  bool written = true;
+  for (int top = 0; top < static_cast<int>(height) && written; top += step) {
+    const int count = std::min(step, static_cast<int>(height) - top);
+    const Bitmap band(FreeImage_Copy(picture, 0, top, static_cast<int>(width), top + count));
+    written = encoder.Write(band.get());
+  }
+  return written && encoder.Finish() ? bytes : std::string();
+}
+
+std::string Text(const std::vector<char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// Whole or in bands, the bytes are those FreeImage's writer gives the
+// whole picture, for every option, size and depth.
 TEST(JpegEncoder, GivesFreeImagesBytesForEveryOptionAndSize) {
   using C = ChromaSubsampling;
   using E = JpegEncoding;
@@ -57,51 +80,39 @@ TEST(JpegEncoder, GivesFreeImagesBytesForEveryOptionAndSize) {
   const Size sizes[] = {{1, 1}, {17, 9}, {64, 33}, {333, 7}, {5, 70}};
   unsigned seed = 1;
   for (const Size size : sizes) {
-    Bitmap picture = NoisePicture(size.width, size.height, seed++);
-    FreeImage_SetDotsPerMeterX(picture.get(), seed * 1000);
-    FreeImage_SetDotsPerMeterY(picture.get(), 0);
-    for (const JpegOptions& options : optionSets) {
-      const int flags = JpegSaveFlags(options);
-      SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " flags " << std::hex << flags);
-      const std::optional<EncodedBytes> direct = EncodeJpegDirectly(picture.get(), options);
-      ASSERT_TRUE(direct.has_value());
-      ASSERT_FALSE(direct->empty());
-      const std::vector<char> expected = FreeImageBytes(picture.get(), flags);
-      EXPECT_TRUE(std::ranges::equal(*direct, expected));
+    Bitmap colour = NoisePicture(size.width, size.height, seed++);
+    FreeImage_SetDotsPerMeterX(colour.get(), seed * 1000);
+    FreeImage_SetDotsPerMeterY(colour.get(), 0);
+    const Bitmap grey(FreeImage_ConvertToGreyscale(colour.get()));
+    for (FIBITMAP* picture : {colour.get(), grey.get()}) {
+      for (const JpegOptions& options : optionSets) {
+        const int flags = JpegSaveFlags(options);
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " flags " << std::hex << flags
+                                        << " depth " << FreeImage_GetBPP(picture));
+        const std::string expected = Text(FreeImageBytes(picture, flags));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(Encoded(picture, options) == expected);
+        if (JpegEncoder::Streams(options)) EXPECT_TRUE(Encoded(picture, options, 4) == expected);
+      }
     }
   }
 }
 
-TEST(JpegEncoder, LeavesToFreeImageWhatItWouldWriteOtherwise) {
-  const Bitmap grey(FreeImage_Allocate(8, 8, 8));
+TEST(JpegEncoder, RefusesWhatItCannotWrite) {
   const Bitmap colour32(FreeImage_Allocate(8, 8, 32));
-  const Bitmap commented = NoisePicture(8, 8, 7);
-  FITAG* tag = FreeImage_CreateTag();
-  FreeImage_SetTagKey(tag, "Comment");
-  FreeImage_SetTagType(tag, FIDT_ASCII);
-  FreeImage_SetTagLength(tag, 6);
-  FreeImage_SetTagCount(tag, 6);
-  FreeImage_SetTagValue(tag, "hello");
-  FreeImage_SetMetadata(FIMD_COMMENTS, commented.get(), "Comment", tag);
-  FreeImage_DeleteTag(tag);
-  for (FIBITMAP* picture : {grey.get(), colour32.get(), commented.get()}) {
-    EXPECT_FALSE(EncodeJpegDirectly(picture, kQuality95).has_value());
-  }
-  // Through the pipeline's encoder they still get what FreeImage writes.
-  const EncodedPicture encoded = EncodedPicture::Encode(commented.get(), FIF_JPEG, {0, kQuality95});
-  ASSERT_TRUE(encoded.Valid());
-  const std::vector<char> expected = FreeImageBytes(commented.get(), JpegSaveFlags(kQuality95));
-  EXPECT_EQ(encoded.Bytes(), std::string_view(expected.data(), expected.size()));
-  EXPECT_FALSE(EncodedPicture::Encode(colour32.get(), FIF_JPEG, {0, kQuality95}).Valid());
-}
-
-TEST(JpegEncoder, PicturesTooWideForJpegFailLikeFreeImage) {
   const Bitmap wide = NoisePicture(65536, 1, 3);
-  const std::optional<EncodedBytes> direct = EncodeJpegDirectly(wide.get(), kQuality95);
-  ASSERT_TRUE(direct.has_value());
-  EXPECT_TRUE(direct->empty());
+  EXPECT_EQ(Encoded(colour32.get(), kQuality95), "");
+  EXPECT_EQ(Encoded(wide.get(), kQuality95), "");
   EXPECT_TRUE(FreeImageBytes(wide.get(), JpegSaveFlags(kQuality95)).empty());
-  EXPECT_FALSE(EncodedPicture::Encode(wide.get(), FIF_JPEG, {0, kQuality95}).Valid());
+  // A band of another width or depth than the first fails the picture.
+  const Bitmap first = NoisePicture(8, 8, 1), narrow = NoisePicture(7, 8, 1);
+  const Bitmap grey(FreeImage_ConvertToGreyscale(first.get()));
+  for (FIBITMAP* next : {narrow.get(), grey.get()}) {
+    JpegEncoder encoder(JpegEncoder::FrameOf({8, 16}, first.get()), kQuality95, [](std::string_view) { return true; });
+    EXPECT_TRUE(encoder.Write(first.get()));
+    EXPECT_FALSE(encoder.Write(next));
+    EXPECT_FALSE(encoder.Finish());
+  }
 }
 
 // A BMP may claim any resolution; the JPEG header holds at most 65,535
@@ -111,11 +122,10 @@ TEST(JpegEncoder, ResolutionsBeyondTheHeaderAreHeldAtItsLargest) {
   for (const unsigned dotsPerMeter : {126419177u, 4294967295u}) {
     FreeImage_SetDotsPerMeterX(picture.get(), dotsPerMeter);
     FreeImage_SetDotsPerMeterY(picture.get(), 3780);
-    const std::optional<EncodedBytes> bytes = EncodeJpegDirectly(picture.get(), kQuality95);
-    ASSERT_TRUE(bytes && !bytes->empty());
-    const std::string_view text(bytes->data(), bytes->size());
+    const std::string text = Encoded(picture.get(), kQuality95);
+    ASSERT_FALSE(text.empty());
     const size_t jfif = text.find(std::string_view("JFIF\0", 5));
-    ASSERT_NE(jfif, std::string_view::npos);
+    ASSERT_NE(jfif, std::string::npos);
     const auto u16 = [&](size_t at) { return static_cast<uint8_t>(text[at]) << 8 | static_cast<uint8_t>(text[at + 1]); };
     EXPECT_EQ(u16(jfif + 8), 65535) << dotsPerMeter;
     EXPECT_EQ(u16(jfif + 10), 96);

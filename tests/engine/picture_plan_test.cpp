@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/pipeline.h"
+#include "engine/conversion.h"
 #include "engine/preview.h"
 #include "support/bmp_builder.h"
 #include "support/jobs.h"
@@ -83,7 +83,7 @@ TEST(PicturePlan, RefusesWhatNoPathCanConvertBeforeReadingIt) {
       FileValues file;
       file.inputFile = input;
       std::string error;
-      EXPECT_EQ(ConvertFile(settings, setup, InputList{}, registry, {}, file, error), !refused) << error;
+      EXPECT_EQ(ConvertFile({settings, setup, registry, {}}, InputList{}, file, error), !refused) << error;
       if (refused) {
         EXPECT_EQ(error, c.refusal);
       }

@@ -65,7 +65,7 @@ TEST(Preview, GivesTheBytesAndNameOfTheRealConversionAndWritesNothing) {
     FileValues file;
     file.inputFile = input;
     std::string error;
-    ASSERT_TRUE(ConvertFile(settings, setup, InputList{}, registry, masks, file, error)) << error;
+    ASSERT_TRUE(ConvertFile({settings, setup, registry, masks}, InputList{}, file, error)) << error;
     EXPECT_EQ(file.outputPath, output + preview.outputName);
     EXPECT_EQ(test::ReadFile(file.outputPath), std::string(preview.output.Bytes()));
     EXPECT_EQ(preview.outputWidth, file.outputWidth);
@@ -132,7 +132,7 @@ TEST(Preview, PicturesThatConvertInBandsArePreviewedInBands) {
   FileValues file;
   file.inputFile = input;
   std::string error;
-  ASSERT_TRUE(ConvertFile(settings, test::PreparedSetup(settings, output), InputList{}, registry, {}, file, error));
+  ASSERT_TRUE(ConvertFile({settings, test::PreparedSetup(settings, output), registry, {}}, InputList{}, file, error));
   EXPECT_EQ(preview.outputBytes, std::filesystem::file_size(file.outputPath));
   EXPECT_EQ(file.outputPath, output + preview.outputName);
 }

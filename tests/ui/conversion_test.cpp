@@ -262,7 +262,7 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
     FileValues file;
     file.inputFile = files_ / "b.bmp";
     std::string error;
-    ASSERT_TRUE(ConvertFile(settings_, setup, InputList{}, session_.registry, session_.job.masks, file, error))
+    ASSERT_TRUE(ConvertFile({settings_, setup, session_.registry, session_.job.masks}, InputList{}, file, error))
         << error;
     const wxImage expected(ToWx(file.outputPath));
     ASSERT_TRUE(expected.IsOk());

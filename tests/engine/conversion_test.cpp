@@ -1,4 +1,7 @@
-#include "engine/pipeline.h"
+#include "engine/conversion.h"
+
+#include "engine/edit_steps.h"
+#include "engine/save_options.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +41,9 @@ JpegFrame ReadJpegFrame(const std::string& bytes) {
   return frame;
 }
 
-class Pipeline : public ::testing::Test {
+class Conversion : public ::testing::Test {
  protected:
-  Pipeline() {
+  Conversion() {
     ApplyDefaultSettings(settings, true, Edition{}, {});
     std::filesystem::create_directories(outputFolder);
   }
@@ -56,7 +59,7 @@ class Pipeline : public ::testing::Test {
     file = FileValues{};
     file.inputFile = input;
     error.clear();
-    return ConvertFile(settings, setup, inputs, registry, MaskNumbers{}, file, error);
+    return ConvertFile({settings, setup, registry, MaskNumbers{}}, inputs, file, error);
   }
   std::vector<std::string> OutputFiles() const {
     std::vector<std::string> names;
@@ -138,7 +141,7 @@ BmpSpec GreyPalette(BmpSpec spec) {
   return spec;
 }
 
-TEST_F(Pipeline, BmpVariantsBecomeJpegs) {
+TEST_F(Conversion, BmpVariantsBecomeJpegs) {
   BmpSpec rle8 = Spec(40, 8, 6, 4, 1);
   rle8.pixels = {6, 1, 0, 0, 6, 2, 0, 0, 6, 3, 0, 0, 6, 4, 0, 1};
   BmpSpec rle4 = Spec(40, 4, 6, 2, 2);
@@ -178,7 +181,7 @@ TEST_F(Pipeline, BmpVariantsBecomeJpegs) {
   }
 }
 
-TEST_F(Pipeline, DefaultOutputIsWhatFreeImageSavesAtQuality95) {
+TEST_F(Conversion, DefaultOutputIsWhatFreeImageSavesAtQuality95) {
   const Bytes bmp = test::BuildBmp(Spec(40, 24, 33, 17));
   ASSERT_TRUE(Convert(Input("a.bmp", bmp)));
   const Bitmap reference = test::SolidPicture(1, 1, 24, {0, 0, 0});
@@ -190,7 +193,7 @@ TEST_F(Pipeline, DefaultOutputIsWhatFreeImageSavesAtQuality95) {
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).lumaSampling, 0x11);
 }
 
-TEST_F(Pipeline, ChromaAndEncodingShowInTheFile) {
+TEST_F(Conversion, ChromaAndEncodingShowInTheFile) {
   const std::string input = Input("a.bmp", test::BuildBmp(Spec(40, 24, 64, 48)));
   settings.jpgChroma = ChromaSubsampling::Medium;
   ASSERT_TRUE(Convert(input));
@@ -206,7 +209,7 @@ TEST_F(Pipeline, ChromaAndEncodingShowInTheFile) {
   EXPECT_LT(test::ReadFile(file.outputPath).size(), standard);  // optimised Huffman tables
 }
 
-TEST_F(Pipeline, EditsFrameAndWatermarkTogether) {
+TEST_F(Conversion, EditsFrameAndWatermarkTogether) {
   settings.doImageRotation = 1, settings.imageRotation = 90;
   settings.doImageResize = 1, settings.imageWidth = settings.imageHeight = 50;
   settings.imageWidthUnit = settings.imageHeightUnit = SizeUnit::Percent;
@@ -225,7 +228,7 @@ TEST_F(Pipeline, EditsFrameAndWatermarkTogether) {
   EXPECT_EQ(frame.components, 3);
 }
 
-TEST_F(Pipeline, OneFileShowsOneBitDepth) {
+TEST_F(Conversion, OneFileShowsOneBitDepth) {
   // An 8-bit picture with a watermark becomes a 24-bit file; its name and
   // its watermark both say so.
   settings.doWatermark = WatermarkKind::Text, settings.font = "DejaVu Sans";
@@ -240,7 +243,7 @@ TEST_F(Pipeline, OneFileShowsOneBitDepth) {
   EXPECT_EQ(test::ReadFile(file.outputPath), marked);
 }
 
-TEST_F(Pipeline, ColourEditsOfPalettePicturesStayInColour) {
+TEST_F(Conversion, ColourEditsOfPalettePicturesStayInColour) {
   settings.doFrame = FrameKind::Solid, settings.solidTop = 3, settings.solidTopColor = "FF0000";
   ASSERT_TRUE(Convert(Input("mono.bmp", test::BuildBmp(GreyPalette(Spec(40, 1, 16, 16))))));
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).components, 3);
@@ -253,7 +256,7 @@ TEST_F(Pipeline, ColourEditsOfPalettePicturesStayInColour) {
   EXPECT_EQ(ReadJpegFrame(test::ReadFile(file.outputPath)).components, 1);
 }
 
-TEST_F(Pipeline, BadInputsWriteNothing) {
+TEST_F(Conversion, BadInputsWriteNothing) {
   const Bytes good = test::BuildBmp(Spec(40, 24, 9, 5));
   const std::string inputs[] = {
       folder / "missing.bmp",
@@ -269,7 +272,7 @@ TEST_F(Pipeline, BadInputsWriteNothing) {
   EXPECT_TRUE(OutputFiles().empty());
 }
 
-TEST_F(Pipeline, ExistingOutputIsReplacedOnlyBySuccessfulSaves) {
+TEST_F(Conversion, ExistingOutputIsReplacedOnlyBySuccessfulSaves) {
   const std::string input = Input("a.bmp", test::BuildBmp(Spec(40, 24, 9, 5)));
   folder.Write("out/a.jpg", "old");
   ASSERT_TRUE(Convert(input));

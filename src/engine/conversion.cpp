@@ -1,0 +1,170 @@
+#include "engine/conversion.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "engine/naming.h"
+#include "engine/picture_sink.h"
+#include "engine/picture_source.h"
+#include "platform/path_text.h"
+#include "platform/paths.h"
+
+namespace quillmark {
+namespace {
+
+EncodedPicture Refused(std::string& error, std::string_view why) {
+  error = why;
+  return {};
+}
+
+// A photo at high quality takes about a quarter of its raw size: the
+// reservation spares most of the growing copies.
+EncodedBytes ReservedFor(PictureSize size) {
+  EncodedBytes bytes;
+  bytes.reserve(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 3 / 4);
+  return bytes;
+}
+
+bool IsReservedFile(const JobSetup& setup, const std::string& path) {
+  return !setup.reservedFile.empty() && FileNamePart(path) == FileNamePart(setup.reservedFile) &&
+         SameFile(std::string(FolderPart(path)), std::string(FolderPart(setup.reservedFile)));
+}
+
+}  // namespace
+
+EncodedPicture EncodedPicture::InMemory(EncodedBytes bytes) {
+  EncodedPicture encoded;
+  encoded.size_ = bytes.size();
+  encoded.bytes_ = std::move(bytes);
+  encoded.valid_ = true;
+  return encoded;
+}
+
+EncodedPicture EncodedPicture::Spooled(SpooledFile file) {
+  EncodedPicture encoded;
+  encoded.spool_ = std::move(file);
+  encoded.size_ = encoded.spool_.Size();
+  encoded.valid_ = encoded.spool_.IsOpen();
+  return encoded;
+}
+
+EncodedPicture EncodedPicture::Counted(uint64_t bytes) {
+  EncodedPicture encoded;
+  encoded.size_ = bytes;
+  encoded.valid_ = true;
+  return encoded;
+}
+
+bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
+  if (!valid_) return false;
+  return spool_.IsOpen() ? batch.Stage(path, std::move(spool_)) : batch.Stage(path, Bytes());
+}
+
+bool ConvertTo(const ConversionContext& context, FileValues& file, BmpFile& input, const PicturePlan& plan,
+               const ByteWriter& writer, std::string& error, const ChainWatch& watch) {
+  const JobSetup& setup = context.setup;
+  const std::unique_ptr<PictureSource> source = plan.bands ? ReadInBands(input, setup.bmpLimits, setup.bands, error)
+                                                           : ReadWhole(input, setup.bmpLimits, error);
+  if (!source) return false;
+  const std::unique_ptr<PictureSink> sink = OutputSink(setup, writer);
+  return RunChain(context, file, *source, *sink, error, watch);
+}
+
+EncodedPicture ConvertForWriting(const ConversionContext& context, FileValues& file, BmpFile& input,
+                                 std::string& error) {
+  const JobSetup& setup = context.setup;
+  const PicturePlan plan = PlanPicture(context.settings, setup, input);
+  if (plan.Refused()) return Refused(error, plan.refusal);
+  if (setup.dryRun) {
+    uint64_t counted = 0;
+    const auto count = [&counted](std::string_view bytes) {
+      counted += bytes.size();
+      return true;
+    };
+    return ConvertTo(context, file, input, plan, count, error) ? EncodedPicture::Counted(counted) : EncodedPicture();
+  }
+  if (plan.bands) {
+    SpooledFile spool;
+    if (!spool.Open(setup.outputFolder)) return Refused(error, "the output file could not be written");
+    const auto append = [&spool](std::string_view bytes) { return spool.Append(bytes); };
+    const bool encoded = ConvertTo(context, file, input, plan, append, error);
+    if (!spool.Finish()) return Refused(error, "the output file could not be written");
+    return encoded ? EncodedPicture::Spooled(std::move(spool)) : EncodedPicture();
+  }
+  EncodedBytes bytes = ReservedFor(plan.output);
+  const auto keep = [&bytes](std::string_view more) {
+    try {
+      bytes.insert(bytes.end(), more.begin(), more.end());
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  if (!ConvertTo(context, file, input, plan, keep, error)) return {};
+  return EncodedPicture::InMemory(std::move(bytes));
+}
+
+std::string OutputNameProblem(const JobSetup& setup, const InputList& inputs, const std::string& path) {
+  if (inputs.files.Contains(path)) return "the output would replace an input file";
+  if (IsReservedFile(setup, path)) return "the output would replace the run report";
+  return {};
+}
+
+std::optional<std::string> NameOutput(const ConversionContext& context, const InputList& inputs,
+                                      const FileValues& file, std::string& error) {
+  std::optional<std::string> path = BuildOutputPath(context.settings, context.setup, file, context.masks);
+  if (!path) {
+    error = "the filename mask leads out of the output folder";
+    return std::nullopt;
+  }
+  std::string problem = OutputNameProblem(context.setup, inputs, *path);
+  if (problem.empty()) return path;
+  error = std::move(problem);
+  return std::nullopt;
+}
+
+bool OutputExistsBeforeConversion(const Settings& settings, const JobSetup& setup, FileValues& file) {
+  if (!setup.skipExisting || NameNeedsPicture(settings)) return false;
+  // The names of a job that skips hold no mask numbers.
+  const std::optional<std::string> path = BuildOutputPath(settings, setup, file, MaskNumbers());
+  if (!path || !IsFile(*path)) return false;
+  file.outputPath = *path;
+  return true;
+}
+
+StageResult StageConverted(const ConversionContext& context, const InputList& inputs, FileValues& file,
+                           EncodedPicture& encoded, FileBatch& batch, std::string& error) {
+  const std::optional<std::string> path = NameOutput(context, inputs, file, error);
+  if (!path) return StageResult::Failed;
+  file.outputPath = *path;
+  const JobSetup& setup = context.setup;
+  if (setup.skipExisting && IsFile(file.outputPath)) return StageResult::Skipped;
+  // Only a file is an existing output: a folder or a link to nothing under
+  // the name would otherwise count as one, and the output stay missing.
+  if (setup.skipExisting && NameTaken(file.outputPath)) {
+    error = "its output's name is taken by a folder, a link to nothing or another kind of file";
+    return StageResult::Failed;
+  }
+  if (setup.dryRun) return encoded.Valid() ? StageResult::Staged : StageResult::Failed;
+  if (encoded.Stage(file.outputPath, batch)) return StageResult::Staged;
+  error = "the output file could not be written";
+  return StageResult::Failed;
+}
+
+bool ConvertFile(const ConversionContext& context, const InputList& inputs, FileValues& file, std::string& error) {
+  BmpFile input(file.inputFile);
+  EncodedPicture encoded = ConvertForWriting(context, file, input, error);
+  if (!encoded.Valid()) return false;
+  if (!context.Continues()) {
+    error = kAbandoned;
+    return false;
+  }
+  FileBatch batch;
+  if (StageConverted(context, inputs, file, encoded, batch, error) != StageResult::Staged) return false;
+  if (batch.Commit().front()) return true;
+  error = "the output file could not be written";
+  return false;
+}
+
+}  // namespace quillmark
