@@ -92,7 +92,9 @@ TEST(JpegEncoder, GivesFreeImagesBytesForEveryOptionAndSize) {
         const std::string expected = Text(FreeImageBytes(picture, flags));
         ASSERT_FALSE(expected.empty());
         EXPECT_TRUE(Encoded(picture, options) == expected);
-        if (JpegEncoder::Streams(options)) EXPECT_TRUE(Encoded(picture, options, 4) == expected);
+        if (JpegEncoder::Streams(options)) {
+          EXPECT_TRUE(Encoded(picture, options, 4) == expected);
+        }
       }
     }
   }
