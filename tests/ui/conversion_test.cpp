@@ -325,6 +325,16 @@ TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
   EXPECT_FALSE(preview.After().IsOk());
   EXPECT_EQ(Outputs(), 0u);
 
+  // The output's name is checked as a run checks it: here it would be
+  // another file of the list.
+  settings_.filenameMask = "b.bmp";
+  window.Files()->SelectOnly(0);
+  window.UpdatePreview();
+  WaitForPreview(preview);
+  EXPECT_EQ(preview.Information(), "This file would fail: the output would replace an input file.");
+  EXPECT_FALSE(preview.After().IsOk());
+  settings_.filenameMask = "%filename%.%ext%";
+
   // The README's picture: a sample with a frame and a text watermark.
   const std::string sample = files_.Write("landscape.bmp", test::ReadFile(std::string(QUILLMARK_SAMPLES) +
                                                                           "/landscape-24bit.bmp"));

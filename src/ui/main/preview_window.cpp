@@ -45,6 +45,8 @@ wxImage ShownImage(FIBITMAP* picture) {
   return image;
 }
 
+std::string FailureText(const std::string& reason) { return "This file would fail: " + reason + "."; }
+
 std::string Count(uint64_t bytes) {
   std::string digits = std::to_string(bytes);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
@@ -134,6 +136,7 @@ struct PreviewWindow::Rendered {
   uint64_t generation = 0;
   wxImage before, after;
   std::string information;
+  std::string outputPath = {};  // of a file that would be converted
 };
 
 PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
@@ -288,9 +291,10 @@ PreviewWindow::Rendered PreviewWindow::Render(const PreviewOrder& order, uint64_
     return rendered;
   }
   if (!result.converts) {
-    rendered.information = "This file would fail: " + result.error + ".";
+    rendered.information = FailureText(result.error);
     return rendered;
   }
+  rendered.outputPath = result.outputPath;
   rendered.after = ShownImage(result.after.get());
   const uint64_t bytes = result.outputBytes;
   char ratio[32];
@@ -306,6 +310,13 @@ void PreviewWindow::Present(Rendered rendered) {
   // A result an older order gave is not shown: a newer one is coming, or
   // the window was closed.
   if (rendered.generation != wanted_) return;
+  // The list is the window thread's: the output is checked against it
+  // here, as a run checks it.
+  const std::string problem = OutputNameProblem(JobSetup{}, session_.job.inputs, rendered.outputPath);
+  if (!problem.empty()) {
+    rendered.after = {};
+    rendered.information = FailureText(problem);
+  }
   shown_ = rendered.generation;
   before_ = std::move(rendered.before);
   after_ = std::move(rendered.after);
