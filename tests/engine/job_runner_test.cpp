@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -52,6 +53,19 @@ class JobRunner : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     FAIL() << "the worker never reached file " << index;
+  }
+  // Runs the job on `threads` threads, held once it has taken `taken`
+  // files; does `whileHeld`, lets it go on and waits for its end.
+  void RunHeld(int threads, int taken, const std::function<void()>& whileHeld) {
+    settings.threads = threads;
+    events.Clear();
+    progress.Reset();
+    progress.pause.Hold();
+    std::thread worker([&] { Run(); });
+    WaitForFile(taken);
+    whileHeld();
+    progress.pause.Release();
+    worker.join();
   }
   size_t OutputCount() const {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(outputFolder),
@@ -143,20 +157,14 @@ TEST_F(JobRunner, FilesAreNamedAsTheirConversionStarts) {
   AddPictures(3);
   for (const int threads : {1, 2}) {
     SCOPED_TRACE(threads);
-    settings.threads = threads;
-    events.Clear();
-    progress.Reset();
-    progress.pause.Hold();
-    std::thread worker([&] { Run(); });
-    WaitForFile(1);
-    // Held inside the first file: named, not yet written.
-    for (int i = 0; i < 2000 && events.Lines().empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(events.Lines(), std::vector<std::string>{"started 1 " + InputAt(0)});
-    EXPECT_EQ(OutputCount(), 0u);
-    progress.pause.Release();
-    worker.join();
+    RunHeld(threads, 1, [&] {
+      // Held inside the first file: named, not yet written.
+      for (int i = 0; i < 2000 && events.Lines().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(events.Lines(), std::vector<std::string>{"started 1 " + InputAt(0)});
+      EXPECT_EQ(OutputCount(), 0u);
+    });
     EXPECT_EQ(events.Lines().size(), 6u);
     std::filesystem::remove_all(outputFolder);
     std::filesystem::create_directories(outputFolder);
@@ -169,18 +177,10 @@ TEST_F(JobRunner, FilesAreNamedAsTheirConversionStarts) {
 TEST_F(JobRunner, FileTimesStartWithTheirConversion) {
   constexpr int kFiles = 3;
   AddPictures(kFiles);
+  static constexpr int64_t kHeld = 300;
   for (const int threads : {1, kFiles}) {
     SCOPED_TRACE(threads);
-    settings.threads = threads;
-    events.Clear();
-    progress.Reset();
-    progress.pause.Hold();
-    std::thread worker([&] { Run(); });
-    WaitForFile(threads);
-    constexpr int64_t kHeld = 300;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kHeld));
-    progress.pause.Release();
-    worker.join();
+    RunHeld(threads, threads, [] { std::this_thread::sleep_for(std::chrono::milliseconds(kHeld)); });
     ASSERT_EQ(events.milliseconds.size(), size_t{kFiles});
     for (int i = 0; i < threads; ++i) EXPECT_GE(events.milliseconds[static_cast<size_t>(i)], kHeld) << i;
   }
