@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/instance_lock.h"
 #include "platform/memory.h"
+#include "platform/resource_limits.h"
 #include "platform/signals.h"
 
 namespace {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   PrepareStandardDescriptors();
   IgnoreWriteSignals();
   KeepPictureMemoryForReuse();
+  AllowManyOpenFiles();
   const Edition edition;
   const Parameters parameters(argv + std::min(argc, 1), argv + argc);
   // A second instance of either mode ends at once, silently unless the exit

@@ -1,5 +1,7 @@
 #include "engine/conversion.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "engine/picture_source.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace quillmark {
 namespace {
@@ -33,6 +36,19 @@ bool IsReservedFile(const JobSetup& setup, const std::string& path) {
 
 }  // namespace
 
+bool Append(EncodedBytes& bytes, std::string_view more) {
+  try {
+    // Grown without a value, then copied at once: the allocator constructs
+    // nothing, and an element-wise insert would copy byte by byte.
+    const size_t at = bytes.size();
+    bytes.resize(at + more.size());
+    std::memcpy(bytes.data() + at, more.data(), more.size());
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 EncodedPicture EncodedPicture::InMemory(EncodedBytes bytes) {
   EncodedPicture encoded;
   encoded.size_ = bytes.size();
@@ -54,6 +70,14 @@ EncodedPicture EncodedPicture::Counted(uint64_t bytes) {
   encoded.size_ = bytes;
   encoded.valid_ = true;
   return encoded;
+}
+
+bool EncodedPicture::SpoolInto(const std::string& folder) {
+  SpooledFile spool;
+  if (!InMemory() || !spool.Open(folder) || !spool.Append(Bytes()) || !spool.Finish()) return false;
+  spool_ = std::move(spool);
+  bytes_ = EncodedBytes();
+  return true;
 }
 
 bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
@@ -93,27 +117,28 @@ EncodedPicture ConvertForWriting(const ConversionContext& context, FileValues& f
     return encoded ? EncodedPicture::Spooled(std::move(spool)) : EncodedPicture();
   }
   EncodedBytes bytes = ReservedFor(plan.output);
-  const auto keep = [&bytes](std::string_view more) {
-    try {
-      bytes.insert(bytes.end(), more.begin(), more.end());
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  };
+  const auto keep = [&bytes](std::string_view more) { return Append(bytes, more); };
   if (!ConvertTo(context, file, input, plan, keep, error)) return {};
   return EncodedPicture::InMemory(std::move(bytes));
 }
 
 std::string OutputNameProblem(const JobSetup& setup, const InputList& inputs, const std::string& path) {
-  if (inputs.files.Contains(path)) return "the output would replace an input file";
+  // Inputs are taken only with an accepted extension: no other name needs
+  // looking up.
+  const std::vector<std::string>& accepted = inputs.acceptedExtensions;
+  const bool inputName = std::ranges::find(accepted, ToLower(PathExtension(path))) != accepted.end();
+  if (inputName && inputs.files.Contains(path)) return "the output would replace an input file";
   if (IsReservedFile(setup, path)) return "the output would replace the run report";
   return {};
 }
 
 std::optional<std::string> NameOutput(const ConversionContext& context, const InputList& inputs,
                                       const FileValues& file, std::string& error) {
-  std::optional<std::string> path = BuildOutputPath(context.settings, context.setup, file, context.masks);
+  // A name that comes out the same whenever it is made may have been made
+  // already, as the file was converted.
+  const bool planned = !file.outputPath.empty() && NameIsFixed(context.settings);
+  std::optional<std::string> path =
+      planned ? file.outputPath : BuildOutputPath(context.settings, context.setup, file, context.masks);
   if (!path) {
     error = "the filename mask leads out of the output folder";
     return std::nullopt;

@@ -23,6 +23,9 @@ namespace quillmark {
 // The bytes of an encoded picture.
 using EncodedBytes = std::vector<char, PictureAllocator<char>>;
 
+// Adds the bytes at the end; false when there is no memory for them.
+bool Append(EncodedBytes& bytes, std::string_view more);
+
 // A picture encoded in the output format, held in memory until it is
 // written, already in a spooled file that waits for its name (a picture
 // converted a band at a time), or only counted (a dry run).
@@ -38,8 +41,14 @@ class EncodedPicture {
   uint64_t Size() const { return size_; }
   // The bytes it holds while it waits to be written, in memory or spooled.
   uint64_t Held() const { return spool_.IsOpen() ? spool_.Size() : bytes_.size(); }
+  // Whether its bytes are held in memory.
+  bool InMemory() const { return !bytes_.empty(); }
   // Stages it under its name in the batch; false when it cannot be written.
   bool Stage(const std::string& path, FileBatch& batch);
+  // Writes bytes held in memory to a spooled file in the folder, so that
+  // they wait for their name there instead; false (and kept as they are)
+  // when the file cannot be made or written.
+  bool SpoolInto(const std::string& folder);
 
  private:
   // A vector, not a string: assigning an empty picture must free the bytes.
@@ -67,10 +76,12 @@ EncodedPicture ConvertForWriting(const ConversionContext& context, FileValues& f
 // the front end's reserved file. Empty when it can.
 std::string OutputNameProblem(const JobSetup& setup, const InputList& inputs, const std::string& path);
 
-// The output's path from the mask numbers of the context, or nothing with
-// `error` saying why the file cannot take it: its name leads out of the
-// output folder, or is that of an input file of the job or of the front
-// end's reserved file. The run, the dry run and the preview all ask here.
+// The output's path from the mask numbers of the context (or the one the
+// file holds, when its name comes out the same whenever it is made), or
+// nothing with `error` saying why the file cannot take it: its name leads
+// out of the output folder, or is that of an input file of the job or of
+// the front end's reserved file. The run, the dry run and the preview all
+// ask here.
 std::optional<std::string> NameOutput(const ConversionContext& context, const InputList& inputs,
                                       const FileValues& file, std::string& error);
 

@@ -1,5 +1,4 @@
 #include "engine/input_files.h"
-#include "platform/path_text.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +8,10 @@
 #include <utility>
 
 #include "platform/file_batch.h"
+#include "platform/parallel.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
+#include "platform/resource_limits.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -41,10 +43,28 @@ size_t CountFolderEntries(const std::string& folder) { return FolderEntries(fold
 
 namespace {
 
+bool HasAcceptedExtension(const InputList& list, const std::string& path) {
+  return std::ranges::find(list.acceptedExtensions, ToLower(PathExtension(path))) != list.acceptedExtensions.end();
+}
+
+// Adds a file known to be a regular file of more than 0 bytes.
+bool AddFoundFile(InputList& list, const std::string& path, JobEvents& events) {
+  if (!HasAcceptedExtension(list, path) || !list.files.Insert(path, RelativeSubfolder(path, list.importBase))) {
+    return false;
+  }
+  events.FileAdded(path);
+  return true;
+}
+
 std::optional<FolderId> FolderIdOf(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return FolderId{info.st_dev, info.st_ino};
+}
+
+void CountProcessed(ConversionProgress& progress) {
+  const std::lock_guard guard(progress.lock);
+  ++progress.currentIndex;
 }
 
 // Where an import puts what it finds, and how much of the bound on the
@@ -63,12 +83,28 @@ class Import {
   // Reads a folder to its end. A folder reached again inside itself
   // through a link is a loop and is not read again; a folder reached
   // through two links that are no loop is read under both names.
-  int ScanFolder(const std::string& folder) {
+  // `counted`: each entry read counts in the progress (those of the folder
+  // the import names).
+  int ScanFolder(const std::string& folder, bool counted = false) {
     if (!Enter(folder)) return 0;
+    const std::vector<FolderEntry> entries = FolderEntries(folder);
+    std::vector<Found> found;
     int added = 0;
-    for (const FolderEntry& entry : FolderEntries(folder)) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i % kLookedAhead == 0) found = LookAhead(folder, entries, i);
       if (!TakeEntry()) break;
-      added += AddEntry(folder + entry.name, entry.mayBeFolder);
+      if (counted) CountProcessed(progress_);
+      const std::string path = folder + entries[i].name;
+      switch (found[i % kLookedAhead]) {
+        case Found::Unknown:
+          added += AddEntry(path, entries[i].mayBeFolder);
+          break;
+        case Found::Picture:
+          added += AddFoundFile(list_, path, events_) ? 1 : 0;
+          break;
+        case Found::Nothing:
+          break;
+      }
     }
     Leave();
     return added;
@@ -83,6 +119,30 @@ class Import {
     return true;
   }
   void Leave() { path_.pop_back(); }
+
+  // What a look ahead found of an entry: a picture of the list (a regular
+  // file of an accepted extension and more than 0 bytes), nothing for it,
+  // or, for what may be a folder, nothing yet.
+  enum class Found : char { Unknown, Picture, Nothing };
+  static constexpr size_t kLookedAhead = 1024;
+
+  // Looks at the entries from `first` on that the listing calls regular
+  // files of an accepted extension, on every core: an import of a large
+  // folder waits for one look at each of its files.
+  std::vector<Found> LookAhead(const std::string& folder, const std::vector<FolderEntry>& entries, size_t first) {
+    const size_t count = std::min(kLookedAhead, entries.size() - first);
+    std::vector<Found> found(count, Found::Unknown);
+    constexpr size_t kEach = 64;
+    ParallelFor((count + kEach - 1) / kEach, UsableCores(), [&](size_t part) {
+      for (size_t i = part * kEach; i < std::min(count, part * kEach + kEach); ++i) {
+        const FolderEntry& entry = entries[first + i];
+        const std::string path = folder + entry.name;
+        if (entry.mayBeFolder || !HasAcceptedExtension(list_, path)) continue;
+        found[i] = IsNonEmptyFile(path) ? Found::Picture : Found::Nothing;
+      }
+    });
+    return found;
+  }
 
   // Counts one entry read from a folder; false once the import is asked to
   // stop, deep in a tree too, or the bound is reached, which the events
@@ -118,24 +178,12 @@ void EndListWork(ConversionProgress& progress, int added) {
   progress.End();
 }
 
-void CountProcessed(ConversionProgress& progress) {
-  const std::lock_guard guard(progress.lock);
-  ++progress.currentIndex;
-}
 
 }  // namespace
 
 bool AddInputFile(InputList& list, const std::string& path, JobEvents& events) {
-  struct stat info {};
   // A folder whose name ends in an accepted extension is no picture.
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return false;
-  const std::string extension = ToLower(PathExtension(path));
-  if (std::ranges::find(list.acceptedExtensions, extension) == list.acceptedExtensions.end()) {
-    return false;
-  }
-  if (!list.files.Insert(path, RelativeSubfolder(path, list.importBase))) return false;
-  events.FileAdded(path);
-  return true;
+  return IsNonEmptyFile(path) && AddFoundFile(list, path, events);
 }
 
 std::vector<std::string> ReadListLines(std::string_view bytes) {
@@ -158,16 +206,7 @@ void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProg
                       JobEvents& events, size_t maxEntries) {
   list.importBase = folder;
   Import import(list, progress, events, maxEntries);
-  int added = 0;
-  if (import.Enter(folder)) {
-    for (const FolderEntry& entry : FolderEntries(folder)) {
-      if (!import.TakeEntry()) break;
-      CountProcessed(progress);
-      added += import.AddEntry(folder + entry.name, entry.mayBeFolder);
-    }
-    import.Leave();
-  }
-  EndListWork(progress, added);
+  EndListWork(progress, import.ScanFolder(folder, true));
 }
 
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,

@@ -15,8 +15,10 @@
 #include "engine/naming.h"
 #include "engine/picture_plan.h"
 #include "engine/conversion.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/worker_thread.h"
 #include "platform/resource_limits.h"
 
 namespace quillmark {
@@ -96,11 +98,15 @@ class SerialEvents : public JobEvents {
 // Used by one thread.
 class Committer {
  public:
+  // Takes the number of files of each batch once they are told.
+  using ToldFiles = std::function<void(size_t files)>;
+
+  // The names of a batch are given on `threads` threads.
   Committer(const Settings& settings, const JobSetup& setup, const InputList& inputs,
-            const FormatRegistry& registry, JobEvents& events)
-      : settings_(settings), setup_(setup), inputs_(inputs), registry_(registry), events_(events),
-        batch_(std::make_unique<Batch>()) {}
-  ~Committer() { WaitForDisk(); }
+            const FormatRegistry& registry, JobEvents& events, unsigned threads, ToldFiles told = {})
+      : settings_(settings), setup_(setup), inputs_(inputs), registry_(registry), events_(events), threads_(threads),
+        told_(std::move(told)), batch_(std::make_unique<Batch>()) {}
+  ~Committer() { disk_.Wait(); }
 
   // Names the file from the mask numbers and writes it to a temporary file;
   // the numbers move on when it was written. A file found `skipped` before
@@ -138,20 +144,16 @@ class Committer {
   // one starts.
   void Flush() {
     if (!Pending()) return;
-    WaitForDisk();
-    std::unique_ptr<Batch> batch = std::exchange(batch_, std::make_unique<Batch>());
-    if (setup_.writeBatch == 1) return Tell(*batch);
-    try {
-      disk_ = std::thread([this, batch = std::move(batch)] { Tell(*batch); });
-    } catch (const std::system_error&) {
-      Tell(*batch);
-    }
+    disk_.Wait();
+    toDisk_ = std::exchange(batch_, std::make_unique<Batch>());
+    if (setup_.writeBatch == 1) return Tell(*toDisk_);
+    disk_.Hand([this] { Tell(*toDisk_); });
   }
 
   // Sends the last files and waits until every file has its name.
   void Finish() {
     Flush();
-    WaitForDisk();
+    disk_.Wait();
   }
 
   int32_t Written() const { return written_; }
@@ -172,13 +174,9 @@ class Committer {
     std::vector<PendingFile> pending;
   };
 
-  void WaitForDisk() {
-    if (disk_.joinable()) disk_.join();
-  }
-
   // Gives the files of the batch their names and tells how each ended.
   void Tell(Batch& batch) {
-    const std::vector<bool> named = batch.files.Commit();
+    const std::vector<bool> named = batch.files.Commit(threads_);
     size_t next = 0;
     for (PendingFile& pending : batch.pending) {
       const int64_t milliseconds = NowMilliseconds() - pending.started;
@@ -199,6 +197,7 @@ class Committer {
       events_.FileDone({pending.index, pending.file, written, written ? std::string() : pending.error, false, collision,
                         milliseconds});
     }
+    if (told_) told_(batch.pending.size());
   }
 
   // What a dry run's output would replace.
@@ -212,8 +211,11 @@ class Committer {
   const InputList& inputs_;
   const FormatRegistry& registry_;
   JobEvents& events_;
-  std::unique_ptr<Batch> batch_;  // the files added since the last flush
-  std::thread disk_;              // the batch going to the disk, if any
+  const unsigned threads_;
+  const ToldFiles told_;
+  std::unique_ptr<Batch> batch_;   // the files added since the last flush
+  std::unique_ptr<Batch> toDisk_;  // the batch going to the disk, if any
+  BackgroundThread disk_;          // where it goes there
   std::chrono::steady_clock::time_point deadline_;
   std::string madeFolder_ = "\n";  // the sub-folder made last; none at first
   int32_t written_ = 0;             // read once the disk thread has ended
@@ -238,7 +240,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     progress.pause.Pass();
     return true;
   };
-  Committer committer(settings, setup, inputs, registry, events);
+  Committer committer(settings, setup, inputs, registry, events, 1);
   int32_t index = 0;
   int64_t duration = 0;
   for (const auto& [path, relativeFolder] : inputs.files) {
@@ -270,6 +272,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
 struct Slot {
   bool ready = false;
   bool skipped = false;  // its output exists, found before its conversion
+  bool stagedAhead = false;  // written to a temporary file by its worker
   FileValues file;
   EncodedPicture encoded;
   std::string error;
@@ -286,7 +289,9 @@ class ParallelJob {
               const FormatRegistry& registry, MaskNumbers masks, ConversionProgress& progress,
               JobEvents& events, int threads)
       : settings_(settings), setup_(setup), registry_(registry), progress_(progress),
-        events_(events), committer_(settings, setup, inputs, registry, events), masks_(masks) {
+        events_(events), committer_(settings, setup, inputs, registry, events, static_cast<unsigned>(threads),
+                   [this](size_t files) { Told(files); }),
+        masks_(masks), namedMasks_(masks) {
     for (const auto& [path, relativeFolder] : inputs.files) {
       Slot& slot = slots_.emplace_back();
       slot.file.inputFile = path;
@@ -315,7 +320,7 @@ class ParallelJob {
   JobCounts Finish(MaskNumbers& masks) {
     Commit();
     for (std::thread& worker : workers_) worker.join();
-    masks = masks_;
+    masks = namedMasks_;
     return CountsOf(committer_);
   }
 
@@ -328,16 +333,14 @@ class ParallelJob {
     while (true) {
       const bool running = progress_.Running();
       std::unique_lock lock(mutex_);
-      const auto mayStart = [this] {
-        return next_ >= slots_.size() || next_ < committed_ + Window() ||
-               (waitingBytes_ < kWaitingBudget && next_ < committed_ + kLongestWindow);
-      };
-      if (running && !mayStart()) {
+      if (running && next_ < slots_.size() && Room() == 0) {
+        // Woken only once there is room for a few files each: waking for
+        // every commit had the workers fight over the lock for one file.
         ++waitingWorkers_;
-        workerWake_.wait(lock, mayStart);
+        workerWake_.wait(lock, [this] { return next_ >= slots_.size() || Room() >= ResumeRoom() || commitsEnded_; });
         --waitingWorkers_;
       }
-      if (!running || !progress_.Running() || next_ >= slots_.size()) break;
+      if (!running || !progress_.Running() || next_ >= slots_.size() || commitsEnded_) break;
       const size_t index = next_++;
       Slot& slot = slots_[index];
       // The mask numbers as the files committed so far have left them.
@@ -351,7 +354,6 @@ class ParallelJob {
       waitingBytes_ += slot.encoded.Held();
       // Only the file the committer waits for wakes it.
       if (index == awaited_) committerWake_.notify_one();
-      if (waitingWorkers_ > 0) workerWake_.notify_one();
     }
     const std::lock_guard guard(mutex_);
     ++finished_;
@@ -385,8 +387,33 @@ class ParallelJob {
   // in its spooled file, which counts too: huge files keep the window
   // narrow, and with it the open files and the disk they take.
   size_t Window() const { return 4 * threads_; }
+
   static constexpr uint64_t kWaitingBudget = uint64_t{32} << 20;
   static constexpr size_t kLongestWindow = 4096;
+
+  // Files the workers may take now, beyond those taken: no more than they
+  // may write ahead, so that the committer finds them written, and no
+  // further ahead of the files with their names than two batches. Files of
+  // one folder are made and named under its lock: workers that ran far
+  // ahead would keep it from the naming, and wait for it all the same.
+  size_t Room() const {
+    const size_t ahead = waitingBytes_ < kWaitingBudget ? MostStagedAhead() : Window();
+    const size_t limit = std::min(committed_ + ahead, told_ + std::max(Window(), 2 * setup_.writeBatch));
+    return limit > next_ ? limit - next_ : 0;
+  }
+
+  // The files of a batch have their names: the workers may run further.
+  void Told(size_t files) {
+    const std::lock_guard guard(mutex_);
+    const size_t room = Room();
+    told_ += files;
+    if (waitingWorkers_ > 0 && room < ResumeRoom() && Room() >= ResumeRoom()) workerWake_.notify_all();
+  }
+  // Files the workers write ahead of the commits, each open until it is
+  // named: a share of the files a process may open.
+  size_t MostStagedAhead() const { return std::max(Window(), std::min(kLongestWindow, openFiles_ / 4)); }
+  // The room that wakes workers who wait for it: a few files each.
+  size_t ResumeRoom() const { return 2 * threads_; }
 
   void Convert(Slot& slot, MaskNumbers masks) {
     slot.started = NowMilliseconds();
@@ -403,8 +430,43 @@ class ParallelJob {
       EnterBudget(cost);
       slot.encoded = ConvertForWriting({settings_, setup_, registry_, masks, checkpoint}, slot.file, input, slot.error);
       LeaveBudget(cost);
+      StageAhead(slot, masks);
     }
     slot.elapsed = NowMilliseconds() - slot.started;
+  }
+
+  // Writes the converted file to a temporary file beside its output, so
+  // that the committer, who decides the names in the list's order, only
+  // names it: creating and writing the files goes on on every worker.
+  // Bounded, since each such file stays open until it has its name.
+  void StageAhead(Slot& slot, MaskNumbers masks) {
+    if (setup_.dryRun || !slot.encoded.InMemory()) return;
+    {
+      const std::lock_guard guard(mutex_);
+      if (stagedAhead_ >= MostStagedAhead()) return;
+      ++stagedAhead_;
+    }
+    // The name as the masks stand now; a file whose name moves to another
+    // folder by the time it is named is moved there then.
+    const std::optional<std::string> path = BuildOutputPath(settings_, setup_, slot.file, masks);
+    if (path) {
+      if (nameFixed_) slot.file.outputPath = *path;
+      MakeSubfolder(slot.file.relativeFolder);
+      slot.stagedAhead = slot.encoded.SpoolInto(std::string(FolderPart(*path)));
+    }
+    if (slot.stagedAhead) return;
+    const std::lock_guard guard(mutex_);
+    --stagedAhead_;
+  }
+
+  // The file's sub-folder below the output folder, made once by each
+  // worker for the files of one folder, which come one after the other.
+  void MakeSubfolder(const std::string& relativeFolder) const {
+    thread_local std::string made = "\n";
+    const std::string folder = setup_.outputFolder + relativeFolder;
+    if (!settings_.keepSubfolders || folder == made) return;
+    EnsureOutputSubfolders(setup_.outputFolder, relativeFolder);
+    made = folder;
   }
 
   // Waits until the condition holds or no worker is left; false when it
@@ -436,37 +498,77 @@ class ParallelJob {
     const auto seeStop = [&] {
       if (!afterStop && !progress_.Running()) afterStop = threads_;
     };
-    for (size_t index = 0; index < slots_.size(); ++index) {
+    size_t index = 0;
+    while (index < slots_.size()) {
       seeStop();
       if (afterStop == size_t{0}) break;
-      Slot& slot = slots_[index];
       if (!WaitFor(index, [&] { return next_ > index; })) break;
-      const auto number = static_cast<int32_t>(index + 1);
-      events_.FileStarted(number, slot.file.inputFile);
-      if (!WaitFor(index, [&] { return slot.ready; })) break;
-      progress_.pause.Pass();
-      // A stop that came while this file was converted counts it too.
-      seeStop();
-      if (afterStop) --*afterStop;
-      const int64_t start = NowMilliseconds();
-      MaskNumbers masks = masks_;
-      // Counted before the commit stages a spooled file away from the slot.
-      const uint64_t encodedBytes = slot.encoded.Held();
-      const bool staged = committer_.Add(number, std::move(slot.file), slot.encoded, std::move(slot.error),
-                                         masks, slot.skipped, slot.started);
-      const int64_t duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
-      slot.encoded = EncodedPicture();
-      {
-        const std::lock_guard guard(mutex_);
-        waitingBytes_ -= encodedBytes;
-        masks_ = masks;
-        lastDuration_ = duration;
-        committed_ = index + 1;
-        if (waitingWorkers_ > 0) workerWake_.notify_all();
+      events_.FileStarted(static_cast<int32_t>(index + 1), slots_[index].file.inputFile);
+      if (!WaitFor(index, [&] { return slots_[index].ready; })) break;
+      // The files after it that are ready go with it, the lock taken once.
+      const size_t first = index, end = ReadyRunEnd(first);
+      Committed done;
+      for (; index < end; ++index) {
+        if (index > first) {
+          seeStop();
+          if (afterStop == size_t{0}) break;
+          events_.FileStarted(static_cast<int32_t>(index + 1), slots_[index].file.inputFile);
+        }
+        progress_.pause.Pass();
+        // A stop that came while this file was converted counts it too.
+        seeStop();
+        if (afterStop) --*afterStop;
+        CommitSlot(index, done);
       }
-      if (committer_.Due()) committer_.Flush();
+      Record(index, done);
     }
     committer_.Finish();
+    // After a stop no more room comes: the workers that wait for it end.
+    const std::lock_guard guard(mutex_);
+    commitsEnded_ = true;
+    workerWake_.notify_all();
+  }
+
+  // What a run of commits frees and leaves for the workers to see.
+  struct Committed {
+    uint64_t bytes = 0;  // held by the files committed
+    size_t stagedAhead = 0;
+    int64_t duration = 0;
+  };
+
+  // The end of the run of ready files from `index` on, at most a batch.
+  size_t ReadyRunEnd(size_t index) {
+    constexpr size_t kLongestRun = 256;
+    const std::lock_guard guard(mutex_);
+    size_t end = index + 1;
+    while (end < slots_.size() && end < index + kLongestRun && end < next_ && slots_[end].ready) ++end;
+    return end;
+  }
+
+  void CommitSlot(size_t index, Committed& done) {
+    Slot& slot = slots_[index];
+    const int64_t start = NowMilliseconds();
+    // Counted before the commit stages a spooled file away from the slot.
+    done.bytes += slot.encoded.Held();
+    done.stagedAhead += slot.stagedAhead ? 1 : 0;
+    const bool staged = committer_.Add(static_cast<int32_t>(index + 1), std::move(slot.file), slot.encoded,
+                                       std::move(slot.error), namedMasks_, slot.skipped, slot.started);
+    done.duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
+    slot.encoded = EncodedPicture();
+    if (committer_.Due()) committer_.Flush();
+  }
+
+  // Lets the workers see the commits up to `committed`: their room grows,
+  // and those who wait for room are woken once it is a few files each.
+  void Record(size_t committed, const Committed& done) {
+    const std::lock_guard guard(mutex_);
+    const size_t room = Room();
+    waitingBytes_ -= done.bytes;
+    stagedAhead_ -= done.stagedAhead;
+    lastDuration_ = done.duration;
+    masks_ = namedMasks_;
+    committed_ = committed;
+    if (waitingWorkers_ > 0 && room < ResumeRoom() && Room() >= ResumeRoom()) workerWake_.notify_all();
   }
 
   const Settings& settings_;
@@ -474,6 +576,8 @@ class ParallelJob {
   const FormatRegistry& registry_;
   ConversionProgress& progress_;
   JobEvents& events_;
+  const size_t openFiles_ = OpenFileLimit();
+  const bool nameFixed_ = NameIsFixed(settings_);
   Committer committer_;  // used by the committing thread alone
   std::vector<Slot> slots_;
   std::vector<std::thread> workers_;
@@ -488,12 +592,16 @@ class ParallelJob {
   size_t awaited_ = kNone;  // the file the committer waits for
   size_t waitingWorkers_ = 0;
   size_t threads_ = 1;
-  MaskNumbers masks_;
+  MaskNumbers masks_;        // as the commits so far have left them, for the workers
+  MaskNumbers namedMasks_;   // the committer's own, ahead of masks_ within a run
   size_t next_ = 0;
   size_t committed_ = 0;
+  size_t told_ = 0;  // files named, or failed, and told
+  bool commitsEnded_ = false;
   size_t inFlight_ = 0;
   uint64_t inFlightBytes_ = 0;
   uint64_t waitingBytes_ = 0;  // encoded files waiting for their commit, in memory or spooled
+  size_t stagedAhead_ = 0;     // of those, the files the workers wrote
   size_t finished_ = 0;
   int64_t lastDuration_ = 0;
 };

@@ -137,6 +137,8 @@ std::string VaryingOutputs(const Settings& settings) {
 
 bool NameNeedsPicture(const Settings& settings) { return !FirstTokenFrom(MaskOf(settings), {Picture}).empty(); }
 
+bool NameIsFixed(const Settings& settings) { return FirstTokenFrom(MaskOf(settings), {Clock, Sequence}).empty(); }
+
 std::string ExpandFilenameMask(const Settings& settings, const TokenValues& values) {
   std::string name = ToLower(MaskOf(settings));
   for (const Token& token : kTokens) {

@@ -36,6 +36,9 @@ std::string VaryingOutputs(const Settings& settings);
 // Whether the output name holds what only the converted picture tells
 // (%width%, %height%, %bpp%).
 bool NameNeedsPicture(const Settings& settings);
+// Whether the output name comes out the same whenever it is made: no
+// clock, no counter, no random number.
+bool NameIsFixed(const Settings& settings);
 
 // The output file name: the mask in lower case with its tokens replaced.
 std::string ExpandFilenameMask(const Settings& settings, const TokenValues& values);

@@ -1,7 +1,6 @@
 #include "engine/preview.h"
 
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <system_error>
 
@@ -46,12 +45,7 @@ void Convert(const ConversionContext& context, const PreviewRequest& request, Fi
   EncodedBytes bytes;
   const auto write = [&](std::string_view more) {
     count += more.size();
-    try {
-      if (!counted) bytes.insert(bytes.end(), more.begin(), more.end());
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+    return counted || Append(bytes, more);
   };
   result.converts = ConvertTo(context, file, input, plan, write, result.error, watch);
   if (before) result.source = before->Result();

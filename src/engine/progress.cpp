@@ -41,10 +41,7 @@ void ConversionProgress::Stop() {
   pause.Release();
 }
 
-bool ConversionProgress::Running() {
-  const std::lock_guard guard(lock);
-  return running;
-}
+bool ConversionProgress::Running() { return running; }
 
 void ConversionProgress::End() {
   const std::lock_guard guard(lock);

@@ -40,7 +40,9 @@ struct ConversionProgress {
   int32_t added = 0;         // files an import added, paths an export saved
   int32_t converted = 0;     // files a conversion wrote
   int32_t skipped = 0;       // files it left alone, their outputs existing
-  bool running = false;      // the worker takes further files while set
+  // The worker takes further files while set; read without the lock by
+  // the workers of a conversion, which ask before every file.
+  std::atomic<bool> running{false};
   bool ended = false;        // the worker has returned
   PauseGate pause;
 

@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <random>
 #include <set>
+#include <vector>
 #include <utility>
+
+#include "platform/parallel.h"
 
 namespace quillmark {
 namespace {
@@ -77,6 +81,11 @@ bool IsTemporaryName(std::string_view name) {
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
+  // Each thread writes the files of one folder after the other: it asks
+  // the shared list only when its folder changes.
+  thread_local std::string seen = "\n";
+  if (folder == seen) return;
+  seen = folder;
   {
     const std::lock_guard guard(mutex);
     if (!swept.insert(folder).second) return;
@@ -197,45 +206,78 @@ bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
   return true;
 }
 
-std::vector<bool> FileBatch::Commit() {
-  // Each file gets the mode of the file it replaces before it goes to the
-  // disk; a file its owner could not write is not replaced.
-  std::vector<bool> replaceable;
-  for (const StagedFile& file : staged_) {
-    const Replacement target = ReplacementOf(file.path);
-    replaceable.push_back(target.allowed && KeepMode(file.descriptor, target));
-  }
-  // A few files are flushed one by one, which waits for no other program's
-  // writes; many small ones by flushing each file system they lie on once.
+namespace {
+
+// Runs `work(i)` for every staged file on up to `threads` threads. Files
+// of one name always go to the same thread, in their order: the later one
+// must win.
+template <typename Work>
+void ForEachStaged(const std::vector<std::string>& paths, unsigned threads, Work work) {
+  // Files of one folder get their names under the folder's lock: beyond a
+  // few threads, the others only wait for it (and spin, measured on tmpfs).
+  constexpr unsigned kMostThreads = 4;
+  constexpr size_t kFilesEach = 16;
+  const size_t count =
+      std::min<size_t>(std::clamp(threads, 1u, kMostThreads), std::max<size_t>(paths.size() / kFilesEach, 1));
+  ParallelFor(count, static_cast<unsigned>(count), [&](size_t which) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (count == 1 || std::hash<std::string>()(paths[i]) % count == which) work(i);
+    }
+  });
+}
+
+// Brings the files to the disk: a few one by one, which waits for no other
+// program's writes; many small ones by flushing each file system they lie
+// on once.
+bool Flush(const std::vector<int>& descriptors, const std::vector<std::string>& paths) {
   bool flushed = true;
-  if (staged_.size() <= kFlushOneByOne) {
-    for (const StagedFile& file : staged_) flushed = fdatasync(file.descriptor) == 0 && flushed;
-  } else {
-    std::set<dev_t> devices;
-    std::string folder = "\n";
-    for (const StagedFile& file : staged_) {
-      // The files of one folder lie on one file system.
-      if (FolderOf(file.path) == folder) continue;
-      folder = FolderOf(file.path);
-      struct stat info {};
-      if (fstat(file.descriptor, &info) != 0) {
-        flushed = false;
-      } else if (devices.insert(info.st_dev).second) {
-        flushed = syncfs(file.descriptor) == 0 && flushed;
-      }
+  if (descriptors.size() <= kFlushOneByOne) {
+    for (const int descriptor : descriptors) flushed = fdatasync(descriptor) == 0 && flushed;
+    return flushed;
+  }
+  std::set<dev_t> devices;
+  std::string folder = "\n";
+  for (size_t i = 0; i < descriptors.size(); ++i) {
+    // The files of one folder lie on one file system.
+    if (FolderOf(paths[i]) == folder) continue;
+    folder = FolderOf(paths[i]);
+    struct stat info {};
+    if (fstat(descriptors[i], &info) != 0) {
+      flushed = false;
+    } else if (devices.insert(info.st_dev).second) {
+      flushed = syncfs(descriptors[i]) == 0 && flushed;
     }
   }
-  std::vector<bool> named;
-  for (size_t i = 0; i < staged_.size(); ++i) {
-    const StagedFile& file = staged_[i];
-    const bool renamed = flushed && replaceable[i] && rename(file.temporary.c_str(), file.path.c_str()) == 0;
-    if (!renamed) unlink(file.temporary.c_str());
-    close(file.descriptor);
-    named.push_back(renamed);
+  return flushed;
+}
+
+}  // namespace
+
+std::vector<bool> FileBatch::Commit(unsigned threads) {
+  std::vector<std::string> paths;
+  std::vector<int> descriptors;
+  for (const StagedFile& file : staged_) {
+    paths.push_back(file.path);
+    descriptors.push_back(file.descriptor);
   }
+  // Each file gets the mode of the file it replaces before it goes to the
+  // disk; a file its owner could not write is not replaced.
+  std::vector<char> replaceable(staged_.size());
+  ForEachStaged(paths, threads, [&](size_t i) {
+    const Replacement target = ReplacementOf(paths[i]);
+    replaceable[i] = target.allowed && KeepMode(descriptors[i], target);
+  });
+  const bool flushed = Flush(descriptors, paths);
+  std::vector<char> renamed(staged_.size());
+  ForEachStaged(paths, threads, [&](size_t i) {
+    const StagedFile& file = staged_[i];
+    renamed[i] = flushed && replaceable[i] && rename(file.temporary.c_str(), file.path.c_str()) == 0;
+    if (!renamed[i]) unlink(file.temporary.c_str());
+    close(file.descriptor);
+  });
   staged_.clear();
   stagedBytes_ = 0;
-  return named;
+  return {renamed.begin(), renamed.end()};
 }
 
 SpooledFile::SpooledFile(SpooledFile&& other) noexcept { *this = std::move(other); }

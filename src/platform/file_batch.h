@@ -33,12 +33,14 @@ class FileBatch {
   size_t Staged() const { return staged_.size(); }
   size_t StagedBytes() const { return stagedBytes_; }
 
-  // Brings the staged files to the disk and gives each its final name, in
-  // the order they were staged; says for each whether it got it. A file
+  // Brings the staged files to the disk and gives each its final name;
+  // says for each, in the order they were staged, whether it got it. A file
   // gets the permissions of the file it replaces, or those the umask gives
   // a new file; a file whose owner could not write it is not replaced. The
-  // batch is empty afterwards.
-  std::vector<bool> Commit();
+  // names are given on up to `threads` threads, those of one name in the
+  // order staged, so that the file staged last takes it. The batch is
+  // empty afterwards.
+  std::vector<bool> Commit(unsigned threads = 1);
 
  private:
   struct StagedFile {

@@ -197,4 +197,18 @@ uint64_t UsableMemory() {
   return usable;
 }
 
+size_t OpenFileLimit() {
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1024;
+  return static_cast<size_t>(files.rlim_cur);
+}
+
+void AllowManyOpenFiles() {
+  constexpr rlim_t kEnough = 65536;
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= kEnough) return;
+  files.rlim_cur = files.rlim_max == RLIM_INFINITY ? kEnough : std::min(files.rlim_max, kEnough);
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
 }  // namespace quillmark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,14 @@ CgroupLimits ReadCgroupLimits(const std::string& root = "/");
 // to its share of the machine, and no more than its CPU quota allows,
 // rounded up; every core when neither can be read. At least 1.
 unsigned UsableCores();
+
+// The files this process may have open at once.
+size_t OpenFileLimit();
+// Raises that number to what the system lets the process have (a session
+// starts programs with a low soft limit and a far higher hard one): the
+// workers of a job keep the files they write ahead open until named.
+// Called once at start.
+void AllowManyOpenFiles();
 
 // The memory this process may take: the machine's, or less where its
 // cgroup's memory limit or its address-space limit (ulimit -v) is lower.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace quillmark {
@@ -17,6 +19,32 @@ class WorkerThread {
   WorkerThread& operator=(const WorkerThread&) = delete;
 
  private:
+  std::thread thread_;
+};
+
+// Runs the jobs handed to it, one at a time, on a thread of its own that
+// lives as long as it does, behind the thread that hands them; on the
+// handing thread when no thread can be started.
+class BackgroundThread {
+ public:
+  BackgroundThread();
+  // Waits for the job in progress.
+  ~BackgroundThread();
+  BackgroundThread(const BackgroundThread&) = delete;
+  BackgroundThread& operator=(const BackgroundThread&) = delete;
+
+  // Runs the job once the one before it is done.
+  void Hand(std::function<void()> job);
+  // Returns once every job handed is done.
+  void Wait();
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::function<void()> job_;  // the job handed and not yet done
+  bool quit_ = false;
   std::thread thread_;
 };
 

@@ -295,7 +295,7 @@ TEST_F(JobRunner, StopDropsFilesConvertedAheadOfTheCommits) {
   HeldCommits held;
   progress.Reset();
   std::thread worker([&] { RunConversionJob(settings, setup, job.inputs, registry, job.masks, progress, held); });
-  WaitForFile(30);  // taken far ahead while the first commit waits
+  WaitForFile(8);  // taken ahead, as far as they may, while the first commit waits
   progress.Stop();
   held.Open();
   worker.join();
