@@ -101,11 +101,13 @@ class Committer {
   // Takes the number of files of each batch once they are told.
   using ToldFiles = std::function<void(size_t files)>;
 
-  // The names of a batch are given on `threads` threads.
+  // The names of a batch are given on `threads` threads, each batch once
+  // the gate lets it.
   Committer(const Settings& settings, const JobSetup& setup, const InputList& inputs,
-            const FormatRegistry& registry, JobEvents& events, unsigned threads, ToldFiles told = {})
-      : settings_(settings), setup_(setup), inputs_(inputs), registry_(registry), events_(events), threads_(threads),
-        told_(std::move(told)), batch_(std::make_unique<Batch>()) {}
+            const FormatRegistry& registry, JobEvents& events, ConversionProgress& progress, unsigned threads,
+            ToldFiles told = {})
+      : settings_(settings), setup_(setup), inputs_(inputs), registry_(registry), events_(events),
+        progress_(progress), threads_(threads), told_(std::move(told)), batch_(std::make_unique<Batch>()) {}
   ~Committer() { disk_.Wait(); }
 
   // Names the file from the mask numbers and writes it to a temporary file;
@@ -125,9 +127,10 @@ class Committer {
       result = encoded.Valid() ? StageConverted(context, inputs_, file, encoded, batch_->files, error)
                                : StageResult::Failed;
     }
+    const MaskNumbers before = masks;
     if (result == StageResult::Staged) masks = NextMasks(masks);
     if (batch_->pending.empty()) deadline_ = std::chrono::steady_clock::now() + kLongestWait;
-    batch_->pending.push_back({index, std::move(file), result, std::move(error), started});
+    batch_->pending.push_back({index, std::move(file), result, std::move(error), started, before});
     return result == StageResult::Staged;
   }
 
@@ -158,6 +161,9 @@ class Committer {
 
   int32_t Written() const { return written_; }
   int32_t Skipped() const { return skipped_; }
+  // The mask numbers the last file written left, when a stop dropped files
+  // named after it; read once every file has its name.
+  std::optional<MaskNumbers> MasksAfterStop() const { return masksAfterStop_; }
 
  private:
   static constexpr std::chrono::milliseconds kLongestWait{500};
@@ -168,6 +174,7 @@ class Committer {
     StageResult result;
     std::string error;
     int64_t started;
+    MaskNumbers masksBefore;
   };
   struct Batch {
     FileBatch files;
@@ -176,6 +183,10 @@ class Committer {
 
   // Gives the files of the batch their names and tells how each ended.
   void Tell(Batch& batch) {
+    // Nothing reaches the disk while the gate is held (a question whether
+    // to stop is open), and the batch under way is done before it is.
+    const PauseGate::Writing writing(progress_.pause);
+    KeepWithinStop(batch);
     const std::vector<bool> named = batch.files.Commit(threads_);
     size_t next = 0;
     for (PendingFile& pending : batch.pending) {
@@ -200,6 +211,23 @@ class Committer {
     if (told_) told_(batch.pending.size());
   }
 
+  // After a stop no more than one file a worker reaches the disk: the
+  // first files of the batches still to be written, which come in the
+  // list's order; the others are dropped as if never begun, and the mask
+  // numbers become those the last file written left.
+  void KeepWithinStop(Batch& batch) {
+    if (progress_.Running()) return;
+    if (!allowedAfterStop_) allowedAfterStop_ = threads_;
+    const size_t keep = std::min(*allowedAfterStop_, batch.pending.size());
+    *allowedAfterStop_ -= keep;
+    if (keep == batch.pending.size()) return;
+    if (!masksAfterStop_) masksAfterStop_ = batch.pending[keep].masksBefore;
+    const auto staged = std::count_if(batch.pending.begin(), batch.pending.begin() + static_cast<std::ptrdiff_t>(keep),
+                                      [](const PendingFile& file) { return file.result == StageResult::Staged; });
+    batch.files.KeepFirst(static_cast<size_t>(staged));
+    batch.pending.resize(keep);
+  }
+
   // What a dry run's output would replace.
   std::string Collision(const std::string& path) {
     if (!planned_.insert(path).second) return "same name as an earlier file, which it would replace";
@@ -211,6 +239,7 @@ class Committer {
   const InputList& inputs_;
   const FormatRegistry& registry_;
   JobEvents& events_;
+  ConversionProgress& progress_;
   const unsigned threads_;
   const ToldFiles told_;
   std::unique_ptr<Batch> batch_;   // the files added since the last flush
@@ -221,6 +250,8 @@ class Committer {
   int32_t written_ = 0;             // read once the disk thread has ended
   int32_t skipped_ = 0;
   std::unordered_set<std::string> planned_;  // a dry run's outputs so far
+  std::optional<size_t> allowedAfterStop_;   // files that may still be written after a stop
+  std::optional<MaskNumbers> masksAfterStop_;
 };
 
 // What a job's files came to.
@@ -240,7 +271,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     progress.pause.Pass();
     return true;
   };
-  Committer committer(settings, setup, inputs, registry, events, 1);
+  Committer committer(settings, setup, inputs, registry, events, progress, 1);
   int32_t index = 0;
   int64_t duration = 0;
   for (const auto& [path, relativeFolder] : inputs.files) {
@@ -265,6 +296,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     if (committer.Due()) committer.Flush();
   }
   committer.Finish();
+  masks = committer.MasksAfterStop().value_or(masks);
   return CountsOf(committer);
 }
 
@@ -289,7 +321,7 @@ class ParallelJob {
               const FormatRegistry& registry, MaskNumbers masks, ConversionProgress& progress,
               JobEvents& events, int threads)
       : settings_(settings), setup_(setup), registry_(registry), progress_(progress),
-        events_(events), committer_(settings, setup, inputs, registry, events, static_cast<unsigned>(threads),
+        events_(events), committer_(settings, setup, inputs, registry, events, progress, static_cast<unsigned>(threads),
                    [this](size_t files) { Told(files); }),
         masks_(masks), namedMasks_(masks) {
     for (const auto& [path, relativeFolder] : inputs.files) {
@@ -320,7 +352,7 @@ class ParallelJob {
   JobCounts Finish(MaskNumbers& masks) {
     Commit();
     for (std::thread& worker : workers_) worker.join();
-    masks = namedMasks_;
+    masks = committer_.MasksAfterStop().value_or(namedMasks_);
     return CountsOf(committer_);
   }
 
@@ -441,6 +473,7 @@ class ParallelJob {
   // Bounded, since each such file stays open until it has its name.
   void StageAhead(Slot& slot, MaskNumbers masks) {
     if (setup_.dryRun || !slot.encoded.InMemory()) return;
+    progress_.pause.Pass();
     {
       const std::lock_guard guard(mutex_);
       if (stagedAhead_ >= MostStagedAhead()) return;

@@ -21,6 +21,25 @@ void PauseGate::Pass() {
   released_.wait(guard, [this] { return !held_.load(); });
 }
 
+void PauseGate::AwaitQuiet() {
+  std::unique_lock guard(mutex_);
+  quiet_.wait(guard, [this] { return writing_ == 0; });
+}
+
+PauseGate::Writing::Writing(PauseGate& gate) : gate_(gate) {
+  std::unique_lock guard(gate.mutex_);
+  gate.released_.wait(guard, [&] { return !gate.held_.load(); });
+  ++gate.writing_;
+}
+
+PauseGate::Writing::~Writing() {
+  {
+    const std::lock_guard guard(gate_.mutex_);
+    --gate_.writing_;
+  }
+  gate_.quiet_.notify_all();
+}
+
 void ConversionProgress::Reset() {
   const std::lock_guard guard(lock);
   currentIndex = 0;

@@ -22,10 +22,28 @@ class PauseGate {
   void Release();
   // Returns at once unless the gate is held.
   void Pass();
+  // After Hold: returns once no writing (see Writing) is under way, so
+  // that nothing reaches the disk until the gate is released.
+  void AwaitQuiet();
+
+  // Writing to the disk, from a pass of the gate to its end; a held gate
+  // waits for it.
+  class Writing {
+   public:
+    explicit Writing(PauseGate& gate);
+    ~Writing();
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+
+   private:
+    PauseGate& gate_;
+  };
 
  private:
   std::mutex mutex_;
   std::condition_variable released_;
+  std::condition_variable quiet_;
+  int writing_ = 0;  // guarded by mutex_
   // Read without the lock by Pass(), which runs many times per file.
   std::atomic<bool> held_{false};
 };

@@ -130,11 +130,15 @@ int CreateTemporary(const std::string& folder, std::string& path) {
 
 }  // namespace
 
-FileBatch::~FileBatch() {
-  for (const StagedFile& file : staged_) {
-    unlink(file.temporary.c_str());
-    close(file.descriptor);
+FileBatch::~FileBatch() { KeepFirst(0); }
+
+void FileBatch::KeepFirst(size_t count) {
+  for (size_t i = count; i < staged_.size(); ++i) {
+    unlink(staged_[i].temporary.c_str());
+    close(staged_[i].descriptor);
+    stagedBytes_ -= staged_[i].bytes;
   }
+  if (count < staged_.size()) staged_.resize(count);
 }
 
 namespace {
@@ -181,7 +185,7 @@ bool FileBatch::Stage(const std::string& path, SpooledFile file) {
     file.temporary_ = std::move(temporary);
   }
   if (file.size_ >= kEarlyWriteBytes) sync_file_range(file.descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
-  staged_.push_back({std::move(file.temporary_), path, file.descriptor_});
+  staged_.push_back({std::move(file.temporary_), path, file.descriptor_, file.size_});
   stagedBytes_ += file.size_;
   file.descriptor_ = -1;
   return true;
@@ -201,7 +205,7 @@ bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
   // The disk starts writing a large file now, while the next files are
   // converted; the commit then waits for little.
   if (bytes.size() >= kEarlyWriteBytes) sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-  staged_.push_back({std::move(temporary), path, descriptor});
+  staged_.push_back({std::move(temporary), path, descriptor, bytes.size()});
   stagedBytes_ += bytes.size();
   return true;
 }

@@ -31,6 +31,9 @@ class FileBatch {
   bool Stage(const std::string& path, SpooledFile file);
 
   size_t Staged() const { return staged_.size(); }
+  // Drops the files staged after the first `count`, their temporary files
+  // removed.
+  void KeepFirst(size_t count);
   size_t StagedBytes() const { return stagedBytes_; }
 
   // Brings the staged files to the disk and gives each its final name;
@@ -47,6 +50,7 @@ class FileBatch {
     std::string temporary;
     std::string path;
     int descriptor;  // held, locked, until the file has its name
+    uint64_t bytes;
   };
 
   std::vector<StagedFile> staged_;

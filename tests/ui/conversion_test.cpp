@@ -513,63 +513,39 @@ TEST_F(ConversionTest, AnEndRequestStopsTheConversionAndClosesTheWindow) {
   }
 }
 
-// Stop in the conversion window while the first commit waits for a slow
-// disk and the workers have converted far ahead: at most one more file a
-// worker is written, and the window says how many are on the disk.
-TEST_F(ConversionTest, StopWritesNoFilesConvertedAheadOfTheCommits) {
+// Stop in the conversion window early in a run, with a worker on every
+// core: while the question is open nothing reaches the disk, its title
+// counts the files there, and after Yes at most one more file a worker is
+// written.
+TEST_F(ConversionTest, StopKeepsItsWordOnEveryCore) {
   MainWindow& window = Open();
   std::vector<std::string> names;
-  for (int i = 0; i < 200; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
+  for (int i = 0; i < 1500; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
   ListPictures(names);
-  settings_.threads = 2;
-  JobSetup setup = test::PreparedSetup(settings_, files_.Path() + "/");
-  setup.writeBatch = 1;
-  // The first file's outcome waits until the question is answered.
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool open = false;
-  class SlowDisk : public ForwardingEvents {
-   public:
-    SlowDisk(JobEvents& next, std::mutex& mutex, std::condition_variable& answered, bool& open)
-        : ForwardingEvents(next), mutex_(mutex), answered_(answered), open_(open) {}
-    void FileDone(const FileOutcome& outcome) override {
-      ForwardingEvents::FileDone(outcome);
-      std::unique_lock lock(mutex_);
-      answered_.wait(lock, [this] { return open_; });
-    }
-
-   private:
-    std::mutex& mutex_;
-    std::condition_variable& answered_;
-    bool& open_;
-  };
-  const auto run = [&](JobEvents& events) {
-    SlowDisk slow(events, mutex, answered, open);
-    RunConversionJob(settings_, setup, job_.inputs, session_.registry, job_.masks, session_.progress, slow);
-  };
+  settings_.threads = 0;
+  const auto workers = static_cast<size_t>(ConversionThreads(settings_));
   Shown shown;
+  size_t atQuestion = 0, whileAsked = 0;
+  std::string titleAtQuestion;
   test::WhenShown converting("Converting", [&](wxWindow& progress) {
-    // Ahead of the commits, the workers have converted every file.
-    for (int i = 0; i < 2000 && session_.progress.Running(); ++i) {
-      {
-        const std::lock_guard guard(session_.progress.lock);
-        if (session_.progress.currentIndex >= 100) break;
-      }
-      wxMilliSleep(1);
-    }
-    wxTEST_DIALOG(progress.Close(), AnswerBox(wxID_YES, shown));
-    {
-      const std::lock_guard guard(mutex);
-      open = true;
-    }
-    answered.notify_all();
+    for (int i = 0; i < 5000 && Outputs() == 0; ++i) wxMilliSleep(1);
+    wxTEST_DIALOG(progress.Close(), AnswerBox(wxID_YES, shown, [&] {
+      titleAtQuestion = FromWx(static_cast<wxTopLevelWindow&>(progress).GetTitle());
+      atQuestion = Outputs();
+      wxMilliSleep(300);
+      whileAsked = Outputs();
+    }));
   });
   Seen seen;
   test::WhenShown ended("Conversion stopped", [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
-  RunConversionWindow(window, session_.catalogue, session_.progress, static_cast<int32_t>(names.size()), run);
+  window.Perform(Command::Convert);
   ASSERT_TRUE(ended.Happened());
-  EXPECT_LE(Outputs(), 1u + 2u);
-  EXPECT_EQ(seen.title, "Conversion stopped (" + std::to_string(Outputs()) + "/200)");
+  EXPECT_EQ(shown.text, "Do you want to break the conversion?");
+  EXPECT_EQ(titleAtQuestion, "Converting (" + std::to_string(atQuestion) + "/1500)");
+  EXPECT_EQ(whileAsked, atQuestion);
+  EXPECT_LE(Outputs(), atQuestion + workers) << workers << " workers";
+  EXPECT_LT(Outputs(), names.size());
+  EXPECT_EQ(seen.title, "Conversion stopped (" + std::to_string(Outputs()) + "/1500)");
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ WhenShown::WhenShown(std::string title, std::function<void(wxWindow&)> act, int 
 
 int AnswerBox::OnInvoked(wxMessageDialog* box) const {
   *shown_ = {FromWx(box->GetTitle()), FromWx(box->GetMessage()), box->GetMessageDialogStyle(), box->GetParent()};
+  if (whileShown_) whileShown_();
   return answer_;
 }
 

@@ -75,9 +75,11 @@ struct Shown {
 };
 
 // Answers a message box shown under wxTEST_DIALOG and records it.
+// `whileShown`, when given, runs while the box is up, before the answer.
 class AnswerBox : public wxExpectModalBase<wxMessageDialog, AnswerBox> {
  public:
-  AnswerBox(int answer, Shown& shown) : answer_(answer), shown_(&shown) {}
+  AnswerBox(int answer, Shown& shown, std::function<void()> whileShown = {})
+      : answer_(answer), shown_(&shown), whileShown_(std::move(whileShown)) {}
 
  protected:
   int OnInvoked(wxMessageDialog* box) const override;
@@ -85,6 +87,7 @@ class AnswerBox : public wxExpectModalBase<wxMessageDialog, AnswerBox> {
  private:
   int answer_;
   Shown* shown_;
+  std::function<void()> whileShown_;
 };
 
 }  // namespace quillmark::test

@@ -175,6 +175,18 @@ class ConversionWindow : public WorkWindow {
     }
   }
 
+  void ShowNow() override {
+    if (resultShown_) return;
+    int64_t duration = 0;
+    {
+      const std::lock_guard guard(progress_.lock);
+      duration = progress_.lastDuration;
+    }
+    const DoneFiles done = events_.Done();
+    ShowFile(done.count, done.last, duration);
+    drawn_ = std::chrono::steady_clock::now();
+  }
+
   void ShowFile(int32_t index, const std::string& file, int64_t duration) {
     SetTitle(ToWx(Dialog("Convert Progress") + " " + Count(index)));
     const bool tooWide = static_cast<int64_t>(Utf8ToUtf16(file).size()) * characterWidth_ > kLabelWidth;
@@ -324,7 +336,11 @@ void WorkWindow::OnClose(wxCloseEvent& event) {
     return;
   }
   asking_ = true;
+  // The question shows what is on the disk, and nothing more reaches it
+  // while the question is open: the files going there are done first.
   progress_.pause.Hold();
+  progress_.pause.AwaitQuiet();
+  ShowNow();
   const bool stop = AskYesNo(question_, questionTitle_, MessageIcon::Warning);
   asking_ = false;
   // Stopping lets the worker go only once it is told to stop.

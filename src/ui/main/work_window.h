@@ -67,6 +67,9 @@ class WorkWindow : public wxDialog {
   // Every 15 ms, and whenever the window has nothing else to do (a worker
   // that returns wakes it); never while the stop question is open.
   virtual void Poll() = 0;
+  // Shows the progress as it stands, now: before the stop question, with
+  // the worker still.
+  virtual void ShowNow() { Poll(); }
   // A close request after the worker has ended.
   virtual void CloseAfterEnd() {}
   // Lets Run return.
