@@ -115,23 +115,98 @@ Bitmap ToOutputDepth(Bitmap band, const StepInput& in) {
   return ApplyBitDepth(std::move(band), in.file.bitDepth, in.context.setup.conversion);
 }
 
+// The memory models of the steps, from the peaks measured on a 12000 x
+// 9000 picture (24-bit unless said), each step alone: FreeImage's steps
+// make a new picture beside their input, some with scratch pictures of
+// their own.
+uint64_t Pixels(PictureSize size) { return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height); }
+
+// The picture brought to 24 bits first where the step needs it, beside its input.
+StepMemory InColour(const PlannedPicture& input, bool converts) {
+  if (!converts) return {input.Bytes(), input};
+  const PlannedPicture colour{input.size, 24};
+  return {input.Bytes() + colour.Bytes(), colour};
+}
+
+// The step makes `output` beside its input (brought to colour first when
+// `converts`), with `scratch` more bytes.
+StepMemory Beside(const PlannedPicture& input, bool converts, PlannedPicture output, uint64_t scratch = 0) {
+  const StepMemory colour = InColour(input, converts);
+  return {std::max(colour.peakBytes, colour.output.Bytes() + output.Bytes() + scratch), output};
+}
+
+int ColourBits(int bits) { return bits == 32 ? 32 : 24; }
+
+// A quarter turn makes the turned picture (646 MiB measured); other angles
+// shear it three times, two pictures of the canvas alive at once (1,512);
+// the advanced rotation works on 13 bytes a pixel of scratch (1,699).
+StepMemory RotationMemory(const Settings& s, const JobSetup&, const PlannedPicture& in) {
+  const bool converts = in.bits <= 16 || in.bits > 32;
+  const PlannedPicture turned{RotatedSize(in.size, s), ColourBits(in.bits)};
+  if (s.imageRotationType == RotationKind::Advanced) return Beside(in, converts, turned, 13 * Pixels(in.size));
+  const bool quarter = s.imageRotation % 90 == 0;
+  return Beside(in, converts, turned, quarter ? 0 : turned.Bytes());
+}
+
+// FreeImage resizes in two passes through a picture of the new width and
+// the old height (565 MiB measured for a half, 1,515 for one and a half).
+StepMemory ResizeMemory(const Settings& s, const JobSetup&, const PlannedPicture& in) {
+  const PictureSize target = ResizedSize(in.size, s).value_or(in.size);
+  const int bits = ColourBits(in.bits);
+  const PlannedPicture between{{target.width, in.size.height}, bits};
+  return Beside(in, in.bits < 24, {target, bits}, between.Bytes());
+}
+
+StepMemory ColourMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
+  return InColour(in, in.bits < 8 || in.bits > 32);
+}
+StepMemory GreyMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
+  return Beside(in, in.bits > 32, {in.size, 8});
+}
+StepMemory ThresholdMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
+  return Beside(in, in.bits < 4 || in.bits > 32, {in.size, 1});
+}
+// Dithering goes through a grey picture (538 MiB measured).
+StepMemory DitherMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
+  return Beside(in, in.bits < 4 || in.bits > 32, {in.size, 1}, Pixels(in.size));
+}
+// The frame is drawn on two surfaces a tile at a time.
+StepMemory FrameMemory(const Settings& s, const JobSetup&, const PlannedPicture& in) {
+  const auto w = static_cast<uint64_t>(in.size.width), h = static_cast<uint64_t>(in.size.height);
+  const auto sides = static_cast<uint64_t>(std::max(0, s.solidTop) + std::max(0, s.solidBottom)) * w +
+                     static_cast<uint64_t>(std::max(0, s.solidLeft) + std::max(0, s.solidRight)) * h;
+  const StepMemory colour = InColour(in, in.bits != 24);
+  return {colour.peakBytes + 8 * std::min<uint64_t>(sides, uint64_t{16} << 20), colour.output};
+}
+StepMemory ToColourMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
+  return InColour(in, in.bits != 24);
+}
+StepMemory DepthMemory(const Settings&, const JobSetup& setup, const PlannedPicture& in) {
+  // An automatic depth is known only once the edits are made: the larger
+  // one is counted.
+  const PlannedPicture output{in.size, setup.autoBitDepth ? std::max(24, in.bits) : setup.bitDepth};
+  if (output.bits == in.bits) return {in.Bytes(), in};
+  return {in.Bytes() + output.Bytes(), output};
+}
+
 constexpr ChainStep kSteps[] = {
-    {"rotation", Rotates, Reach::Whole, "the picture could not be rotated", nullptr, Rotate},
-    {"resize", Resizes, Reach::Whole, "the picture could not be resized", nullptr, Resize},
+    {"rotation", Rotates, Reach::Whole, "the picture could not be rotated", nullptr, Rotate, nullptr, RotationMemory},
+    {"resize", Resizes, Reach::Whole, "the picture could not be resized", nullptr, Resize, nullptr, ResizeMemory},
     {"output size", Always, Reach::Rows, {}, FixOutputSize},
     {"flip", Flips, Reach::Rows, kEdited, nullptr, Flip, TurnsUpsideDown},
-    {"colour adjustment", AdjustsColours, Reach::Rows, kEdited, nullptr, AdjustColours},
-    {"greyscale", Greys, Reach::Rows, kEdited, nullptr, Grey},
-    {"threshold", Thresholds, Reach::Rows, kEdited, nullptr, Threshold},
-    {"dither", Dithers, Reach::Whole, kEdited, nullptr, Dither},
-    {"frame", Frames, Reach::Rows, "the frame could not be drawn", nullptr, Frame},
+    {"colour adjustment", AdjustsColours, Reach::Rows, kEdited, nullptr, AdjustColours, nullptr, ColourMemory},
+    {"greyscale", Greys, Reach::Rows, kEdited, nullptr, Grey, nullptr, GreyMemory},
+    {"threshold", Thresholds, Reach::Rows, kEdited, nullptr, Threshold, nullptr, ThresholdMemory},
+    {"dither", Dithers, Reach::Whole, kEdited, nullptr, Dither, nullptr, DitherMemory},
+    {"frame", Frames, Reach::Rows, "the frame could not be drawn", nullptr, Frame, nullptr, FrameMemory},
     // A watermark is blended into a 24-bit picture: bringing the picture
     // there first lets its %bpp% name the depth the file gets.
-    {"colour for the watermark", Watermarks, Reach::Rows, kEdited, nullptr, ToColour},
+    {"colour for the watermark", Watermarks, Reach::Rows, kEdited, nullptr, ToColour, nullptr, ToColourMemory},
     {"output depth", Always, Reach::Rows, {}, SettleDepth},
     {"watermark", Watermarks, Reach::Rows, "the watermark could not be drawn", PlaceMark, BlendMark},
-    {"bit depth", DepthByRows, Reach::Rows, kDepthFailed, nullptr, ToOutputDepth},
-    {"bit depth of the whole picture", DepthOfWhole, Reach::Whole, kDepthFailed, nullptr, ToOutputDepth},
+    {"bit depth", DepthByRows, Reach::Rows, kDepthFailed, nullptr, ToOutputDepth, nullptr, DepthMemory},
+    {"bit depth of the whole picture", DepthOfWhole, Reach::Whole, kDepthFailed, nullptr, ToOutputDepth, nullptr,
+     DepthMemory},
 };
 
 constexpr size_t kStepCount = std::size(kSteps);
@@ -206,6 +281,11 @@ class ChainRun {
 };
 
 }  // namespace
+
+uint64_t PlannedPicture::Bytes() const {
+  const uint64_t row = (static_cast<uint64_t>(size.width) * static_cast<uint64_t>(bits) + 31) / 32 * 4;
+  return row * static_cast<uint64_t>(size.height);
+}
 
 std::span<const ChainStep> ChainSteps() { return kSteps; }
 

@@ -54,6 +54,23 @@ struct StepInput {
   const std::any& prepared;  // what the step made for the file
 };
 
+// A picture as a plan sees it before it is read: its size and the bits of
+// its pixels.
+struct PlannedPicture {
+  PictureSize size;
+  int bits = 24;
+
+  uint64_t Bytes() const;
+};
+
+// What a step takes of memory as it works on a whole picture: the most it
+// holds at once (its input, what it makes and its scratch), and the picture
+// it leaves.
+struct StepMemory {
+  uint64_t peakBytes = 0;
+  PlannedPicture output;
+};
+
 struct ChainStep {
   std::string_view name;
   // Whether the step acts on a picture of this size, at its place in the chain.
@@ -68,6 +85,10 @@ struct ChainStep {
   // Whether the step turns the picture upside down, row by row: its bands
   // then come bottom first, and each is turned.
   bool (*upsideDown)(const Settings& settings) = nullptr;
+  // What the step takes as it works on a whole picture, measured (a 12000
+  // x 9000 picture through each step alone); none for a step that works in
+  // place whatever the depth.
+  StepMemory (*memory)(const Settings& settings, const JobSetup& setup, const PlannedPicture& input) = nullptr;
 };
 
 // The steps in the order every conversion takes them.

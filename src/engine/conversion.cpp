@@ -108,7 +108,7 @@ EncodedPicture ConvertForWriting(const ConversionContext& context, FileValues& f
     };
     return ConvertTo(context, file, input, plan, count, error) ? EncodedPicture::Counted(counted) : EncodedPicture();
   }
-  if (plan.bands) {
+  if (plan.spooled) {
     SpooledFile spool;
     if (!spool.Open(setup.outputFolder)) return Refused(error, "the output file could not be written");
     const auto append = [&spool](std::string_view bytes) { return spool.Append(bytes); };

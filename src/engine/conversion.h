@@ -49,6 +49,9 @@ class EncodedPicture {
   // they wait for their name there instead; false (and kept as they are)
   // when the file cannot be made or written.
   bool SpoolInto(const std::string& folder);
+  // Brings a spooled picture to the disk now, so that it is there when it
+  // is named; nothing for one held in memory.
+  void Settle() { spool_.Settle(); }
 
  private:
   // A vector, not a string: assigning an empty picture must free the bytes.

@@ -462,6 +462,9 @@ class ParallelJob {
       EnterBudget(cost);
       slot.encoded = ConvertForWriting({settings_, setup_, registry_, masks, checkpoint}, slot.file, input, slot.error);
       LeaveBudget(cost);
+      // A large file goes to the disk beside the conversions of the others,
+      // not one after the other as the commits name them.
+      if (slot.encoded.Size() >= kSettledBytes) slot.encoded.Settle();
       StageAhead(slot, masks);
     }
     slot.elapsed = NowMilliseconds() - slot.started;
@@ -610,6 +613,7 @@ class ParallelJob {
   ConversionProgress& progress_;
   JobEvents& events_;
   const size_t openFiles_ = OpenFileLimit();
+  static constexpr uint64_t kSettledBytes = uint64_t{16} << 20;
   const bool nameFixed_ = NameIsFixed(settings_);
   Committer committer_;  // used by the committing thread alone
   std::vector<Slot> slots_;

@@ -5,6 +5,7 @@
 
 #include "engine/chain.h"
 #include "engine/edit_steps.h"
+#include "engine/jpeg_encoder.h"
 #include "engine/picture_sink.h"
 
 namespace quillmark {
@@ -12,11 +13,32 @@ namespace {
 
 uint64_t Pixels(PictureSize size) { return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height); }
 
-// Three pictures of 4 bytes a pixel at most live during a whole
-// conversion, each as large as the picture read or as what rotation and
-// resize make of it.
-uint64_t WholeBytes(PictureSize read, PictureSize rotated, PictureSize output) {
-  return 3 * 4 * std::max({Pixels(read), Pixels(rotated), Pixels(output)});
+// The bits of the pixels of the picture the reader makes of the file.
+int DecodedBits(const BmpLayout& layout) {
+  if (layout.bitCount == 2) return 4;
+  return layout.bitCount == 16 ? 24 : layout.bitCount;  // bit fields of no common layout become 24-bit
+}
+
+// The most a whole conversion holds: the picture read, each step's most as
+// it works, and at the end what the encoding takes: libjpeg's coefficients
+// of the whole picture for a progressive or optimised JPEG (963 MiB
+// measured on a 12000 x 9000 picture, 646 for the baseline's rotation),
+// and the output's bytes while they are kept in memory.
+uint64_t WholeBytes(const Settings& settings, const JobSetup& setup, const BmpLayout& layout, bool spooled) {
+  PlannedPicture picture{layout.size, DecodedBits(layout)};
+  uint64_t most = picture.Bytes();
+  for (const ChainStep& step : ChainSteps()) {
+    if (!step.memory || !step.on(settings, setup, picture.size)) continue;
+    const StepMemory taken = step.memory(settings, setup, picture);
+    most = std::max(most, taken.peakBytes);
+    picture = taken.output;
+  }
+  const uint64_t pixels = Pixels(picture.size);
+  uint64_t encoding = spooled ? 0 : pixels * 3 / 2;
+  if (setup.formatNumber == FIF_JPEG && !JpegEncoder::Streams(setup.save.jpeg)) {
+    encoding += (picture.bits == 8 ? 2 : 6) * pixels;
+  }
+  return std::max(most, picture.Bytes() + encoding);
 }
 
 // A band as read and two copies the steps make of it, libjpeg's rows, and
@@ -57,10 +79,11 @@ PicturePlan PlanPicture(const Settings& settings, const JobSetup& setup, const B
   }
   plan.refusal = CheckRunLengthPixels(*layout, setup.bmpLimits);
   if (plan.Refused()) return plan;
-  plan.bands = OutputStreams(setup) && ChainWorksOnRows(settings, setup, layout->size) &&
-               Pixels(layout->size) * 3 >= setup.bands.from;
+  const bool big = Pixels(layout->size) * 3 >= setup.bands.from;
+  plan.bands = big && OutputStreams(setup) && ChainWorksOnRows(settings, setup, layout->size);
+  plan.spooled = big && !setup.dryRun;
   plan.memoryBytes =
-      plan.bands ? BandedBytes(layout->size, setup.bands) : WholeBytes(layout->size, rotated, plan.output);
+      plan.bands ? BandedBytes(layout->size, setup.bands) : WholeBytes(settings, setup, *layout, plan.spooled);
   if (plan.memoryBytes > setup.memoryBudget) {
     plan.refusal = "converting the picture takes " + Amount(plan.memoryBytes) + " of memory, more than the " +
                    Amount(setup.memoryBudget) + " conversions may use";

@@ -22,6 +22,9 @@ inline constexpr int64_t kLargestJpegSide = 65500;
 struct PicturePlan {
   PictureSize output;         // after rotation and resize
   bool bands = false;         // converted a band of rows at a time
+  // Its output written to a spooled file as it is made, not held in
+  // memory: a picture that may take many megabytes.
+  bool spooled = false;
   uint64_t memoryBytes = 0;   // the most its conversion holds
   std::string refusal;        // why it is not converted; empty when it is
 

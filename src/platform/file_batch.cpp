@@ -233,11 +233,13 @@ void ForEachStaged(const std::vector<std::string>& paths, unsigned threads, Work
 // Brings the files to the disk: a few one by one, which waits for no other
 // program's writes; many small ones by flushing each file system they lie
 // on once.
-bool Flush(const std::vector<int>& descriptors, const std::vector<std::string>& paths) {
+bool Flush(const std::vector<int>& descriptors, const std::vector<std::string>& paths, unsigned threads) {
   bool flushed = true;
   if (descriptors.size() <= kFlushOneByOne) {
-    for (const int descriptor : descriptors) flushed = fdatasync(descriptor) == 0 && flushed;
-    return flushed;
+    // Side by side: the disk takes the files of a batch together.
+    std::vector<char> each(descriptors.size());
+    ParallelFor(descriptors.size(), threads, [&](size_t i) { each[i] = fdatasync(descriptors[i]) == 0; });
+    return std::ranges::all_of(each, [](char done) { return done != 0; });
   }
   std::set<dev_t> devices;
   std::string folder = "\n";
@@ -271,7 +273,7 @@ std::vector<bool> FileBatch::Commit(unsigned threads) {
     const Replacement target = ReplacementOf(paths[i]);
     replaceable[i] = target.allowed && KeepMode(descriptors[i], target);
   });
-  const bool flushed = Flush(descriptors, paths);
+  const bool flushed = Flush(descriptors, paths, threads);
   std::vector<char> renamed(staged_.size());
   ForEachStaged(paths, threads, [&](size_t i) {
     const StagedFile& file = staged_[i];
@@ -326,9 +328,17 @@ bool SpooledFile::Append(std::string_view bytes) {
 bool SpooledFile::Finish() {
   if (descriptor_ < 0) return false;
   if (!failed_ && !WriteAll(descriptor_, buffer_)) failed_ = true;
+  // The disk starts on what was written while the rest is made: the flush
+  // before its name then waits for little.
+  if (!failed_ && !buffer_.empty()) {
+    sync_file_range(descriptor_, static_cast<off_t>(size_ - buffer_.size()), static_cast<off_t>(buffer_.size()),
+                    SYNC_FILE_RANGE_WRITE);
+  }
   buffer_.clear();
   return !failed_;
 }
+
+bool SpooledFile::Settle() { return descriptor_ >= 0 && !failed_ && fdatasync(descriptor_) == 0; }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   FileBatch batch;

@@ -74,6 +74,8 @@ class SpooledFile {
   bool Append(std::string_view bytes);
   // Writes what is still buffered; false when any write failed.
   bool Finish();
+  // Brings what was written to the disk; false when it cannot.
+  bool Settle();
   uint64_t Size() const { return size_; }
 
  private:

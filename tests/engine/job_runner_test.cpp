@@ -203,7 +203,7 @@ TEST_F(JobRunner, PicturesBeyondTheMemoryBudgetFailAndTheJobGoesOn) {
     Run();
     EXPECT_EQ(progress.converted, 3);
     ASSERT_EQ(events.reasons.size(), 1u);
-    EXPECT_EQ(events.reasons[0], "converting the picture takes 893 KiB of memory, more than the 64 KiB conversions may use");
+    EXPECT_EQ(events.reasons[0], "converting the picture takes 564 KiB of memory, more than the 64 KiB conversions may use");
   }
 }
 

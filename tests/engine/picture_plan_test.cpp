@@ -65,8 +65,8 @@ TEST(PicturePlan, RefusesWhatNoPathCanConvertBeforeReadingIt) {
       {"uncompressed, beyond that pixel limit", Uncompressed(300, 200), {},
        [](JobSetup& j) { j.bmpLimits.maxRunLengthPixels = 50000; }, ""},
       {"more memory than the job may use", Uncompressed(300, 200),
-       [](Settings& s) { s.doImageRotation = 1, s.imageRotation = 30; }, [](JobSetup& j) { j.memoryBudget = 1 << 20; },
-       "converting the picture takes 2 MiB of memory, more than the 1 MiB conversions may use"},
+       [](Settings& s) { s.doImageRotation = 1, s.imageRotation = 30; }, [](JobSetup& j) { j.memoryBudget = 512 << 10; },
+       "converting the picture takes 869 KiB of memory, more than the 512 KiB conversions may use"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
