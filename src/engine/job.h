@@ -21,7 +21,9 @@ namespace quillmark {
 class WatermarkCache;
 
 // Files written to the disk together: one flush of the disk serves them.
-inline constexpr size_t kWriteBatch = 256;
+// Each stays open until it has its name: a batch takes at most a quarter
+// of the files a process may open.
+inline constexpr size_t kWriteBatch = 2048;
 
 // Values fixed for a whole job, made by PrepareJob. Read by every worker
 // thread of the job at once; nothing writes it while the job runs.

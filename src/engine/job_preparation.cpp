@@ -1,5 +1,6 @@
 #include "engine/job_preparation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -397,6 +398,7 @@ class Preparation {
     setup.save = SaveOptionsFor(settings_, conversion_);
     setup.skipExisting = request_.skipExisting;
     setup.memoryBudget = MemoryBudget();
+    setup.writeBatch = std::clamp<size_t>(OpenFileLimit() / 4, 1, kWriteBatch);
     // The listing names each file, then says how it ended, one file after
     // the other.
     if (request_.debug) setup.writeBatch = 1;

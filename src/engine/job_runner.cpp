@@ -60,8 +60,9 @@ int64_t CountedDuration(bool written, int64_t elapsed) {
 
 MaskNumbers NextMasks(MaskNumbers masks) { return {RandomMaskNumber(), masks.counter + 1}; }
 
-// Large files go to the disk a few at a time, small ones by the hundred.
-constexpr size_t kBatchBytes = size_t{4} << 20;
+// Large files go to the disk a few at a time, small ones by the thousand:
+// each flush of a file system stalls every writer on it for a moment.
+constexpr size_t kBatchBytes = size_t{32} << 20;
 
 // The events of a job from two threads, one call at a time: files are
 // started on the converting thread and done on the thread that brings them

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <random>
@@ -166,6 +167,19 @@ bool KeepMode(int descriptor, const Replacement& target) {
   return !target.replaces || target.mode == (0666 & ~kUmask) || fchmod(descriptor, target.mode) == 0;
 }
 
+// Gives the temporary file its name. A new name, the common case, takes
+// one call that looks nothing up first: a lookup of a name not yet there
+// waits for the folder's lock behind every file being created in it. A
+// file that is replaced lends the new one its mode; one its owner could
+// not write is not replaced.
+bool Place(const std::string& temporary, const std::string& path, int descriptor) {
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  // File systems without the flag say so; the others found a file there.
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
+  const Replacement target = ReplacementOf(path);
+  return target.allowed && KeepMode(descriptor, target) && rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 bool FileBatch::Stage(const std::string& path, SpooledFile file) {
@@ -266,18 +280,11 @@ std::vector<bool> FileBatch::Commit(unsigned threads) {
     paths.push_back(file.path);
     descriptors.push_back(file.descriptor);
   }
-  // Each file gets the mode of the file it replaces before it goes to the
-  // disk; a file its owner could not write is not replaced.
-  std::vector<char> replaceable(staged_.size());
-  ForEachStaged(paths, threads, [&](size_t i) {
-    const Replacement target = ReplacementOf(paths[i]);
-    replaceable[i] = target.allowed && KeepMode(descriptors[i], target);
-  });
   const bool flushed = Flush(descriptors, paths, threads);
   std::vector<char> renamed(staged_.size());
   ForEachStaged(paths, threads, [&](size_t i) {
     const StagedFile& file = staged_[i];
-    renamed[i] = flushed && replaceable[i] && rename(file.temporary.c_str(), file.path.c_str()) == 0;
+    renamed[i] = flushed && Place(file.temporary, file.path, file.descriptor);
     if (!renamed[i]) unlink(file.temporary.c_str());
     close(file.descriptor);
   });

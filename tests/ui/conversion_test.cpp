@@ -13,6 +13,7 @@
 #include <mutex>
 #include <functional>
 
+#include "engine/job.h"
 #include "engine/job_runner.h"
 #include "support/bmp_builder.h"
 #include "support/jobs.h"
@@ -519,8 +520,10 @@ TEST_F(ConversionTest, AnEndRequestStopsTheConversionAndClosesTheWindow) {
 // written.
 TEST_F(ConversionTest, StopKeepsItsWordOnEveryCore) {
   MainWindow& window = Open();
+  // Files for a few batches: the first outputs reach the disk a batch at once.
+  const size_t count = 2 * kWriteBatch + 500;
   std::vector<std::string> names;
-  for (int i = 0; i < 1500; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
+  for (size_t i = 0; i < count; ++i) names.push_back("p" + std::to_string(i) + ".bmp");
   ListPictures(names);
   settings_.threads = 0;
   const auto workers = static_cast<size_t>(ConversionThreads(settings_));
@@ -541,11 +544,12 @@ TEST_F(ConversionTest, StopKeepsItsWordOnEveryCore) {
   window.Perform(Command::Convert);
   ASSERT_TRUE(ended.Happened());
   EXPECT_EQ(shown.text, "Do you want to break the conversion?");
-  EXPECT_EQ(titleAtQuestion, "Converting (" + std::to_string(atQuestion) + "/1500)");
+  const std::string total = "/" + std::to_string(count) + ")";
+  EXPECT_EQ(titleAtQuestion, "Converting (" + std::to_string(atQuestion) + total);
   EXPECT_EQ(whileAsked, atQuestion);
   EXPECT_LE(Outputs(), atQuestion + workers) << workers << " workers";
   EXPECT_LT(Outputs(), names.size());
-  EXPECT_EQ(seen.title, "Conversion stopped (" + std::to_string(Outputs()) + "/1500)");
+  EXPECT_EQ(seen.title, "Conversion stopped (" + std::to_string(Outputs()) + total);
 }
 
 }  // namespace
