@@ -21,10 +21,10 @@ size_t PitchOf(int width, int height, int bpp) {
 }  // namespace
 
 void BitmapDeleter::operator()(FIBITMAP* bitmap) const {
-  // FreeImage releases only the header of a bitmap around outside pixels.
-  const BYTE* pixels = FreeImage_GetBits(bitmap);
+  // FreeImage releases only the header of a bitmap around outside pixels
+  // (and of a view).
+  PictureMemory::Return(FreeImage_GetBits(bitmap), bitmap);
   FreeImage_Unload(bitmap);
-  PictureMemory::Return(pixels);
 }
 
 Bitmap AllocatePicture(int width, int height, int bpp, unsigned redMask, unsigned greenMask,
@@ -34,7 +34,10 @@ Bitmap AllocatePicture(int width, int height, int bpp, unsigned redMask, unsigne
     Bitmap picture(FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(pixels), FIT_BITMAP, width,
                                                   height, static_cast<int>(pitch), static_cast<unsigned>(bpp),
                                                   redMask, greenMask, blueMask, FALSE));
-    if (picture) return picture;
+    if (picture) {
+      PictureMemory::Hold(pixels, picture.get());
+      return picture;
+    }
     PictureMemory::Return(pixels);
   }
   return Bitmap(FreeImage_Allocate(width, height, bpp, redMask, greenMask, blueMask));

@@ -9,6 +9,7 @@
 #include "engine/edit_steps.h"
 #include "engine/frame.h"
 #include "engine/naming.h"
+#include "engine/picture_strips.h"
 #include "engine/watermark.h"
 
 namespace quillmark {
@@ -47,12 +48,12 @@ bool DepthOfWhole(const Settings& s, const JobSetup& setup, PictureSize size) { 
 uint64_t MaxBytes(const StepInput& in) { return in.context.setup.bmpLimits.maxDecodedBytes; }
 
 Bitmap Rotate(Bitmap band, const StepInput& in) {
-  return ApplyRotation(std::move(band), in.context.settings, MaxBytes(in));
+  return ApplyRotation(std::move(band), in.context.settings, MaxBytes(in), in.context.threads);
 }
 
 Bitmap Resize(Bitmap band, const StepInput& in) {
   const auto width = static_cast<int>(in.picture.width), height = static_cast<int>(in.picture.height);
-  return ApplyResize(std::move(band), width, height, in.context.settings, MaxBytes(in));
+  return ApplyResize(std::move(band), width, height, in.context.settings, MaxBytes(in), in.context.threads);
 }
 
 // The frame's and the watermark's canvas and the size tokens' values: no
@@ -262,10 +263,25 @@ class ChainRun {
         return Failed(step.failure);
       }
       if (!step.apply) continue;
-      band = step.apply(std::move(band), input);
+      band = OnStrips(step, band.get()) ? OnRowStrips(step, std::move(band), input) : step.apply(std::move(band), input);
       if (!band) return Failed(step.failure);
     }
     return band;
+  }
+
+  // A step on the rows of a big picture or band works on strips of it
+  // side by side; not one that turns the picture upside down, nor one on
+  // palette pixels, whose colours some steps change in the palette.
+  bool OnStrips(const ChainStep& step, FIBITMAP* picture) const {
+    return step.reach == Reach::Rows && FreeImage_GetBPP(picture) >= 24 &&
+           !(step.upsideDown && step.upsideDown(context_.settings)) && WorthStrips(picture, context_.threads);
+  }
+
+  Bitmap OnRowStrips(const ChainStep& step, Bitmap picture, const StepInput& input) const {
+    return ApplyOnRowStrips(std::move(picture), context_.threads, [&](Bitmap strip, int64_t top) {
+      const StepInput onStrip{input.context, input.file, input.top + top, input.picture, input.prepared};
+      return step.apply(std::move(strip), onStrip);
+    });
   }
 
   Bitmap Failed(std::string_view why) {

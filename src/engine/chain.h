@@ -36,6 +36,8 @@ struct ConversionContext {
   const FormatRegistry& registry;
   MaskNumbers masks;
   Checkpoint checkpoint = {};
+  // The threads the steps of one whole picture may share.
+  unsigned threads = 1;
 
   // Whether the conversion goes on at this point.
   bool Continues() const { return !checkpoint || checkpoint(); }

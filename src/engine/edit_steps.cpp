@@ -1,5 +1,7 @@
 #include "engine/edit_steps.h"
 
+#include "engine/picture_strips.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -96,7 +98,7 @@ std::optional<PictureSize> ResizedSize(PictureSize size, const Settings& setting
   return PictureSize{targetWidth, targetHeight};
 }
 
-Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes) {
+Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes, unsigned threads) {
   const int angle = settings.imageRotation;
   if (!picture || !settings.doImageRotation || angle < 1 || angle > 359) return picture;
   const double width = FreeImage_GetWidth(picture.get());
@@ -108,6 +110,9 @@ Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes
     if (!Fits(static_cast<double>(canvas.width), static_cast<double>(canvas.height), maxBytes)) return nullptr;
     const RgbColour back = ParseHexColor(settings.imageRotationBackColor);
     const RGBQUAD background{back.blue, back.green, back.red, 0};
+    if (angle % 90 == 0 && WorthStrips(picture.get(), threads)) {
+      return TurnOnStrips(picture.get(), angle, &background, threads);
+    }
     return Bitmap(FreeImage_Rotate(picture.get(), angle, &background));
   }
   if (settings.imageRotationType == RotationKind::Advanced) {
@@ -116,14 +121,17 @@ Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes
   return picture;
 }
 
-Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings,
-                   uint64_t maxBytes) {
+Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings, uint64_t maxBytes,
+                   unsigned threads) {
   const std::optional<PictureSize> target = ResizedSize({width, height}, settings);
   if (!picture || !target) return picture;
   const auto targetWidth = static_cast<int>(target->width), targetHeight = static_cast<int>(target->height);
   if (!Fits(targetWidth, targetHeight, maxBytes)) return nullptr;
   const FREE_IMAGE_FILTER filter =
       FromTable(kResizeFilters, settings.imageResizeAlgorithm, FILTER_BICUBIC);
+  if (WorthStrips(picture.get(), threads)) {
+    return RescaleOnStrips(picture.get(), targetWidth, targetHeight, filter, threads);
+  }
   return Bitmap(FreeImage_Rescale(picture.get(), targetWidth, targetHeight, filter));
 }
 

@@ -35,10 +35,11 @@ Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert);
 // Rotation and resize give no picture when the result would exceed
 // `maxBytes` at 4 bytes a pixel, the limit a job reads pictures with: a
 // thin strip turned by 45 degrees or a huge target would otherwise ask for
-// gigabytes.
-Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes);
-Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings,
-                   uint64_t maxBytes);
+// gigabytes. A big picture is resized or given a quarter turn on up to
+// `threads` threads.
+Bitmap ApplyRotation(Bitmap picture, const Settings& settings, uint64_t maxBytes, unsigned threads = 1);
+Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settings, uint64_t maxBytes,
+                   unsigned threads = 1);
 Bitmap ApplyFlip(Bitmap picture, const Settings& settings);
 Bitmap ApplyColorAdjustment(Bitmap picture, const Settings& settings);
 Bitmap ApplyGreyscale(Bitmap picture, const Settings& settings);

@@ -267,7 +267,7 @@ JobCounts CountsOf(const Committer& committer) { return {committer.Written(), co
 // between threads.
 JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const InputList& inputs,
                       const FormatRegistry& registry, MaskNumbers& masks,
-                      ConversionProgress& progress, JobEvents& events) {
+                      ConversionProgress& progress, JobEvents& events, unsigned pictureThreads) {
   const auto checkpoint = [&] {
     progress.pause.Pass();
     return true;
@@ -289,7 +289,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     EncodedPicture encoded;
     if (!skipped) {
       BmpFile input(path);
-      encoded = ConvertForWriting({settings, setup, registry, masks, checkpoint}, file, input, error);
+      encoded = ConvertForWriting({settings, setup, registry, masks, checkpoint, pictureThreads}, file, input, error);
     }
     checkpoint();
     const bool staged = committer.Add(index, std::move(file), encoded, std::move(error), masks, skipped, start);
@@ -381,7 +381,7 @@ class ParallelJob {
       Publish(progress_, static_cast<int32_t>(next_), slot.file.inputFile, lastDuration_);
       if (index == awaited_) committerWake_.notify_one();  // it waits for this file to start
       lock.unlock();
-      Convert(slot, masks);
+      Convert(slot, masks, PictureThreads(slots_.size() - index));
       lock.lock();
       slot.ready = true;
       waitingBytes_ += slot.encoded.Held();
@@ -448,7 +448,13 @@ class ParallelJob {
   // The room that wakes workers who wait for it: a few files each.
   size_t ResumeRoom() const { return 2 * threads_; }
 
-  void Convert(Slot& slot, MaskNumbers masks) {
+  // The threads a picture's steps may take when `left` files are still to
+  // convert, this one included: the cores the others leave idle.
+  unsigned PictureThreads(size_t left) const {
+    return static_cast<unsigned>(std::max<size_t>(1, threads_ / std::min(left, threads_)));
+  }
+
+  void Convert(Slot& slot, MaskNumbers masks, unsigned pictureThreads) {
     slot.started = NowMilliseconds();
     progress_.pause.Pass();
     const auto checkpoint = [this] {
@@ -461,7 +467,8 @@ class ParallelJob {
       const PicturePlan plan = PlanPicture(settings_, setup_, input);
       const uint64_t cost = plan.Refused() ? 0 : plan.memoryBytes;
       EnterBudget(cost);
-      slot.encoded = ConvertForWriting({settings_, setup_, registry_, masks, checkpoint}, slot.file, input, slot.error);
+      const ConversionContext context{settings_, setup_, registry_, masks, checkpoint, pictureThreads};
+      slot.encoded = ConvertForWriting(context, slot.file, input, slot.error);
       LeaveBudget(cost);
       // A large file goes to the disk beside the conversions of the others,
       // not one after the other as the commits name them.
@@ -662,8 +669,13 @@ void RunConversionJob(const Settings& settings, const JobSetup& setup, const Inp
     ParallelJob job(settings, setup, inputs, registry, masks, progress, serial, threads);
     if (job.Start()) done = job.Finish(masks);
   }
-  // One thread, one file, or no worker thread could be started.
-  if (!done) done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, serial);
+  // One thread, one file, or no worker thread could be started. Files
+  // taken in turn for their order still have their steps on every core.
+  if (!done) {
+    const int pictureThreads = settings.threads > 0 ? settings.threads : static_cast<int>(UsableCores());
+    done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, serial,
+                         static_cast<unsigned>(std::max(1, pictureThreads)));
+  }
   {
     const std::lock_guard guard(progress.lock);
     progress.converted = done->written;

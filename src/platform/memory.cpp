@@ -42,14 +42,19 @@ void KeepPictureMemoryForReuse() {
 namespace {
 
 constexpr size_t kPage = size_t{2} << 20;
-// Free blocks kept for later pictures, in total: a few pictures of some
-// megapixels; the block of a huge picture goes back to the system at once.
-constexpr size_t kKeptBytes = size_t{64} << 20;
+// Free blocks kept for later pictures, in total: an eighth of the memory
+// the program may use, up to 1 GiB, so that the pictures of the next
+// file, a huge one's included, fault in no fresh pages.
+size_t KeptBytes() {
+  static const size_t kept = static_cast<size_t>(std::min<uint64_t>(UsableMemory() / 8, uint64_t{1} << 30));
+  return kept;
+}
 
 struct Block {
   char* address;
   size_t size;
   bool inUse;
+  const void* holder;
 };
 
 // A fresh mapping that starts on a 2 MiB boundary, so that every page of
@@ -85,6 +90,7 @@ class Blocks {
       }
       if (best) {
         best->inUse = true;
+        best->holder = nullptr;
         Lend(best->address, bytes, best->size);
         std::memset(best->address, 0, bytes);
         return best->address;
@@ -94,14 +100,20 @@ class Blocks {
     if (!address) return nullptr;
     Lend(address, bytes, size);
     const std::lock_guard guard(mutex_);
-    blocks_.push_back({address, size, true});
+    blocks_.push_back({address, size, true, nullptr});
     return address;
   }
 
-  bool Return(const void* address) {
+  void Hold(const void* address, const void* holder) {
     const std::lock_guard guard(mutex_);
     const auto found = std::ranges::find(blocks_, address, &Block::address);
-    if (found == blocks_.end() || !found->inUse) return false;
+    if (found != blocks_.end() && found->inUse) found->holder = holder;
+  }
+
+  bool Return(const void* address, const void* holder) {
+    const std::lock_guard guard(mutex_);
+    const auto found = std::ranges::find(blocks_, address, &Block::address);
+    if (found == blocks_.end() || !found->inUse || found->holder != holder) return false;
     found->inUse = false;
     ASAN_POISON_MEMORY_REGION(found->address, found->size);
     KeepWithinLimit();
@@ -116,7 +128,7 @@ class Blocks {
       for (const Block& block : blocks_) total += block.inUse ? 0 : block.size;
       return total;
     };
-    while (freeBytes() > kKeptBytes) {
+    while (freeBytes() > KeptBytes()) {
       auto largest = blocks_.end();
       for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
         if (!it->inUse && (largest == blocks_.end() || it->size > largest->size)) largest = it;
@@ -143,8 +155,12 @@ void* PictureMemory::Take(size_t bytes) {
   return bytes >= kSmallest ? TheBlocks().Take(bytes) : nullptr;
 }
 
-bool PictureMemory::Return(const void* block) {
-  return block && TheBlocks().Return(block);
+void PictureMemory::Hold(const void* block, const void* holder) {
+  if (block) TheBlocks().Hold(block, holder);
+}
+
+bool PictureMemory::Return(const void* block, const void* holder) {
+  return block && TheBlocks().Return(block, holder);
 }
 
 }  // namespace quillmark

@@ -25,9 +25,14 @@ class PictureMemory {
   // A zero-filled block of at least `bytes`; null when none can be had or
   // `bytes` is below kSmallest.
   static void* Take(size_t bytes);
-  // Gives a block of Take back; false (and nothing done) for any other
-  // address, so that a caller may ask for any pixel memory.
-  static bool Return(const void* block);
+  // Names the holder of a block taken: only it gives the block back. A
+  // view of a picture shares its pixels, and their first address, with
+  // the picture, but never holds them.
+  static void Hold(const void* block, const void* holder);
+  // Gives a block of Take back when `holder` holds it; false (and nothing
+  // done) for any other address or holder, so that a caller may ask for
+  // any pixel memory.
+  static bool Return(const void* block, const void* holder = nullptr);
 };
 
 // Takes large buffers from picture memory, smaller ones from the heap: for

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "support/bmp_builder.h"
 #include "support/jobs.h"
@@ -312,6 +313,83 @@ TEST(Chain, TallAndWidePicturesGiveTheBytesOfTheWholePicture) {
       outputs[banded] = test::ReadFile(file.outputPath);
     }
     EXPECT_TRUE(outputs[0] == outputs[1]);
+  }
+}
+
+// Converts the input with the steps of one picture on `threads` threads,
+// whole or in bands of some 300 rows; the file's bytes.
+std::string ConvertedOnThreads(const test::TempFolder& folder, const std::string& input, Settings settings,
+                               const Change& change, unsigned threads, bool inBands) {
+  const std::string output = folder / "threads/";
+  std::filesystem::create_directories(output);
+  JobSetup probe;
+  change(settings, probe);
+  JobSetup setup = test::PreparedSetup(settings, output);
+  change(settings, setup);
+  setup.bands = inBands ? BandLimits{0, 1000 * 4 * 300} : BandLimits{UINT64_MAX};
+  FileValues file;
+  file.inputFile = input;
+  std::string error;
+  ConversionContext context{settings, setup, BuildFormatRegistry(), {}};
+  context.threads = threads;
+  EXPECT_TRUE(ConvertFile(context, InputList{}, file, error)) << error;
+  std::string bytes = test::ReadFile(file.outputPath);
+  std::filesystem::remove_all(output);
+  return bytes;
+}
+
+// A big picture's steps on several threads give the bytes of one thread:
+// every step of the chain, the resize filters up and down and the quarter
+// turns, on the depths the steps cut into strips, whole and in bands.
+TEST(Chain, ThePictureOfOneThreadOnMany) {
+  const test::TempFolder folder;
+  const std::string markPicture = folder.Write("mark.bmp", test::RandomBmp(90, 200, 24));
+  std::vector<Variant> variants;
+  for (const auto& [name, stepVariants] : StepSettings(markPicture)) {
+    variants.insert(variants.end(), stepVariants.begin(), stepVariants.end());
+  }
+  for (const auto& [name, percent, filter] :
+       {std::tuple{"halved, bicubic", 50, ResizeFilter::Bicubic}, {"up a half, Lanczos", 150, ResizeFilter::Lanczos},
+        {"a third, box", 33, ResizeFilter::Box}, {"up a tenth, bilinear", 110, ResizeFilter::Bilinear}}) {
+    variants.push_back({name, [percent, filter](Settings& s, JobSetup&) {
+                          s.doImageResize = 1, s.imageWidth = s.imageHeight = percent;
+                          s.imageWidthUnit = s.imageHeightUnit = SizeUnit::Percent, s.imageResizeAlgorithm = filter;
+                        }});
+  }
+  variants.push_back({"narrower, as tall", [](Settings& s, JobSetup&) {
+                        s.doImageResize = 1, s.imageWidth = 700, s.imageHeight = 1001, s.keepAspectRatio = 0;
+                      }});
+  for (const auto& [name, angle] : {std::pair{"a turn left", 90}, {"a half turn", 180}, {"a turn right", 270}}) {
+    variants.push_back({name, [angle](Settings& s, JobSetup&) { s.doImageRotation = 1, s.imageRotation = angle; }});
+  }
+  Settings defaults;
+  ApplyDefaultSettings(defaults, true, Edition{}, {});
+  const std::pair<const char*, std::string> pictures[] = {
+      {"24 bits", Bmp(1000, 1001, 24)},
+      {"32 bits", Bmp(1001, 1000, 32)},
+      {"8-bit palette", Bmp(1000, 1001, 8, 0, {}, 256)},
+      {"8-bit grey", PaletteBmp(1000, 1001, 8, GreyRamp())},
+      {"16 bits", Bmp(1000, 1001, 16)},
+  };
+  for (const auto& [pictureName, bytes] : pictures) {
+    const std::string input = folder.Write("in.bmp", bytes);
+    for (const Variant& variant : variants) {
+      SCOPED_TRACE(std::string(pictureName) + ", " + variant.name);
+      const std::string one = ConvertedOnThreads(folder, input, defaults, variant.change, 1, false);
+      ASSERT_FALSE(one.empty());
+      for (const unsigned threads : {2u, 7u}) {
+        EXPECT_TRUE(ConvertedOnThreads(folder, input, defaults, variant.change, threads, false) == one) << threads;
+      }
+    }
+  }
+  // Bands of rows are cut into strips too.
+  const std::string input = folder.Write("in.bmp", pictures[0].second);
+  const std::map<std::string_view, std::vector<Variant>> steps = StepSettings(markPicture);
+  for (const char* step : {"colour adjustment", "frame", "watermark"}) {
+    SCOPED_TRACE(step);
+    const Change change = steps.at(step).front().change;
+    EXPECT_TRUE(ConvertedOnThreads(folder, input, defaults, change, 7, true) ==
+                ConvertedOnThreads(folder, input, defaults, change, 1, true));
   }
 }
 

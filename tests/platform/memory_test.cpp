@@ -36,5 +36,17 @@ TEST(PictureMemory, SmallSizesAndForeignAddressesAreLeftAlone) {
   EXPECT_FALSE(PictureMemory::Return(nullptr));
 }
 
+// A view of a picture starts at its pixels too: only the picture's own
+// handle gives them back.
+TEST(PictureMemory, OnlyTheHolderGivesABlockBack) {
+  void* block = PictureMemory::Take(2 * kMiB);
+  ASSERT_NE(block, nullptr);
+  const int picture = 0, view = 0;
+  PictureMemory::Hold(block, &picture);
+  EXPECT_FALSE(PictureMemory::Return(block, &view));
+  EXPECT_FALSE(PictureMemory::Return(block));
+  EXPECT_TRUE(PictureMemory::Return(block, &picture));
+}
+
 }  // namespace
 }  // namespace quillmark
