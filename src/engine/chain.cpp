@@ -138,7 +138,12 @@ StepMemory Beside(const PlannedPicture& input, bool converts, PlannedPicture out
 
 int ColourBits(int bits) { return bits == 32 ? 32 : 24; }
 
-// A quarter turn makes the turned picture (646 MiB measured); other angles
+// A step on strips side by side holds the strips in making beside the
+// picture they are pasted into: two a thread are cut, so at most half of it.
+uint64_t StripsInMaking(uint64_t outputBytes) { return outputBytes / 2; }
+
+// A quarter turn makes the turned picture (646 MiB measured, 794 on
+// strips); other angles
 // shear it three times, two pictures of the canvas alive at once (1,512);
 // the advanced rotation works on 13 bytes a pixel of scratch (1,699).
 StepMemory RotationMemory(const Settings& s, const JobSetup&, const PlannedPicture& in) {
@@ -146,7 +151,7 @@ StepMemory RotationMemory(const Settings& s, const JobSetup&, const PlannedPictu
   const PlannedPicture turned{RotatedSize(in.size, s), ColourBits(in.bits)};
   if (s.imageRotationType == RotationKind::Advanced) return Beside(in, converts, turned, 13 * Pixels(in.size));
   const bool quarter = s.imageRotation % 90 == 0;
-  return Beside(in, converts, turned, quarter ? 0 : turned.Bytes());
+  return Beside(in, converts, turned, quarter ? StripsInMaking(turned.Bytes()) : turned.Bytes());
 }
 
 // FreeImage resizes in two passes through a picture of the new width and
@@ -155,14 +160,16 @@ StepMemory ResizeMemory(const Settings& s, const JobSetup&, const PlannedPicture
   const PictureSize target = ResizedSize(in.size, s).value_or(in.size);
   const int bits = ColourBits(in.bits);
   const PlannedPicture between{{target.width, in.size.height}, bits};
-  return Beside(in, in.bits < 24, {target, bits}, between.Bytes());
+  const PlannedPicture resized{target, bits};
+  return Beside(in, in.bits < 24, resized, between.Bytes() + StripsInMaking(std::max(between.Bytes(), resized.Bytes())));
 }
 
 StepMemory ColourMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
   return InColour(in, in.bits < 8 || in.bits > 32);
 }
 StepMemory GreyMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
-  return Beside(in, in.bits > 32, {in.size, 8});
+  const PlannedPicture grey{in.size, 8};
+  return Beside(in, in.bits > 32, grey, StripsInMaking(grey.Bytes()));
 }
 StepMemory ThresholdMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
   return Beside(in, in.bits < 4 || in.bits > 32, {in.size, 1});
@@ -187,7 +194,7 @@ StepMemory DepthMemory(const Settings&, const JobSetup& setup, const PlannedPict
   // one is counted.
   const PlannedPicture output{in.size, setup.autoBitDepth ? std::max(24, in.bits) : setup.bitDepth};
   if (output.bits == in.bits) return {in.Bytes(), in};
-  return {in.Bytes() + output.Bytes(), output};
+  return {in.Bytes() + output.Bytes() + StripsInMaking(output.Bytes()), output};
 }
 
 constexpr ChainStep kSteps[] = {
