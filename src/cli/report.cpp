@@ -103,6 +103,7 @@ void RunReport::FileDone(const FileOutcome& outcome) {
                            ",\"milliseconds\":" + std::to_string(outcome.milliseconds) +
                            ",\"bytes_in\":" + std::to_string(FileBytes(file.inputFile)) +
                            ",\"bytes_out\":" + std::to_string(written ? FileBytes(file.outputPath) : 0) +
+                           ",\"colour_profile\":" + (outcome.written && file.colourProfileCarried ? "true" : "false") +
                            "}\n";
   if (file_) {
     file_->Append(line);

@@ -68,6 +68,8 @@ class DebugLines : public JobEvents {
   void FileDone(const FileOutcome& outcome) override {
     if (outcome.written) {
       PrintLine("[OK] Saving As: " + outcome.file.outputPath);
+      if (outcome.file.colourProfileCarried) PrintLine("Colour profile: carried");
+      if (!outcome.file.colourProfileNote.empty()) PrintLine("Colour profile: " + outcome.file.colourProfileNote);
       return;
     }
     if (outcome.skipped) {

@@ -66,6 +66,11 @@ std::string ParseInfoHeader(const uint8_t* info, Header& header) {
   header.hasResolution = header.infoSize >= 32;
   header.colorsUsed = U32(info + 32);
   for (size_t i = 0; i < 4; ++i) header.masks[i] = U32(info + 40 + 4 * i);
+  if (header.kind == HeaderKind::Windows && header.infoSize >= 108) header.colourSpace = U32(info + 56);
+  if (header.kind == HeaderKind::Windows && header.infoSize >= 124) {
+    header.profileOffset = U32(info + 112);
+    header.profileSize = U32(info + 116);
+  }
   if (height == INT32_MIN) return "impossible height";
   header.topDown = height < 0;
   header.height = height < 0 ? -int64_t{height} : height;

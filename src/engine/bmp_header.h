@@ -75,7 +75,16 @@ struct Header {
   bool hasResolution = false;
   std::array<uint32_t, 4> masks{};  // red, green, blue, alpha
   uint64_t paletteOffset = 0;
+  // The colour space of a V4 or V5 header (0 for older ones) and, in a V5
+  // header, where its profile lies: from the info header's start.
+  uint32_t colourSpace = 0;
+  uint32_t profileOffset = 0;
+  uint32_t profileSize = 0;
 };
+
+// Colour spaces of a V4 or V5 header that name a profile.
+inline constexpr uint32_t kProfileLinked = 0x4C494E4B;    // 'LINK': a file's path
+inline constexpr uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
 bool IsRunLength(const Header& header);
 BmpLayout LayoutOf(const Header& header);

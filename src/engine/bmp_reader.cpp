@@ -176,10 +176,17 @@ class Decoder {
 
   // The palette as the file gives it. FreeImage's palette has room for
   // 2^bpp entries; those the file does not give keep FreeImage's grey ramp.
+  // An OS/2 1.x header gives no count: its palette is full, or as long as
+  // the room before the pixels, which some writers leave for fewer.
   unsigned PaletteCount() const {
     const unsigned available = 1u << header_.bitCount;
-    const unsigned count = header_.kind == HeaderKind::Os2Version1 ? available : header_.colorsUsed;
+    const unsigned count = header_.kind == HeaderKind::Os2Version1 ? Os2PaletteCount(available) : header_.colorsUsed;
     return count == 0 || count > available ? available : count;
+  }
+  unsigned Os2PaletteCount(unsigned available) const {
+    if (header_.dataOffset <= header_.paletteOffset) return available;
+    const uint64_t room = (header_.dataOffset - header_.paletteOffset) / 3;
+    return static_cast<unsigned>(std::min<uint64_t>(available, room));
   }
   size_t PaletteEntrySize() const { return header_.kind == HeaderKind::Os2Version1 ? 3 : 4; }
   uint64_t PaletteEnd() const { return header_.paletteOffset + uint64_t{PaletteCount()} * PaletteEntrySize(); }
@@ -404,6 +411,29 @@ constexpr uint64_t kReadWhole = uint64_t{256} << 10;
 
 thread_local std::vector<uint8_t> spareBuffer;
 
+// An ICC profile starts with its size, big-endian, and has its signature
+// at byte 36, after a header of 128 bytes.
+bool IsIccProfile(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kIccHeader = 128;
+  if (bytes.size() < kIccHeader || std::memcmp(bytes.data() + 36, "acsp", 4) != 0) return false;
+  const uint32_t declared = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+  return declared == bytes.size();
+}
+
+ColourProfile ReadColourProfile(const ByteSource& source, const Header& header) {
+  if (header.colourSpace == kProfileLinked) return {{}, "linked to a file, not followed"};
+  if (header.colourSpace != kProfileEmbedded) return {};
+  const uint64_t offset = uint64_t{14} + header.profileOffset;
+  const uint32_t size = header.profileSize;
+  if (size > kLargestColourProfile) return {{}, "larger than 4 MiB, left out"};
+  if (size == 0 || offset > source.Size() || size > source.Size() - offset) return {{}, "outside the file, left out"};
+  ColourProfile profile;
+  profile.bytes.resize(size);
+  if (!source.Read(offset, profile.bytes.data(), size)) return {{}, "outside the file, left out"};
+  if (!IsIccProfile(profile.bytes)) return {{}, "not an ICC profile, left out"};
+  return profile;
+}
+
 }  // namespace
 
 struct BmpFile::State {
@@ -460,6 +490,11 @@ std::optional<BmpLayout> BmpFile::Layout() const {
 BmpReadResult BmpFile::Read(const BmpLimits& limits) const {
   if (!state_->source) return {nullptr, state_->error};
   return quillmark::Read(*state_->source, limits);
+}
+
+ColourProfile BmpFile::Profile() const {
+  if (!state_->headerRead || !state_->source) return {};
+  return ReadColourProfile(*state_->source, state_->header);
 }
 
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits) {

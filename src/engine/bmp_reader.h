@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/bitmap.h"
 
@@ -42,6 +43,16 @@ struct BmpLayout {
 // run-length encoded pixels; empty when it is.
 std::string CheckRunLengthPixels(const BmpLayout& layout, const BmpLimits& limits);
 
+// The largest colour profile a BMP may carry into its output; real ones
+// take a few kilobytes.
+inline constexpr uint32_t kLargestColourProfile = uint32_t{4} << 20;
+
+// The ICC profile a BMP embeds, when it embeds one that can be carried.
+struct ColourProfile {
+  std::vector<uint8_t> bytes;  // empty when there is none to carry
+  std::string note;            // why a profile the file names is not carried
+};
+
 class BmpBands;
 struct RleIndex;
 
@@ -57,6 +68,10 @@ class BmpFile {
   // Nothing when the file cannot be read as a BMP.
   std::optional<BmpLayout> Layout() const;
   BmpReadResult Read(const BmpLimits& limits = {}) const;
+  // The profile of a V5 header's embedded colour space, checked: inside
+  // the file, within kLargestColourProfile, an ICC profile by its header.
+  // A linked profile names a file path, which is never followed.
+  ColourProfile Profile() const;
 
  private:
   friend class BmpBands;

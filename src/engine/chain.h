@@ -120,6 +120,8 @@ class PictureSink {
   virtual bool Take(FIBITMAP* band, PictureSize size) = 0;
   // Ends the picture; false when it could not be made.
   virtual bool Finish() = 0;
+  // Whether the output carries the input's colour profile.
+  virtual bool CarriesProfile() const = 0;
 };
 
 // What the chain shows besides its output: `read` gets each band as read,

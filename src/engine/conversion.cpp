@@ -88,11 +88,18 @@ bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
 bool ConvertTo(const ConversionContext& context, FileValues& file, BmpFile& input, const PicturePlan& plan,
                const ByteWriter& writer, std::string& error, const ChainWatch& watch) {
   const JobSetup& setup = context.setup;
+  const ColourProfile profile = input.Profile();
+  file.colourProfileNote = profile.note;
   const std::unique_ptr<PictureSource> source = plan.bands ? ReadInBands(input, setup.bmpLimits, setup.bands, error)
                                                            : ReadWhole(input, setup.bmpLimits, error);
   if (!source) return false;
-  const std::unique_ptr<PictureSink> sink = OutputSink(setup, writer);
-  return RunChain(context, file, *source, *sink, error, watch);
+  const std::unique_ptr<PictureSink> sink = OutputSink(setup, writer, profile.bytes);
+  const bool converted = RunChain(context, file, *source, *sink, error, watch);
+  file.colourProfileCarried = converted && sink->CarriesProfile();
+  if (converted && !profile.bytes.empty() && !file.colourProfileCarried) {
+    file.colourProfileNote = "left out: the output is grey, or its format holds none";
+  }
+  return converted;
 }
 
 EncodedPicture ConvertForWriting(const ConversionContext& context, FileValues& file, BmpFile& input,

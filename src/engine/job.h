@@ -80,6 +80,10 @@ struct FileValues {
   int outputWidth = 0;
   int outputHeight = 0;
   std::string outputPath;
+  // The input's colour profile: whether the output carries it, or why a
+  // profile the input names was left out.
+  bool colourProfileCarried = false;
+  std::string colourProfileNote;
 };
 
 // The files of a job, in the order the runner converts them. Filled by the

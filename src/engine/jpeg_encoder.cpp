@@ -155,6 +155,10 @@ struct JpegEncoder::State {
     info.dest = &destination;
     SetParameters(info, frame, options);
     jpeg_start_compress(&info, TRUE);
+    // In APP2 segments, split as the ICC rules ask for a large profile.
+    if (frame.CarriesProfile()) {
+      jpeg_write_icc_profile(&info, frame.colourProfile.data(), static_cast<unsigned>(frame.colourProfile.size()));
+    }
   }
 };
 
@@ -192,9 +196,9 @@ bool JpegEncoder::Finish() {
   return !state.failed;
 }
 
-JpegFrame JpegEncoder::FrameOf(PictureSize size, FIBITMAP* band) {
+JpegFrame JpegEncoder::FrameOf(PictureSize size, FIBITMAP* band, std::span<const uint8_t> colourProfile) {
   return {static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), FreeImage_GetDotsPerMeterX(band),
-          FreeImage_GetDotsPerMeterY(band), ComponentsOf(FormOf(band))};
+          FreeImage_GetDotsPerMeterY(band), ComponentsOf(FormOf(band)), colourProfile};
 }
 
 }  // namespace quillmark

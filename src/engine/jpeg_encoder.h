@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/bitmap.h"
@@ -14,12 +15,16 @@ namespace quillmark {
 // encoding.
 using ByteWriter = std::function<bool(std::string_view bytes)>;
 
-// What the JPEG headers say of the picture: its size, resolution and
-// components (1 for grey, 3 for colour).
+// What the JPEG headers say of the picture: its size, resolution,
+// components (1 for grey, 3 for colour) and the ICC profile of its colours,
+// which only a colour picture carries.
 struct JpegFrame {
   unsigned width = 0, height = 0;
   unsigned dotsPerMeterX = 0, dotsPerMeterY = 0;
   int components = 3;
+  std::span<const uint8_t> colourProfile = {};
+
+  bool CarriesProfile() const { return components == 3 && !colourProfile.empty(); }
 };
 
 // Encodes a picture handed over a band of rows at a time, top band first,
@@ -40,7 +45,7 @@ class JpegEncoder {
   // few rows of memory whatever their size.
   static bool Streams(const JpegOptions& options);
   // The frame of a picture of `size` whose bands are like this one.
-  static JpegFrame FrameOf(PictureSize size, FIBITMAP* band);
+  static JpegFrame FrameOf(PictureSize size, FIBITMAP* band, std::span<const uint8_t> colourProfile = {});
   // The band's rows, its top row first; false once anything failed (a
   // band of another depth or width, a picture wider than a JPEG holds).
   bool Write(FIBITMAP* band);

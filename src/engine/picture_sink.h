@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "engine/chain.h"
 #include "engine/job.h"
@@ -12,8 +13,11 @@
 namespace quillmark {
 
 // A JPEG is encoded as its bands come; the formats FreeImage writes take
-// the whole picture as one band and are encoded as it comes.
-std::unique_ptr<PictureSink> OutputSink(const JobSetup& setup, ByteWriter writer);
+// the whole picture as one band and are encoded as it comes. A colour
+// output carries the colour profile (an ICC profile; none when empty)
+// where its format holds one.
+std::unique_ptr<PictureSink> OutputSink(const JobSetup& setup, ByteWriter writer,
+                                        std::span<const uint8_t> colourProfile = {});
 
 // Whether the output sink of the job takes a picture in bands and holds
 // a few rows of it, whatever its size.

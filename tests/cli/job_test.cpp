@@ -31,6 +31,22 @@ using test::FolderContent;
 using test::ProgramResult;
 using test::StatusLines;
 
+// Debug mode and the report say whether the output carries the colour
+// profile its BMP embeds.
+TEST_F(CommandLineRun, DebugModeAndTheReportTellTheColourProfile) {
+  const std::vector<uint8_t> bytes = test::V5BmpWithProfile(12, 8, test::kProfileEmbedded, test::IccProfile(300));
+  const std::string withProfile = Write("in/p.bmp", std::string(bytes.begin(), bytes.end()));
+  const std::string plain = Picture("in/q.bmp");
+  for (const auto& [input, carried] : {std::pair{withProfile, true}, std::pair{plain, false}}) {
+    SCOPED_TRACE(input);
+    const ProgramResult result = Run({"-i", input, "-o", Out(), "-d", "--report=-"});
+    EXPECT_EQ(result.out.find("Colour profile: carried") != std::string::npos, carried) << result.out;
+    EXPECT_NE(result.err.find(std::string("\"colour_profile\":") + (carried ? "true" : "false") + "}"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
 // One JSON line a file, in list order; standard output as without it.
 TEST_F(CommandLineRun, TheRunReportRecordsEveryFile) {
   const std::string good = Picture("in/a.bmp");
@@ -54,7 +70,7 @@ TEST_F(CommandLineRun, TheRunReportRecordsEveryFile) {
                                     "\",\"status\":\"converted\",\"reason\":\"\",\"milliseconds\":"))
       << converted;
   EXPECT_NE(converted.find("\"bytes_in\":" + std::to_string(fs::file_size(good))), std::string::npos);
-  EXPECT_NE(converted.find("\"bytes_out\":" + std::to_string(fs::file_size(home / "out/a.jpg")) + "}"),
+  EXPECT_NE(converted.find("\"bytes_out\":" + std::to_string(fs::file_size(home / "out/a.jpg")) + ","),
             std::string::npos);
   EXPECT_TRUE(failed.starts_with("{\"input\":\"" + home / "in/b\\\"q.bmp" + "\",\"output\":\"\",\"status\":\"failed\""))
       << failed;
@@ -310,7 +326,7 @@ TEST_F(CommandLineRun, ADryRunPlansEveryOutputAndWritesNothing) {
   EXPECT_EQ(lines.back(), "Files that would be converted: 3 of 4");
   const ProgramResult reported = Run({"-i", other, "-o", out, "--dry-run", "--report=-"});
   EXPECT_NE(reported.err.find("\"status\":\"planned\""), std::string::npos) << reported.err;
-  EXPECT_NE(reported.err.find("\"bytes_out\":0}"), std::string::npos) << reported.err;
+  EXPECT_NE(reported.err.find("\"bytes_out\":0,"), std::string::npos) << reported.err;
   EXPECT_EQ(Outputs("out"), std::vector<std::string>{"b.jpg"});
   EXPECT_EQ(test::ReadFile(out + "/b.jpg"), "older");
 }

@@ -83,4 +83,35 @@ std::vector<uint8_t> RandomPalette(int entries, int entrySize, unsigned seed) {
   return palette;
 }
 
+std::vector<uint8_t> IccProfile(uint32_t size) {
+  std::vector<uint8_t> profile(size);
+  for (uint32_t i = 132; i < size; ++i) profile[i] = static_cast<uint8_t>(i * 7 + 3);
+  const auto put = [&profile](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) profile[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  };
+  put(0, size);
+  put(8, 0x02100000);   // version 2.1
+  put(12, 0x6D6E7472);  // 'mntr'
+  put(16, 0x52474220);  // 'RGB '
+  put(20, 0x58595A20);  // 'XYZ '
+  put(36, 0x61637370);  // 'acsp'
+  put(68, 0x0000F6D6), put(72, 0x00010000), put(76, 0x0000D32D);  // D50
+  return profile;
+}
+
+std::vector<uint8_t> V5BmpWithProfile(int width, int height, uint32_t colourSpace,
+                                      const std::vector<uint8_t>& profile, uint32_t where, uint32_t declaredSize) {
+  BmpSpec spec;
+  spec.infoSize = 124;
+  spec.width = width, spec.height = height;
+  spec.pixels = RandomRows(width, height, 24, 3);
+  std::vector<uint8_t> bytes = BuildBmp(spec);
+  const auto offset = static_cast<uint32_t>(bytes.size() - 14);
+  bytes.insert(bytes.end(), profile.begin(), profile.end());
+  Put32(bytes, 14 + 56, colourSpace);
+  Put32(bytes, 14 + 112, where ? where : offset);
+  Put32(bytes, 14 + 116, declaredSize ? declaredSize : static_cast<uint32_t>(profile.size()));
+  return bytes;
+}
+
 }  // namespace quillmark::test

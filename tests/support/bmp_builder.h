@@ -35,6 +35,19 @@ std::vector<uint8_t> RandomRows(int width, int height, int bitCount, unsigned se
 // The bytes of a 24-bit BMP of random pixels.
 std::string RandomBmp(int width, int height, unsigned seed);
 
+// An ICC profile of `size` bytes with a header as PNG writers check it (a
+// display's RGB profile in XYZ, no tags), then a pattern.
+std::vector<uint8_t> IccProfile(uint32_t size);
+
+inline constexpr uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
+
+// A 24-bit BMP of random pixels with a V5 header of the colour space, the
+// profile after its pixels; `where` and `declaredSize` (when not 0) stand
+// in the header instead of the profile's place and size.
+std::vector<uint8_t> V5BmpWithProfile(int width, int height, uint32_t colourSpace,
+                                      const std::vector<uint8_t>& profile, uint32_t where = 0,
+                                      uint32_t declaredSize = 0);
+
 // A palette of `entries` random colours, `entrySize` bytes each.
 std::vector<uint8_t> RandomPalette(int entries, int entrySize, unsigned seed);
 
