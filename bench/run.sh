@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times Quillmark against other converters on the same generated pictures,
 # in one run, and prints medians and ratios. Run after the README's set-up:
-#   bench/run.sh [rounds]
+#   bench/run.sh [rounds]   (SCALING_ROUNDS=N: the scaling table's pairs, 0 for none)
 # It installs the other converters from Debian when they are missing and
 # works in bench/work/ (git ignores it). Nothing here is a test.
 set -euo pipefail
@@ -222,3 +222,8 @@ print(f"Window convert, case A: {sys.argv[7]}")
 window_ms = float(re.search(r"window (\d+) ms", sys.argv[7]).group(1))
 print(f"Window / command-line program (A quillmark): {window_ms / 1000 / median['A quillmark']:.2f}")
 PY
+
+# The small-file and rotation cases on every core count, beside their floors.
+if [[ ${SCALING_ROUNDS:-3} -gt 0 ]]; then
+  python3 bench/scaling.py "$quillmark" "$encode" "$PWD/$work" "$huge/huge.bmp" "${SCALING_ROUNDS:-3}"
+fi
