@@ -55,12 +55,20 @@ munged --force --foreground --key-file="$work/munge.key" --socket="$work/munge.s
   --pid-file="$work/munged.pid" --log-file="$work/munged.log" --seed-file="$work/munged.seed" >/dev/null 2>&1 &
 daemons+=($!)
 
+# Two ports no other program listens on, so that a cluster of the machine's
+# own, or another run of this test, is left alone.
+read -r controller_port node_port < <(python3 -c '
+import socket
+sockets = [socket.socket() for _ in range(2)]
+for s in sockets: s.bind(("127.0.0.1", 0))
+print(*(s.getsockname()[1] for s in sockets))')
+
 export SLURM_CONF=$work/slurm.conf
 cat > "$SLURM_CONF" <<EOF
 ClusterName=quillmark-test
 SlurmctldHost=localhost(127.0.0.1)
-SlurmctldPort=16817
-SlurmdPort=16818
+SlurmctldPort=$controller_port
+SlurmdPort=$node_port
 AuthType=auth/munge
 AuthInfo=socket=$work/munge.socket
 CredType=cred/munge
@@ -164,8 +172,10 @@ for _ in $(seq 3000); do
   if [[ $written -gt 0 ]]; then
     [[ $written -lt $(wc -l <<< "$mine") ]] && killed=yes && echo "test-slurm: killing task 5 after $written of its $(wc -l <<< "$mine") files"
     # As the kernel's out-of-memory killer or a lost node would: at once.
-    for pid in $(pgrep -x quillmark); do
-      tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q -- "--shard=5/16 " && kill -KILL "$pid"
+    # Only the program of this job's task 5, as its node's Slurm knows it.
+    task=$(squeue -h -j "${job}_5" -o %A 2>/dev/null | head -1)
+    for pid in $(scontrol listpids "$task" 2>/dev/null | awk 'NR > 1 { print $1 }'); do
+      [[ $(cat "/proc/$pid/comm" 2>/dev/null) == quillmark ]] && kill -KILL "$pid"
     done
     break
   fi

@@ -45,13 +45,13 @@ int main(int argc, char** argv) {
   const Parameters parameters(argv + std::min(argc, 1), argv + argc);
   // A second instance of either mode ends at once, silently unless the exit
   // status was asked for; the shards of a sharded job lock each their own.
+  // A lock that cannot be had at all is a failure, told whatever was asked.
   const bool exitCode = AsksForExitCode(parameters);
-  std::string whyNot;
-  const auto lock = EnsureSingleInstance(InstanceLockName(parameters), &whyNot);
-  if (!lock) {
-    if (!exitCode) return 0;
-    std::fprintf(stderr, "quillmark: not started: %s\n", whyNot.c_str());
-    return kExitNotStarted;
+  const InstanceLockResult lock = EnsureSingleInstance(InstanceLockName(parameters));
+  if (!lock.lock) {
+    if (lock.heldElsewhere && !exitCode) return 0;
+    std::fprintf(stderr, "quillmark: not started: %s\n", lock.whyNot.c_str());
+    return exitCode ? kExitNotStarted : 0;
   }
 
   Settings settings;

@@ -53,14 +53,13 @@ std::string LockFolder() {
 
 }  // namespace
 
-std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name, std::string* whyNot) {
+InstanceLockResult EnsureSingleInstance(std::string_view name) {
   std::string fileName(name);
   for (char& c : fileName) {
     if (c == ' ' || c == '/') c = '-';
   }
-  const auto fail = [whyNot](std::string reason) -> std::unique_ptr<InstanceLock> {
-    if (whyNot) *whyNot = std::move(reason);
-    return nullptr;
+  const auto fail = [](std::string reason, bool held = false) {
+    return InstanceLockResult{nullptr, held, std::move(reason)};
   };
   const std::string folder = LockFolder();
   if (folder.empty()) {
@@ -71,9 +70,9 @@ std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name, std::s
   if (descriptor < 0) return fail("the lock file cannot be opened: " + path);
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     close(descriptor);
-    return fail("another run of the program, or of the same shard of this job, holds the lock " + path);
+    return fail("another run of the program, or of the same shard of this job, holds the lock " + path, true);
   }
-  return std::make_unique<InstanceLock>(descriptor);
+  return {std::make_unique<InstanceLock>(descriptor), false, {}};
 }
 
 }  // namespace quillmark

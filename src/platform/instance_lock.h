@@ -19,9 +19,16 @@ class InstanceLock {
   int descriptor_;
 };
 
-// Takes the lock named `name`; empty when it is held by another process or
-// cannot be created, in which case the program ends, silently unless it
-// was asked to tell why: then `whyNot` says it.
-std::unique_ptr<InstanceLock> EnsureSingleInstance(std::string_view name, std::string* whyNot = nullptr);
+// The lock of this instance, or why there is none: another process holds
+// it (a second instance, which ends silently unless asked to tell why), or
+// it cannot be had at all (no private folder for it, no file there), which
+// is a failure.
+struct InstanceLockResult {
+  std::unique_ptr<InstanceLock> lock;
+  bool heldElsewhere = false;
+  std::string whyNot;
+};
+
+InstanceLockResult EnsureSingleInstance(std::string_view name);
 
 }  // namespace quillmark

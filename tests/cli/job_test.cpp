@@ -204,6 +204,25 @@ TEST_F(CommandLineRun, ShardsOfDifferentJobsRunSideBySide) {
   close(lock);
 }
 
+// Without any folder for the lock (a container's user with HOME=/ and no
+// runtime folder) the program says so in one line, with and without
+// --exit-code, and converts nothing.
+TEST_F(CommandLineRun, NoFolderForTheLockIsAFailureNotASecondInstance) {
+  Picture("in/a.bmp");
+  const test::Environment noFolder{{"XDG_RUNTIME_DIR", std::nullopt}, {"XDG_CACHE_HOME", std::nullopt},
+                                   {"HOME", std::nullopt}};
+  for (const bool exitCode : {false, true}) {
+    std::vector<std::string> arguments{"-i", home / "in", "-o", Out()};
+    if (exitCode) arguments.push_back("--exit-code");
+    const ProgramResult result = test::RunProgram(QUILLMARK_EXE, arguments, home, noFolder);
+    EXPECT_EQ(result.exitCode, exitCode ? 2 : 0);
+    EXPECT_EQ(result.err,
+              "quillmark: not started: no private folder for the lock: set XDG_RUNTIME_DIR, or HOME to a writable "
+              "folder\n");
+    EXPECT_TRUE(Outputs("out").empty());
+  }
+}
+
 // A resumed job ends with the files of one whole run, byte for byte, and
 // converts only what is missing.
 TEST_F(CommandLineRun, SkipExistingResumesAJob) {
