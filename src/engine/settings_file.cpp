@@ -98,6 +98,8 @@ void CsvDelimiterToCharacters(std::string& delimiter) {
 
 std::string SettingsFilePath() {
   std::string folder(Trim(ApplicationDataFolder()));
+  // A new account may have no ~/.config yet.
+  CreatePrivateFolders(folder);
   if (!folder.empty() && folder.back() != '/') folder += '/';
   folder = AppendFolder(folder, "Quillworks");
   folder = AppendFolder(folder, "quillmark");

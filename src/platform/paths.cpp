@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace quillmark {
 namespace {
@@ -42,7 +43,9 @@ std::string ApplicationDataFolder() {
 std::string ProgramFile(std::string_view besideName, std::string_view installedPath) {
   const std::string folder = ProgramFolder();
   const std::string beside = folder + std::string(besideName);
-  return PathExists(beside) ? beside : folder + std::string(installedPath);
+  if (PathExists(beside)) return beside;
+  // Shown in messages: /usr/share/..., not /usr/bin/../share/...
+  return std::filesystem::path(folder + std::string(installedPath)).lexically_normal().string();
 }
 
 bool PathExists(const std::string& path) {
@@ -85,6 +88,13 @@ bool IsNonEmptyFile(const std::string& path) {
 }
 
 bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
+
+bool CreatePrivateFolders(const std::string& path) {
+  if (path.empty() || IsFolder(path)) return IsFolder(path);
+  const std::filesystem::path parent = std::filesystem::path(path).lexically_normal().parent_path();
+  if (!parent.empty() && parent.string() != path) CreatePrivateFolders(parent.string());
+  return mkdir(path.c_str(), 0700) == 0 || IsFolder(path);
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
   // Not blocking on a FIFO, and only regular files: a pipe or a device named

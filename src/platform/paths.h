@@ -35,6 +35,10 @@ bool SameFile(const std::string& a, const std::string& b);
 // A regular file of more than 0 bytes.
 bool IsNonEmptyFile(const std::string& path);
 bool CreateFolder(const std::string& path);
+// Creates the folder and any missing folder above it for this user alone
+// (mode 0700), as the XDG base directory rules ask of a missing
+// $XDG_CONFIG_HOME; true when it exists afterwards.
+bool CreatePrivateFolders(const std::string& path);
 
 // The whole of a regular file, or nothing when it cannot be opened or read,
 // is not a regular file (a folder, a FIFO, a device) or holds more than

@@ -1,6 +1,7 @@
 #include "engine/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,20 @@ TEST_F(SettingsFile, PathIsBelowTheApplicationDataFolder) {
   setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
   EXPECT_EQ(SettingsFilePath(), folder / "Quillworks/quillmark/config.ini");
   EXPECT_TRUE(std::filesystem::is_directory(folder / "Quillworks/quillmark"));
+}
+
+// A new account has no ~/.config: it is made for the user alone, and the
+// settings can be saved there.
+TEST_F(SettingsFile, AMissingConfigurationFolderIsMadeForTheUserAlone) {
+  const std::string config = folder / "home/.config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::string path = SettingsFilePath();
+  EXPECT_EQ(path, config + "/Quillworks/quillmark/config.ini");
+  struct stat info {};
+  ASSERT_EQ(stat(config.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  SaveSettings(Defaults(), path, edition);
+  EXPECT_TRUE(std::ifstream(path));
 }
 
 }  // namespace
