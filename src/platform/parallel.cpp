@@ -75,8 +75,10 @@ class Pool {
   void Help() {
     std::unique_lock lock(mutex_);
     while (true) {
-      wake_.wait(lock, [this] { return Wanting() != nullptr; });
-      Task* task = Wanting();
+      // The task found is the one taken: its parts are taken without the
+      // lock, so a second look may find none left.
+      Task* task = nullptr;
+      wake_.wait(lock, [&] { return (task = Wanting()) != nullptr; });
       ++task->helpersJoined;
       ++task->helpersInside;
       lock.unlock();

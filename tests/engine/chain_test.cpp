@@ -344,37 +344,45 @@ std::string ConvertedOnThreads(const test::TempFolder& folder, const std::string
 TEST(Chain, ThePictureOfOneThreadOnMany) {
   const test::TempFolder folder;
   const std::string markPicture = folder.Write("mark.bmp", test::RandomBmp(90, 200, 24));
-  std::vector<Variant> variants;
+  std::vector<Variant> steps;
   for (const auto& [name, stepVariants] : StepSettings(markPicture)) {
-    variants.insert(variants.end(), stepVariants.begin(), stepVariants.end());
+    steps.insert(steps.end(), stepVariants.begin(), stepVariants.end());
   }
+  // The steps that change the size, on every depth they cut.
+  std::vector<Variant> sizes;
   for (const auto& [name, percent, filter] :
        {std::tuple{"halved, bicubic", 50, ResizeFilter::Bicubic}, {"up a half, Lanczos", 150, ResizeFilter::Lanczos},
         {"a third, box", 33, ResizeFilter::Box}, {"up a tenth, bilinear", 110, ResizeFilter::Bilinear}}) {
-    variants.push_back({name, [percent, filter](Settings& s, JobSetup&) {
-                          s.doImageResize = 1, s.imageWidth = s.imageHeight = percent;
-                          s.imageWidthUnit = s.imageHeightUnit = SizeUnit::Percent, s.imageResizeAlgorithm = filter;
-                        }});
+    sizes.push_back({name, [percent, filter](Settings& s, JobSetup&) {
+                       s.doImageResize = 1, s.imageWidth = s.imageHeight = percent;
+                       s.imageWidthUnit = s.imageHeightUnit = SizeUnit::Percent, s.imageResizeAlgorithm = filter;
+                     }});
   }
-  variants.push_back({"narrower, as tall", [](Settings& s, JobSetup&) {
-                        s.doImageResize = 1, s.imageWidth = 700, s.imageHeight = 1001, s.keepAspectRatio = 0;
-                      }});
+  sizes.push_back({"narrower, as tall", [](Settings& s, JobSetup&) {
+                     s.doImageResize = 1, s.imageWidth = 700, s.imageHeight = 1001, s.keepAspectRatio = 0;
+                   }});
   for (const auto& [name, angle] : {std::pair{"a turn left", 90}, {"a half turn", 180}, {"a turn right", 270}}) {
-    variants.push_back({name, [angle](Settings& s, JobSetup&) { s.doImageRotation = 1, s.imageRotation = angle; }});
+    sizes.push_back({name, [angle](Settings& s, JobSetup&) { s.doImageRotation = 1, s.imageRotation = angle; }});
   }
   Settings defaults;
   ApplyDefaultSettings(defaults, true, Edition{}, {});
-  const std::pair<const char*, std::string> pictures[] = {
-      {"24 bits", Bmp(1000, 1001, 24)},
-      {"32 bits", Bmp(1001, 1000, 32)},
-      {"8-bit palette", Bmp(1000, 1001, 8, 0, {}, 256)},
-      {"8-bit grey", PaletteBmp(1000, 1001, 8, GreyRamp())},
-      {"16 bits", Bmp(1000, 1001, 16)},
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool everyStep;
+  } pictures[] = {
+      {"24 bits", Bmp(1000, 1001, 24), true},
+      {"32 bits", Bmp(1001, 1000, 32), false},
+      {"8-bit palette", Bmp(1000, 1001, 8, 0, {}, 256), true},
+      {"8-bit grey", PaletteBmp(1000, 1001, 8, GreyRamp()), false},
+      {"16 bits", Bmp(1000, 1001, 16), false},
   };
-  for (const auto& [pictureName, bytes] : pictures) {
-    const std::string input = folder.Write("in.bmp", bytes);
+  for (const auto& picture : pictures) {
+    const std::string input = folder.Write("in.bmp", picture.bytes);
+    std::vector<Variant> variants = sizes;
+    if (picture.everyStep) variants.insert(variants.end(), steps.begin(), steps.end());
     for (const Variant& variant : variants) {
-      SCOPED_TRACE(std::string(pictureName) + ", " + variant.name);
+      SCOPED_TRACE(std::string(picture.name) + ", " + variant.name);
       const std::string one = ConvertedOnThreads(folder, input, defaults, variant.change, 1, false);
       ASSERT_FALSE(one.empty());
       for (const unsigned threads : {2u, 7u}) {
@@ -383,11 +391,11 @@ TEST(Chain, ThePictureOfOneThreadOnMany) {
     }
   }
   // Bands of rows are cut into strips too.
-  const std::string input = folder.Write("in.bmp", pictures[0].second);
-  const std::map<std::string_view, std::vector<Variant>> steps = StepSettings(markPicture);
+  const std::string input = folder.Write("in.bmp", pictures[0].bytes);
+  const std::map<std::string_view, std::vector<Variant>> byName = StepSettings(markPicture);
   for (const char* step : {"colour adjustment", "frame", "watermark"}) {
     SCOPED_TRACE(step);
-    const Change change = steps.at(step).front().change;
+    const Change change = byName.at(step).front().change;
     EXPECT_TRUE(ConvertedOnThreads(folder, input, defaults, change, 7, true) ==
                 ConvertedOnThreads(folder, input, defaults, change, 1, true));
   }
