@@ -421,15 +421,16 @@ bool IsIccProfile(const std::vector<uint8_t>& bytes) {
 }
 
 ColourProfile ReadColourProfile(const ByteSource& source, const Header& header) {
+  const ColourProfile outside{{}, "outside the file, left out"};
   if (header.colourSpace == kProfileLinked) return {{}, "linked to a file, not followed"};
   if (header.colourSpace != kProfileEmbedded) return {};
   const uint64_t offset = uint64_t{14} + header.profileOffset;
   const uint32_t size = header.profileSize;
   if (size > kLargestColourProfile) return {{}, "larger than 4 MiB, left out"};
-  if (size == 0 || offset > source.Size() || size > source.Size() - offset) return {{}, "outside the file, left out"};
+  if (size == 0 || offset > source.Size() || size > source.Size() - offset) return outside;
   ColourProfile profile;
   profile.bytes.resize(size);
-  if (!source.Read(offset, profile.bytes.data(), size)) return {{}, "outside the file, left out"};
+  if (!source.Read(offset, profile.bytes.data(), size)) return outside;
   if (!IsIccProfile(profile.bytes)) return {{}, "not an ICC profile, left out"};
   return profile;
 }

@@ -653,11 +653,16 @@ class ParallelJob {
 
 }  // namespace
 
-int ConversionThreads(const Settings& settings) {
-  if (NeedsFileOrder(settings)) return 1;
-  if (settings.threads > 0) return settings.threads;
-  return static_cast<int>(UsableCores());
+namespace {
+
+// The threads the user asked for, or one a core the program may use.
+int WantedThreads(const Settings& settings) {
+  return settings.threads > 0 ? settings.threads : static_cast<int>(UsableCores());
 }
+
+}  // namespace
+
+int ConversionThreads(const Settings& settings) { return NeedsFileOrder(settings) ? 1 : WantedThreads(settings); }
 
 void RunConversionJob(const Settings& settings, const JobSetup& setup, const InputList& inputs,
                       const FormatRegistry& registry, MaskNumbers& masks,
@@ -672,9 +677,8 @@ void RunConversionJob(const Settings& settings, const JobSetup& setup, const Inp
   // One thread, one file, or no worker thread could be started. Files
   // taken in turn for their order still have their steps on every core.
   if (!done) {
-    const int pictureThreads = settings.threads > 0 ? settings.threads : static_cast<int>(UsableCores());
     done = ConvertInTurn(settings, setup, inputs, registry, masks, progress, serial,
-                         static_cast<unsigned>(std::max(1, pictureThreads)));
+                         static_cast<unsigned>(std::max(1, WantedThreads(settings))));
   }
   {
     const std::lock_guard guard(progress.lock);

@@ -79,6 +79,19 @@ Bitmap Assemble(FIBITMAP* source, int width, int height, const std::vector<Strip
 int Width(FIBITMAP* picture) { return static_cast<int>(FreeImage_GetWidth(picture)); }
 int Height(FIBITMAP* picture) { return static_cast<int>(FreeImage_GetHeight(picture)); }
 
+// A view of the strip's rows: the picture's own pixels.
+Bitmap RowsOf(FIBITMAP* picture, const Strip& strip) {
+  return Bitmap(FreeImage_CreateView(picture, 0, static_cast<unsigned>(strip.begin),
+                                     static_cast<unsigned>(Width(picture)), static_cast<unsigned>(strip.end)));
+}
+
+// Whether a step left the strip in the picture's own pixels (FreeImage's
+// rows go bottom up: a view starts at its bottom row).
+bool LeftInPlace(FIBITMAP* picture, const Strip& strip, FIBITMAP* done) {
+  return FreeImage_GetBits(done) == FreeImage_GetScanLine(picture, Height(picture) - strip.end) &&
+         FreeImage_GetPitch(done) == FreeImage_GetPitch(picture) && FreeImage_GetBPP(done) == FreeImage_GetBPP(picture);
+}
+
 // Each strip of rows brought to `width`.
 Bitmap Across(FIBITMAP* picture, int width, FREE_IMAGE_FILTER filter, unsigned threads) {
   const int oldWidth = Width(picture), height = Height(picture);
@@ -136,8 +149,7 @@ Bitmap TurnOnStrips(FIBITMAP* picture, int angle, const RGBQUAD* background, uns
   return Assemble(
       picture, half ? width : height, half ? height : width, Cut(height, threads), threads,
       [&](const Strip& s) {
-        const Bitmap view(FreeImage_CreateView(picture, 0, static_cast<unsigned>(s.begin),
-                                               static_cast<unsigned>(width), static_cast<unsigned>(s.end)));
+        const Bitmap view = RowsOf(picture, s);
         return view ? Bitmap(FreeImage_Rotate(view.get(), angle, background)) : nullptr;
       },
       [&](const Strip& s) {
@@ -149,35 +161,26 @@ Bitmap TurnOnStrips(FIBITMAP* picture, int angle, const RGBQUAD* background, uns
 
 Bitmap ApplyOnRowStrips(Bitmap picture, unsigned threads, const RowStep& step) {
   FIBITMAP* whole = picture.get();
-  const int width = Width(whole), height = Height(whole);
-  const auto view = [&](const Strip& s) {
-    return Bitmap(FreeImage_CreateView(whole, 0, static_cast<unsigned>(s.begin), static_cast<unsigned>(width),
-                                       static_cast<unsigned>(s.end)));
-  };
   const auto onStrip = [&](const Strip& s) -> Bitmap {
-    Bitmap strip = view(s);
+    Bitmap strip = RowsOf(whole, s);
     return strip ? step(std::move(strip), s.begin) : nullptr;
   };
-  const std::vector<Strip> strips = Cut(height, threads);
+  const std::vector<Strip> strips = Cut(Height(whole), threads);
   // The first strip tells whether the step works in place: then the
   // others are left in the picture as the step leaves them.
-  Bitmap first = view(strips.front());
+  Bitmap first = onStrip(strips.front());
   if (!first) return nullptr;
-  FIBITMAP* firstView = first.get();
-  Bitmap firstDone = step(std::move(first), strips.front().begin);
-  if (!firstDone) return nullptr;
-  if (firstDone.get() == firstView) {
+  if (LeftInPlace(whole, strips.front(), first.get())) {
     std::atomic<bool> failed = false;
     ParallelFor(strips.size() - 1, threads, [&](size_t i) {
-      Bitmap strip = view(strips[i + 1]);
-      FIBITMAP* own = strip.get();
-      if (!own || step(std::move(strip), strips[i + 1].begin).get() != own) failed = true;
+      const Bitmap done = onStrip(strips[i + 1]);
+      if (!done || !LeftInPlace(whole, strips[i + 1], done.get())) failed = true;
     });
     return failed ? nullptr : std::move(picture);
   }
   return Assemble(
-      whole, Width(firstDone.get()), height, strips, threads,
-      [&](const Strip& s) { return &s == &strips.front() ? std::move(firstDone) : onStrip(s); },
+      whole, Width(first.get()), Height(whole), strips, threads,
+      [&](const Strip& s) { return &s == &strips.front() ? std::move(first) : onStrip(s); },
       [](const Strip& s) { return std::pair{0, s.begin}; });
 }
 
