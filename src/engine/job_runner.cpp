@@ -385,8 +385,8 @@ class ParallelJob {
       lock.lock();
       slot.ready = true;
       waitingBytes_ += slot.encoded.Held();
-      // Only the file the committer waits for wakes it.
-      if (index == awaited_) committerWake_.notify_one();
+      // Only the run of files the committer waits for wakes it.
+      if (awaited_ != kNone && index >= awaited_ && RunReady(awaited_)) committerWake_.notify_one();
     }
     const std::lock_guard guard(mutex_);
     ++finished_;
@@ -548,7 +548,8 @@ class ParallelJob {
       if (afterStop == size_t{0}) break;
       if (!WaitFor(index, [&] { return next_ > index; })) break;
       events_.FileStarted(static_cast<int32_t>(index + 1), slots_[index].file.inputFile);
-      if (!WaitFor(index, [&] { return slots_[index].ready; })) break;
+      WaitFor(index, [&] { return RunReady(index); });
+      if (!Ready(index)) break;
       // The files after it that are ready go with it, the lock taken once.
       const size_t first = index, end = ReadyRunEnd(first);
       Committed done;
@@ -579,6 +580,25 @@ class ParallelJob {
     size_t stagedAhead = 0;
     int64_t duration = 0;
   };
+
+  // Whether the file is ready, and, while the files waiting are small, the
+  // files taken after it, up to eight a worker: the committer then takes
+  // them in one go instead of waking for each, which on few cores takes a
+  // worker's core every file. Big files are taken one by one as they come,
+  // so that the room they free lets the workers go on. Under the lock.
+  bool RunReady(size_t index) const {
+    if (!slots_[index].ready) return false;
+    const size_t run = waitingBytes_ < kWaitingBudget ? 8 * threads_ : 1;
+    const size_t end = std::min({slots_.size(), index + run, next_});
+    for (size_t i = index + 1; i < end; ++i) {
+      if (!slots_[i].ready) return false;
+    }
+    return true;
+  }
+  bool Ready(size_t index) {
+    const std::lock_guard guard(mutex_);
+    return slots_[index].ready;
+  }
 
   // The end of the run of ready files from `index` on, at most a batch.
   size_t ReadyRunEnd(size_t index) {

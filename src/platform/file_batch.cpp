@@ -27,6 +27,14 @@ constexpr size_t kFlushOneByOne = 64;
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
+// The disk starts writing the bytes of a large file now, while the next
+// files are converted; the flush before its name then waits for little. A
+// small file waits for the batch's flush: a call each would cost more.
+void StartWriting(int descriptor, uint64_t fileSize, uint64_t offset = 0, uint64_t length = 0) {
+  if (fileSize < kEarlyWriteBytes) return;
+  sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 // The umask, read while the program starts on one thread: umask() itself
 // changes it for a moment.
 const mode_t kUmask = [] {
@@ -198,7 +206,7 @@ bool FileBatch::Stage(const std::string& path, SpooledFile file) {
     if (!moved) return false;
     file.temporary_ = std::move(temporary);
   }
-  if (file.size_ >= kEarlyWriteBytes) sync_file_range(file.descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  StartWriting(file.descriptor_, file.size_);
   staged_.push_back({std::move(file.temporary_), path, file.descriptor_, file.size_});
   stagedBytes_ += file.size_;
   file.descriptor_ = -1;
@@ -216,9 +224,7 @@ bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
     close(descriptor);
     return false;
   }
-  // The disk starts writing a large file now, while the next files are
-  // converted; the commit then waits for little.
-  if (bytes.size() >= kEarlyWriteBytes) sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+  StartWriting(descriptor, bytes.size());
   staged_.push_back({std::move(temporary), path, descriptor, bytes.size()});
   stagedBytes_ += bytes.size();
   return true;
@@ -335,12 +341,8 @@ bool SpooledFile::Append(std::string_view bytes) {
 bool SpooledFile::Finish() {
   if (descriptor_ < 0) return false;
   if (!failed_ && !WriteAll(descriptor_, buffer_)) failed_ = true;
-  // The disk starts on what was written while the rest is made: the flush
-  // before its name then waits for little.
-  if (!failed_ && !buffer_.empty()) {
-    sync_file_range(descriptor_, static_cast<off_t>(size_ - buffer_.size()), static_cast<off_t>(buffer_.size()),
-                    SYNC_FILE_RANGE_WRITE);
-  }
+  // The disk starts on what was written while the rest is made.
+  if (!failed_ && !buffer_.empty()) StartWriting(descriptor_, size_, size_ - buffer_.size(), buffer_.size());
   buffer_.clear();
   return !failed_;
 }
