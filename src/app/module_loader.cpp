@@ -11,7 +11,7 @@ void RunWindowMode(WindowModeCall& call) {
   std::string failure;
   void* entry = LoadModuleEntry(kWindowModule, kWindowEntry, failure);
   if (!entry) {
-    std::fputs("quillmark: the window mode is not in this build; see quillmark --help\n", stderr);
+    std::fputs("quillmark: the window mode is not installed (the quillmark package holds it); see quillmark --help\n", stderr);
     return;
   }
   reinterpret_cast<WindowModeEntry>(entry)(call);

@@ -63,7 +63,7 @@ TEST(InstalledProgram, RunsFromItsPrefix) {
                            "share/man/man1/quillmark.1.gz", "share/applications/quillmark.desktop",
                            "share/icons/hicolor/64x64/apps/quillmark.png", "share/icons/hicolor/256x256/apps/quillmark.png",
                            "share/metainfo/example.quillworks.Quillmark.metainfo.xml",
-                           "share/doc/quillmark/examples/kubernetes-job.yaml",
+                           "share/doc/quillmark-cli/examples/kubernetes-job.yaml",
                            "share/bash-completion/completions/quillmark"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
   }
@@ -79,6 +79,26 @@ TEST(InstalledProgram, RunsFromItsPrefix) {
   const auto shot = RunProgram({"-t", home / "shots"}, home, program);
   EXPECT_EQ(shot.err, "");
   EXPECT_TRUE(std::filesystem::is_regular_file(home / "shots/quillmark1.jpg"));
+}
+
+// The console's package alone (what a container installs): the program,
+// its drawing module and its documents, no window module; it converts
+// with a frame and a watermark.
+TEST(InstalledProgram, TheConsoleComponentConvertsAlone) {
+  const TempFolder home;
+  const std::string prefix = home / "prefix";
+  const std::string install = std::string(QUILLMARK_CMAKE) + " --install " + QUILLMARK_BUILD + " --prefix " + prefix +
+                              " --component cli > /dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(prefix + "/lib/quillmark/libquillmark-ui.so"));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "/share/applications"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/quillmark.1.gz"));
+  std::filesystem::copy(std::string(QUILLMARK_SAMPLES), home / "in");
+  std::filesystem::create_directories(home / "out");
+  const auto converted = RunProgram({"-q", "-i", home / "in", "-o", home / "out", "--fr-solid-left=4", "--wm-text=Q"},
+                                    home, prefix + "/bin/quillmark");
+  EXPECT_EQ(converted.err, "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(home / "out/palette-8bit.jpg"));
 }
 
 // On a small screen the sample window is photographed where it fits, so
