@@ -21,6 +21,13 @@ else
   echo "skipped: it starts Slurm's daemons, which needs root"
 fi
 
+echo "== The container image and the Job's pods on a real engine"
+if [[ $(id -u) -eq 0 ]]; then
+  examples/test-container.sh build
+else
+  echo "skipped: it runs podman as root"
+fi
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=address >/dev/null
 cmake --build build-asan -j"$jobs" >/dev/null
