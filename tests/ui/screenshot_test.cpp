@@ -50,14 +50,20 @@ TEST(ScreenshotCommand, AMissingFolderWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(home / "missing"));
 }
 
+// The build installed under the prefix, all of it or one component; true
+// when the installation ran.
+bool Install(const std::string& prefix, const std::string& component = {}) {
+  const std::string install = std::string(QUILLMARK_CMAKE) + " --install " + QUILLMARK_BUILD + " --prefix " + prefix +
+                              (component.empty() ? "" : " --component " + component) + " > /dev/null";
+  return std::system(install.c_str()) == 0;
+}
+
 // Installed under a prefix, the program finds its modules, its theme and
 // its manual there, and the desktop finds its entry, icon and man page.
 TEST(InstalledProgram, RunsFromItsPrefix) {
   const TempFolder home;
   const std::string prefix = home / "prefix";
-  const std::string install = std::string(QUILLMARK_CMAKE) + " --install " + QUILLMARK_BUILD + " --prefix " + prefix +
-                              " > /dev/null";
-  ASSERT_EQ(std::system(install.c_str()), 0);
+  ASSERT_TRUE(Install(prefix));
   for (const char* file : {"lib/quillmark/libquillmark-ui.so", "lib/quillmark/libquillmark-drawing.so",
                            "share/quillmark/gfx/handdrawn.zip", "share/doc/quillmark/quillmark.html",
                            "share/man/man1/quillmark.1.gz", "share/applications/quillmark.desktop",
@@ -87,9 +93,7 @@ TEST(InstalledProgram, RunsFromItsPrefix) {
 TEST(InstalledProgram, TheConsoleComponentConvertsAlone) {
   const TempFolder home;
   const std::string prefix = home / "prefix";
-  const std::string install = std::string(QUILLMARK_CMAKE) + " --install " + QUILLMARK_BUILD + " --prefix " + prefix +
-                              " --component cli > /dev/null";
-  ASSERT_EQ(std::system(install.c_str()), 0);
+  ASSERT_TRUE(Install(prefix, "cli"));
   EXPECT_FALSE(std::filesystem::exists(prefix + "/lib/quillmark/libquillmark-ui.so"));
   EXPECT_FALSE(std::filesystem::exists(prefix + "/share/applications"));
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/quillmark.1.gz"));
