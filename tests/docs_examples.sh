@@ -29,7 +29,9 @@ count=0
 cd "$home"
 while IFS= read -r command; do
   [[ -z $command ]] && continue
-  output=$("$program" ${command#quillmark } 2>&1) || { echo "failed: $command"; exit 1; }
+  # A watch runs until stopped: it is given a few seconds and a SIGTERM.
+  [[ $command == *--watch* ]] && run=(timeout --preserve-status -s TERM 3 "$program") || run=("$program")
+  output=$("${run[@]}" ${command#quillmark } 2>&1) || { echo "failed: $command"; exit 1; }
   if grep -q 'Error' <<< "$output"; then
     echo "error from: $command"
     echo "$output"

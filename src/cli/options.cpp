@@ -68,6 +68,18 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
       flags.shard = *shard;
       break;
     }
+    case JobTarget::Watch:
+      flags.watch = true;
+      break;
+    case JobTarget::WatchInterval: {
+      int seconds = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > kMaxWatchInterval) {
+        return {std::string(kInvalidWatchInterval)};
+      }
+      flags.watchInterval = seconds;
+      break;
+    }
     case JobTarget::None:
       break;
   }
@@ -143,18 +155,21 @@ std::string HashText(std::string_view text) {
 }  // namespace
 
 std::string InstanceLockName(const Parameters& parameters) {
-  std::string name = ProductTitle();
+  std::string part;
+  bool watch = false;
   for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
-    if (OptionName(parameters, i) != "--SHARD") continue;
+    const std::string name = OptionName(parameters, i);
+    watch = watch || name == "--WATCH";
+    if (name != "--SHARD") continue;
     if (const std::optional<Shard> shard = ReadShard(OptionValue(parameters, i))) {
-      // Two spellings of one folder name one job.
-      const std::string job = CanonicalPath(JobPathOption(parameters, "-I", "--INPUT")) + '\0' +
-                              CanonicalPath(JobPathOption(parameters, "-O", "--OUTPUT"));
-      return name + " shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count) +
-             " job " + HashText(job);
+      part = " shard " + std::to_string(shard->index) + " of " + std::to_string(shard->count);
     }
   }
-  return name;
+  if (part.empty() && !watch) return ProductTitle();
+  // Two spellings of one folder name one job.
+  const std::string job = CanonicalPath(JobPathOption(parameters, "-I", "--INPUT")) + '\0' +
+                          CanonicalPath(JobPathOption(parameters, "-O", "--OUTPUT"));
+  return ProductTitle() + (watch ? " watch" : "") + part + " job " + HashText(job);
 }
 
 bool AsksForExitCode(const Parameters& parameters) {

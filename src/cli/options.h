@@ -41,6 +41,8 @@ struct RunFlags {
   Shard shard;         // --shard: the part of the job this run converts
   bool dryRun = false;  // --dry-run: name every file, write nothing
   bool exitCode = false;  // --exit-code: the exit status tells how the run ended
+  bool watch = false;     // --watch: convert what arrives in the input folder until stopped
+  int watchInterval = 0;  // --watch-interval: seconds between looks; 0 to hear of changes
 };
 
 // What parsing has given so far; the error is empty while it succeeds.
@@ -52,6 +54,8 @@ struct ParseResult {
 inline constexpr std::string_view kIncorrectParameters = "Incorrect number of parameters";
 inline constexpr std::string_view kInvalidProfile = "Invalid profile file";
 inline constexpr std::string_view kInvalidShard = "Invalid shard value";
+inline constexpr std::string_view kInvalidWatchInterval = "Invalid watch-interval value";
+inline constexpr int kMaxWatchInterval = 86'400;
 
 // "K/N": shard K (from 0) of N; nothing unless 0 <= K < N.
 std::optional<Shard> ReadShard(std::string_view text);
@@ -59,7 +63,8 @@ std::optional<Shard> ReadShard(std::string_view text);
 // The name of the single-instance lock the parameters ask for: the
 // program's, or for a sharded run one of its own for each shard of each job
 // (its input and output folders), so that the shards of one job, and the
-// shards of different jobs, run side by side on one machine.
+// shards of different jobs, run side by side on one machine. A watch has
+// one of its own for each job (and shard), beside runs and the window.
 std::string InstanceLockName(const Parameters& parameters);
 
 // Whether --exit-code stands anywhere among the parameters: it applies to

@@ -89,6 +89,12 @@ bool RunReport::Open() {
   return file_->Open(path_);
 }
 
+bool RunReport::OpenAppended() {
+  if (!ToFile()) return true;
+  appended_.emplace();
+  return appended_->Open(path_);
+}
+
 void RunReport::FileDone(const FileOutcome& outcome) {
   ForwardingEvents::FileDone(outcome);
   const FileValues& file = outcome.file;
@@ -105,7 +111,9 @@ void RunReport::FileDone(const FileOutcome& outcome) {
                            ",\"bytes_out\":" + std::to_string(written ? FileBytes(file.outputPath) : 0) +
                            ",\"colour_profile\":" + (outcome.written && file.colourProfileCarried ? "true" : "false") +
                            "}\n";
-  if (file_) {
+  if (appended_) {
+    appended_->Append(line);
+  } else if (file_) {
     file_->Append(line);
   } else {
     std::fputs(line.c_str(), stderr);

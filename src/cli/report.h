@@ -23,6 +23,9 @@ class RunReport : public ForwardingEvents {
   // Creates the temporary file; false when the report's folder does not
   // exist or cannot be written, or the file there cannot be replaced.
   bool Open();
+  // Opens the report itself to add each line at its end as its file is
+  // done, for a run that never ends by itself; false when it cannot be.
+  bool OpenAppended();
 
   void FileDone(const FileOutcome& outcome) override;
 
@@ -37,6 +40,7 @@ class RunReport : public ForwardingEvents {
   std::string path_;
   const bool dryRun_;
   std::optional<StreamedFile> file_;
+  std::optional<AppendedFile> appended_;
 };
 
 // Why the report cannot go to `path`, found before the job reads a file:

@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "cli/report.h"
 #include "cli/terminal_progress.h"
+#include "cli/watch.h"
 #include "engine/input_files.h"
 #include "engine/job_events.h"
 #include "engine/job_runner.h"
@@ -15,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/drawing.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/signals.h"
 #include "platform/worker_thread.h"
 
@@ -263,11 +266,46 @@ class CommandLineRun {
   std::optional<RunReport> report_;
 };
 
+// Whether the outputs would land in the watched tree as pictures it takes.
+bool OutputsWouldArrive(const PreparedJob& prepared, const InputList& inputs) {
+  const std::string output = CanonicalPath(prepared.setup.outputFolder) + "/";
+  const std::string input = CanonicalPath(prepared.input.path) + "/";
+  return output.starts_with(input) &&
+         std::ranges::find(inputs.acceptedExtensions, ToLower(prepared.setup.conversion)) !=
+             inputs.acceptedExtensions.end();
+}
+
+// Prepares a watch as a run that skips existing outputs, and watches.
+RunOutcome StartWatch(const Settings& settings, JobState& job, const FormatRegistry& registry, const Edition& edition,
+                      const JobRequest& request, const RunFlags& flags) {
+  if (flags.dryRun) {
+    PrintLine("Error: --watch and --dry-run cannot be used together");
+    return RunOutcome::NotStarted;
+  }
+  JobRequest watched = request;
+  watched.skipExisting = true;
+  const PreparedJob prepared =
+      PrepareJob(settings, registry, edition, watched, [](const std::string& line) { PrintLine(line); });
+  if (prepared.failed == JobCheck::SkipExisting) {
+    PrintLine("Error: --watch needs outputs that come out the same in every run, but " + prepared.subject);
+  } else if (!prepared.Ready()) {
+    PrintLine(ErrorLine(prepared));
+  } else if (prepared.input.kind != InputKind::Folder) {
+    PrintLine("Error: --watch needs an input folder");
+  } else if (OutputsWouldArrive(prepared, job.inputs)) {
+    PrintLine("Error: --watch cannot write outputs of a format it converts into the folder it watches");
+  } else {
+    return RunWatchJob(settings, job, registry, prepared, flags);
+  }
+  return RunOutcome::NotStarted;
+}
+
 }  // namespace
 
 RunOutcome RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                              const Edition& edition, const TextCatalogue& catalogue,
                              const JobRequest& request, const RunFlags& flags) {
+  if (flags.watch) return StartWatch(settings, job, registry, edition, request, flags);
   CommandLineRun run(settings, job, registry, edition, catalogue, request, flags);
   RunOutcome outcome;
   {

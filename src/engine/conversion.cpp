@@ -156,11 +156,21 @@ std::optional<std::string> NameOutput(const ConversionContext& context, const In
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the job leaves the file alone for the output found under its name.
+bool KeepsOutput(const Settings& settings, const JobSetup& setup, const FileValues& file, const std::string& path) {
+  if (!setup.skipExisting || !IsFile(path)) return false;
+  return !setup.remakeOutdated || OutputIsCurrent(settings, file.inputFile, path);
+}
+
+}  // namespace
+
 bool OutputExistsBeforeConversion(const Settings& settings, const JobSetup& setup, FileValues& file) {
   if (!setup.skipExisting || NameNeedsPicture(settings)) return false;
   // The names of a job that skips hold no mask numbers.
   const std::optional<std::string> path = BuildOutputPath(settings, setup, file, MaskNumbers());
-  if (!path || !IsFile(*path)) return false;
+  if (!path || !KeepsOutput(settings, setup, file, *path)) return false;
   file.outputPath = *path;
   return true;
 }
@@ -171,10 +181,10 @@ StageResult StageConverted(const ConversionContext& context, const InputList& in
   if (!path) return StageResult::Failed;
   file.outputPath = *path;
   const JobSetup& setup = context.setup;
-  if (setup.skipExisting && IsFile(file.outputPath)) return StageResult::Skipped;
+  if (KeepsOutput(context.settings, setup, file, file.outputPath)) return StageResult::Skipped;
   // Only a file is an existing output: a folder or a link to nothing under
   // the name would otherwise count as one, and the output stay missing.
-  if (setup.skipExisting && NameTaken(file.outputPath)) {
+  if (setup.skipExisting && NameTaken(file.outputPath) && !IsFile(file.outputPath)) {
     error = "its output's name is taken by a folder, a link to nothing or another kind of file";
     return StageResult::Failed;
   }

@@ -209,6 +209,12 @@ void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProg
   EndListWork(progress, import.ScanFolder(folder, true));
 }
 
+void ScanBelowBaseWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
+                         JobEvents& events, size_t maxEntries) {
+  Import import(list, progress, events, maxEntries);
+  EndListWork(progress, import.ScanFolder(folder, true));
+}
+
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
                       JobEvents& events, size_t maxEntries) {
   const std::optional<std::string> bytes = ReadWholeFile(listFile, kMaxListBytes);

@@ -43,6 +43,10 @@ void ScanFolderWorker(InputList& list, const std::string& folder, ConversionProg
                       JobEvents& events, size_t maxEntries = kMaxImportEntries);
 void ImportListWorker(InputList& list, const std::string& listFile, ConversionProgress& progress,
                       JobEvents& events, size_t maxEntries = kMaxImportEntries);
+// The folder import of a folder below the list's import base, which stays:
+// its files keep their sub-folders below the base.
+void ScanBelowBaseWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
+                         JobEvents& events, size_t maxEntries = kMaxImportEntries);
 
 // One of N parts of a job that several runs share: every file falls in
 // exactly one, by its path below the folder it was imported from.

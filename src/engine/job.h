@@ -59,6 +59,9 @@ struct JobSetup {
   // A file whose output exists already is left alone and counted as
   // skipped, so that a stopped job can be resumed.
   bool skipExisting = false;
+  // With skipExisting: an output that no longer stands for its input (the
+  // input changed after it was written) is made again.
+  bool remakeOutdated = false;
   // A file of the front end's own (the run report) that no output may take.
   std::string reservedFile;
 };

@@ -196,6 +196,17 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
   }
 }
 
+bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const std::string& outputFile) {
+  if (settings.fileTimestamp == TimestampKind::Custom) return true;
+  struct stat input {}, output {};
+  if (stat(inputFile.c_str(), &input) != 0 || stat(outputFile.c_str(), &output) != 0) return true;
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<__int128>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  const auto in = nanoseconds(input.st_mtim), out = nanoseconds(output.st_mtim);
+  return settings.fileTimestamp == TimestampKind::Original ? out == in : out >= in;
+}
+
 void ApplyOutputTimestamp(const Settings& settings, const std::string& inputFile,
                           const std::string& outputFile) {
   timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};

@@ -54,6 +54,12 @@ std::optional<std::string> BuildOutputPath(const Settings& settings, const JobSe
 // Creates the relative folder, part by part, below the output folder.
 void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& relativeFolder);
 
+// Whether the output made from the input still stands for it, by the time
+// `File Timestamp` gave the output: the input's own time, unchanged since;
+// the time of writing, not before the input's last change. An output of a
+// custom time always stands.
+bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const std::string& outputFile);
+
 // Sets the modification time of a written file by `File Timestamp`; the
 // access time is left alone.
 void ApplyOutputTimestamp(const Settings& settings, const std::string& inputFile,

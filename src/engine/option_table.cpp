@@ -98,6 +98,12 @@ const OptionEntry kOptions[] = {
     Run({}, "--skip-existing", V::Switch, JobTarget::SkipExisting,
         "Leaves alone every file whose output exists, so that a stopped or requeued job resumes; refused when "
         "names hold %n%, %rnd% or a date."),
+    Run({}, "--watch", V::Switch, JobTarget::Watch,
+        "Converts the input folder's pictures as --skip-existing would, then each picture that arrives in it "
+        "or its sub-folders, once whole, until stopped by a signal."),
+    Run({}, "--watch-interval", V::Integer, JobTarget::WatchInterval,
+        "With --watch: looks for new pictures every N seconds (1 to 86400) instead of hearing of them, for "
+        "folders on network shares."),
     // Load options
     Word("--dds-load-as", &S::ddsLoadAs),
     Word("--gif-frame-loading", &S::gifFrameLoading),

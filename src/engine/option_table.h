@@ -23,7 +23,8 @@ enum class ValueKind {
 
 // Options that act on the job or the run rather than on a setting.
 enum class JobTarget {
-  None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard, DryRun, ExitCode, SkipExisting
+  None, Input, Output, Conversion, Profile, Debug, Quiet, Pause, Report, Shard, DryRun, ExitCode, SkipExisting,
+  Watch, WatchInterval
 };
 
 // Where an option or command shows on the help sheet.

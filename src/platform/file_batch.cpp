@@ -365,4 +365,15 @@ bool StreamedFile::Commit() {
   return batch.Stage(path_, std::move(spool_)) && batch.Commit().front();
 }
 
+AppendedFile::~AppendedFile() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool AppendedFile::Open(const std::string& path) {
+  descriptor_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return descriptor_ >= 0;
+}
+
+bool AppendedFile::Append(std::string_view piece) { return descriptor_ >= 0 && WriteAll(descriptor_, piece); }
+
 }  // namespace quillmark

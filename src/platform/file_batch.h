@@ -110,6 +110,25 @@ class StreamedFile {
   SpooledFile spool_;
 };
 
+// A file that grows by whole pieces, each written at its end at once so
+// that a reader following it (tail -f) sees it as it comes; made when
+// missing, never through a link.
+class AppendedFile {
+ public:
+  AppendedFile() = default;
+  ~AppendedFile();
+  AppendedFile(const AppendedFile&) = delete;
+  AppendedFile& operator=(const AppendedFile&) = delete;
+
+  // False when the file cannot be opened for writing.
+  bool Open(const std::string& path);
+  // False when the piece could not be written whole.
+  bool Append(std::string_view piece);
+
+ private:
+  int descriptor_ = -1;
+};
+
 // Writes one file as a batch of its own.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 

@@ -120,15 +120,20 @@ class Blocks {
     return true;
   }
 
+  void ReleaseFree() {
+    const std::lock_guard guard(mutex_);
+    KeepWithinLimit(0);
+  }
+
  private:
   // Unmaps the largest free blocks until those kept fit the limit.
-  void KeepWithinLimit() {
+  void KeepWithinLimit(size_t limit = KeptBytes()) {
     const auto freeBytes = [this] {
       size_t total = 0;
       for (const Block& block : blocks_) total += block.inUse ? 0 : block.size;
       return total;
     };
-    while (freeBytes() > KeptBytes()) {
+    while (freeBytes() > limit) {
       auto largest = blocks_.end();
       for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
         if (!it->inUse && (largest == blocks_.end() || it->size > largest->size)) largest = it;
@@ -150,6 +155,13 @@ Blocks& TheBlocks() {
 }
 
 }  // namespace
+
+void ReturnFreeMemory() {
+  TheBlocks().ReleaseFree();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void* PictureMemory::Take(size_t bytes) {
   return bytes >= kSmallest ? TheBlocks().Take(bytes) : nullptr;

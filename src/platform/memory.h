@@ -12,6 +12,10 @@ namespace quillmark {
 // worker allocates and frees pictures of the same size, file after file.
 void KeepPictureMemoryForReuse();
 
+// Gives the system back the free memory kept for reuse, the heap's too: for
+// a program that may wait a long time between files.
+void ReturnFreeMemory();
+
 // Pixel memory for large pictures, in blocks of whole 2 MiB pages that the
 // system may back with huge pages: a picture of a few megabytes then costs
 // a handful of page faults instead of thousands. A returned block is kept

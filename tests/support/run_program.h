@@ -1,9 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "support/temp_folder.h"
 
@@ -32,5 +36,31 @@ enum class ErrorOutput { Pipe, Terminal };
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const TempFolder& home, const Environment& environment = {},
                          ErrorOutput errors = ErrorOutput::Pipe);
+
+// The program running while the test goes on, as RunProgram runs it, its
+// output gathered in files of `home`. Killed when it goes, if still running.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& arguments, const TempFolder& home,
+                 const Environment& environment = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  void Signal(int signal);
+  // The standard output so far.
+  std::string Output() const;
+  // Waits for the program to end.
+  ProgramResult Wait();
+
+ private:
+  pid_t pid_ = -1;
+  std::string outPath_;
+  std::string errPath_;
+};
+
+// Whether the condition comes true within `patience`, asked every few
+// milliseconds.
+bool Eventually(const std::function<bool()>& condition, std::chrono::seconds patience = std::chrono::seconds(60));
 
 }  // namespace quillmark::test

@@ -1,0 +1,440 @@
+#include "cli/watch.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "cli/report.h"
+#include "engine/arrivals.h"
+#include "engine/input_files.h"
+#include "engine/job_runner.h"
+#include "platform/console.h"
+#include "platform/folder_watch.h"
+#include "platform/memory.h"
+#include "platform/path_text.h"
+#include "platform/paths.h"
+#include "platform/signals.h"
+#include "platform/worker_thread.h"
+
+namespace quillmark {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A file still open for writing is taken as whole once it has not changed
+// for this long.
+constexpr auto kSettle = std::chrono::seconds(5);
+// Whole files wait this long for others to join them, so that a burst is
+// converted in large batches on every core.
+constexpr auto kGather = std::chrono::milliseconds(20);
+// The longest a whole file waits for others while they keep coming.
+constexpr auto kLongestGather = std::chrono::seconds(1);
+constexpr size_t kBatchFiles = 4096;
+// Seconds between looks when the file system's changes cannot be heard.
+constexpr int kFallbackInterval = 5;
+// Failed files remembered so that a look does not try them again until
+// they change; beyond this many the oldest are tried again.
+constexpr size_t kRememberedFailures = 65'536;
+
+int64_t ModifiedNanoseconds(const struct stat& info) {
+  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// The files that failed, each as it was then: a look leaves one alone
+// until it changes.
+class Failures {
+ public:
+  void Add(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return;
+    if (stamps_.size() >= kRememberedFailures) stamps_.erase(stamps_.begin());
+    stamps_[path] = Stamp{info.st_ino, info.st_size, ModifiedNanoseconds(info)};
+  }
+  void Remove(const std::string& path) { stamps_.erase(path); }
+  bool Unchanged(const std::string& path) const {
+    const auto found = stamps_.find(path);
+    if (found == stamps_.end()) return false;
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 &&
+           found->second == Stamp{info.st_ino, info.st_size, ModifiedNanoseconds(info)};
+  }
+
+ private:
+  struct Stamp {
+    ino_t inode;
+    off_t size;
+    int64_t modified;
+    bool operator==(const Stamp&) const = default;
+  };
+  std::unordered_map<std::string, Stamp> stamps_;
+};
+
+// A line for each file converted or failed; failures also when quiet.
+class WatchLines : public JobEvents {
+ public:
+  WatchLines(bool quiet, Failures& failures) : quiet_(quiet), failures_(failures) {}
+
+  void FileDone(const FileOutcome& outcome) override {
+    const FileValues& file = outcome.file;
+    if (outcome.skipped) {
+      ++skipped;
+    } else if (outcome.written) {
+      ++converted;
+      failures_.Remove(file.inputFile);
+      if (!quiet_) PrintLine("Converted: " + file.inputFile + " -> " + file.outputPath);
+    } else {
+      ++failed;
+      failures_.Add(file.inputFile);
+      PrintLine("Failed: " + file.inputFile + " (" + outcome.reason + ")");
+    }
+  }
+
+  int converted = 0;
+  int skipped = 0;
+  int failed = 0;
+
+ private:
+  const bool quiet_;
+  Failures& failures_;
+};
+
+// Whether a path leads outside a folder: to a file elsewhere through a
+// link of its own or of a folder on its way. The folders' answers are
+// kept, as a folder's files come one after the other.
+class Outside {
+ public:
+  explicit Outside(std::string folder) : folder_(CanonicalPath(folder) + "/") {}
+
+  bool Leads(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return !Inside(CanonicalPath(path));
+    const std::string folder(FolderPart(path));
+    if (folder != lastFolder_) {
+      lastFolder_ = folder;
+      lastOutside_ = !Inside(CanonicalPath(folder) + "/");
+    }
+    return lastOutside_;
+  }
+
+ private:
+  bool Inside(const std::string& canonical) const { return canonical.starts_with(folder_); }
+
+  const std::string folder_;
+  std::string lastFolder_ = "\n";
+  bool lastOutside_ = false;
+};
+
+class WatchRun {
+ public:
+  WatchRun(const Settings& settings, JobState& job, const FormatRegistry& registry, const PreparedJob& prepared,
+           const RunFlags& flags)
+      : settings_(settings), job_(job), registry_(registry), setup_(prepared.setup),
+        folder_(prepared.input.path), flags_(flags), lines_(flags.quiet, failures_), outside_(folder_) {
+    if (!flags.report.empty()) report_.emplace(lines_, flags.report);
+  }
+
+  RunOutcome Run() {
+    if (report_ && !OpenReport()) return RunOutcome::NotStarted;
+    int interval = flags_.watchInterval;
+    if (interval == 0) {
+      const std::string unheard = UnheardFileSystem(folder_);
+      if (!unheard.empty()) {
+        Say("The input folder is on a " + unheard + " file system, whose changes from other machines are not "
+            "heard: it is looked at every " + std::to_string(kFallbackInterval) + " seconds instead.");
+        interval = kFallbackInterval;
+      }
+    }
+    if (interval == 0 && !ListenFromStart(interval)) return RunOutcome::NotStarted;
+    if (interval > 0) {
+      Say("Watching " + folder_ + ", looking every " + std::to_string(interval) + " seconds.");
+      LookEvery(interval);
+    }
+    Say("Watch ended: " + std::to_string(lines_.converted) + " converted, " + std::to_string(lines_.failed) +
+        " failed.");
+    return lines_.failed > 0 || cutShort_ || watchFailed_ ? RunOutcome::Incomplete : RunOutcome::Done;
+  }
+
+  void Stop() {
+    {
+      const std::lock_guard guard(mutex_);
+      stopped_ = true;
+    }
+    progress_.Stop();
+    changed_.notify_all();
+    watch_.Wake();
+  }
+
+ private:
+  bool OpenReport() {
+    std::string problem = ReportTargetProblem(report_->Path(), folder_, setup_);
+    if (problem.empty() && !report_->OpenAppended()) problem = "its folder does not exist or cannot be written";
+    if (problem.empty()) {
+      setup_.reservedFile = ResolvedReportPath(report_->Path());
+      return true;
+    }
+    PrintLine("Error: Invalid report file (" + problem + "): " + report_->Path());
+    return false;
+  }
+
+  // Starts hearing of changes, or says why it cannot: false for the
+  // system's limit of watches, a look every few seconds otherwise.
+  bool ListenFromStart(int& interval) {
+    if (watch_.Error().empty()) watch_.WatchTree(folder_, ExcludedFolder());
+    if (watch_.LimitReached()) {
+      PrintLine("Error: the input folder cannot be watched: " + watch_.Error() +
+                "; raise it, or look for new pictures with --watch-interval");
+      return false;
+    }
+    if (!watch_.Error().empty()) {
+      Say("The input folder's changes cannot be heard (" + watch_.Error() + "): it is looked at every " +
+          std::to_string(kFallbackInterval) + " seconds instead.");
+      interval = kFallbackInterval;
+      return true;
+    }
+    Say("Watching " + folder_ + " for new pictures.");
+    std::thread listener([this] { Listen(); });
+    Look(false);
+    ReportSkipped();
+    ConvertArrivals();
+    listener.join();
+    return true;
+  }
+
+  // The outputs' folder inside the input folder is no place pictures
+  // arrive in.
+  std::string ExcludedFolder() const {
+    const std::string output = CanonicalPath(setup_.outputFolder) + "/";
+    const std::string input = CanonicalPath(folder_) + "/";
+    return output != input && output.starts_with(input) ? folder_ + output.substr(input.size()) : std::string();
+  }
+
+  // The thread that hears of the changes and keeps the arrivals.
+  void Listen() {
+    while (!Stopped()) {
+      const std::vector<FolderEvent> events = watch_.Wait(1000);
+      const std::string error = watch_.Error();
+      const std::lock_guard guard(mutex_);
+      const Clock::time_point now = Clock::now();
+      for (const FolderEvent& event : events) Hear(event, now);
+      if (!error.empty()) watchError_ = error;
+      changed_.notify_all();
+    }
+  }
+
+  void Hear(const FolderEvent& event, Clock::time_point now) {
+    switch (event.change) {
+      case FolderChange::Written:
+        arrivals_.Written(event.path);
+        lastWhole_ = now;
+        break;
+      case FolderChange::Changing:
+        arrivals_.Changing(event.path, now);
+        break;
+      case FolderChange::FolderArrived:
+        arrivals_.FolderArrived(event.path);
+        break;
+      case FolderChange::Lost:
+        lost_ = true;
+        break;
+    }
+  }
+
+  // Converts what arrives, batch after batch, until the watch is stopped.
+  void ConvertArrivals() {
+    while (true) {
+      std::vector<std::string> files, folders;
+      bool lost = false;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kGather, [this] { return stopped_ || arrivals_.WholeCount() >= kBatchFiles; });
+        if (stopped_) return;
+        if (!watchError_.empty()) {
+          PrintLine("Error: the watch cannot go on: " + watchError_);
+          watchFailed_ = true;
+          stopped_ = true;
+          return;
+        }
+        lost = std::exchange(lost_, false);
+        folders = arrivals_.TakeFolders();
+        files = TakeBatch(Clock::now());
+      }
+      if (lost) Look(false);
+      for (const std::string& folder : folders) LookIn(folder);
+      if (!files.empty()) ConvertArrived(files);
+      if (!files.empty() && Idle()) ReturnFreeMemory();
+    }
+  }
+
+  // Whether no file waits to be converted.
+  bool Idle() {
+    const std::lock_guard guard(mutex_);
+    return arrivals_.WholeCount() == 0;
+  }
+
+  // The whole files once no other has come for a moment, the batch is
+  // full, or the first has waited long enough.
+  std::vector<std::string> TakeBatch(Clock::time_point now) {
+    arrivals_.Settle(now);
+    if (arrivals_.WholeCount() == 0) {
+      gatherStart_.reset();
+      return {};
+    }
+    if (!gatherStart_) gatherStart_ = now;
+    const bool ready = now - lastWhole_ >= kGather || now - *gatherStart_ >= kLongestGather ||
+                       arrivals_.WholeCount() >= kBatchFiles;
+    if (!ready) return {};
+    gatherStart_.reset();
+    return arrivals_.TakeWhole(kBatchFiles);
+  }
+
+  // Looks every `interval` seconds for pictures whose outputs are missing
+  // or outdated, leaving those changed since the last look for the next.
+  void LookEvery(int interval) {
+    const auto period = std::chrono::seconds(interval);
+    for (bool first = true; !Stopped(); first = false) {
+      Look(!first, period);
+      if (first) ReportSkipped();
+      ReturnFreeMemory();
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, period, [this] { return stopped_; });
+    }
+  }
+
+  // Converts the pictures of the whole tree whose outputs are missing or
+  // outdated, as a run with --skip-existing would. Files changed within
+  // `settle` wait: for the next look, or (when changes are heard) until
+  // they are whole.
+  void Look(bool settling, Clock::duration settle = kSettle) {
+    InputList list = EmptyList();
+    RunWorker([&] { ScanFolderWorker(list, folder_, progress_, silent_); });
+    ConvertFound(list, settling, settle);
+  }
+
+  void LookIn(const std::string& folder) {
+    InputList list = EmptyList();
+    RunWorker([&] { ScanBelowBaseWorker(list, folder, progress_, silent_); });
+    ConvertFound(list, false, kSettle);
+  }
+
+  void ConvertFound(InputList& list, bool settling, Clock::duration settle) {
+    KeepShard(list, flags_.shard);
+    const int64_t recent = SystemNanoseconds() - std::chrono::nanoseconds(settle).count();
+    list.files.EraseIf([&](const std::string& path, const std::string&) {
+      if (outside_.Leads(path) || failures_.Unchanged(path)) return true;
+      struct stat info {};
+      if (stat(path.c_str(), &info) != 0 || ModifiedNanoseconds(info) < recent) return false;
+      if (!settling) HoldChanging(path);
+      return true;
+    });
+    Convert(list, false);
+  }
+
+  // A file found while it may still be written waits until it is whole.
+  void HoldChanging(const std::string& path) {
+    const std::lock_guard guard(mutex_);
+    arrivals_.Changing(path, Clock::now());
+  }
+
+  void ConvertArrived(const std::vector<std::string>& files) {
+    InputList list = EmptyList();
+    for (const std::string& path : files) {
+      if (outside_.Leads(path)) {
+        if (IsNonEmptyFile(path)) PrintLine("Left alone: " + path + " (it leads outside the watched folder)");
+        continue;
+      }
+      AddInputFile(list, path, silent_);
+    }
+    KeepShard(list, flags_.shard);
+    Convert(list, true);
+  }
+
+  // Converts the files; those that arrived replace their outputs, those
+  // found keep the outputs that still stand for them.
+  void Convert(const InputList& list, bool arrived) {
+    if (list.files.Size() == 0) return;
+    JobSetup setup = setup_;
+    setup.skipExisting = !arrived;
+    setup.remakeOutdated = !arrived;
+    JobEvents& events = report_ ? static_cast<JobEvents&>(*report_) : lines_;
+    RunWorker([&] { RunConversionJob(settings_, setup, list, registry_, job_.masks, progress_, events); });
+    if (progress_.converted + progress_.skipped < static_cast<int32_t>(list.files.Size()) && Stopped()) {
+      cutShort_ = true;
+    }
+  }
+
+  InputList EmptyList() const {
+    InputList list;
+    list.acceptedExtensions = job_.inputs.acceptedExtensions;
+    list.importBase = folder_;
+    return list;
+  }
+
+  template <typename Body>
+  void RunWorker(Body body) {
+    progress_.Reset();
+    if (Stopped()) progress_.Stop();
+    const WorkerThread worker(body);
+  }
+
+  void ReportSkipped() {
+    if (lines_.skipped > 0 && !flags_.quiet) {
+      PrintLine("Files skipped, their output existing: " + std::to_string(lines_.skipped));
+    }
+  }
+
+  void Say(const std::string& line) const {
+    if (!flags_.quiet) PrintLine(line);
+  }
+
+  bool Stopped() {
+    const std::lock_guard guard(mutex_);
+    return stopped_;
+  }
+
+  static int64_t SystemNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
+  const Settings& settings_;
+  JobState& job_;
+  const FormatRegistry& registry_;
+  JobSetup setup_;
+  const std::string folder_;
+  const RunFlags& flags_;
+  Failures failures_;
+  WatchLines lines_;
+  JobEvents silent_;
+  Outside outside_;
+  std::optional<RunReport> report_;
+  ConversionProgress progress_;
+  FolderWatch watch_;
+
+  std::mutex mutex_;  // guards what follows, shared with the listening thread
+  std::condition_variable changed_;
+  Arrivals arrivals_{kSettle};
+  Clock::time_point lastWhole_ = Clock::now();
+  std::optional<Clock::time_point> gatherStart_;
+  std::string watchError_;
+  bool stopped_ = false;
+  bool lost_ = false;
+  bool watchFailed_ = false;  // read by the main thread once the listener has ended
+  bool cutShort_ = false;
+};
+
+}  // namespace
+
+RunOutcome RunWatchJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
+                       const PreparedJob& prepared, const RunFlags& flags) {
+  WatchRun run(settings, job, registry, prepared, flags);
+  const StopRequests requests([&run] { run.Stop(); });
+  return run.Run();
+}
+
+}  // namespace quillmark

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cli/options.h"
+#include "cli/run.h"
+#include "engine/edition.h"
+#include "engine/format_registry.h"
+#include "engine/job.h"
+#include "engine/job_preparation.h"
+#include "engine/settings.h"
+
+namespace quillmark {
+
+// The watch of --watch: converts the input folder's pictures whose outputs
+// are missing or outdated, then each picture that arrives in the folder
+// tree once it is whole, until a stop request; a line for each file
+// converted or failed, errors even when quiet. Done when no file failed.
+// `prepared` is the job prepared with skipExisting, its input a folder.
+RunOutcome RunWatchJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
+                       const PreparedJob& prepared, const RunFlags& flags);
+
+}  // namespace quillmark

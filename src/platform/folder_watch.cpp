@@ -1,0 +1,188 @@
+#include "platform/folder_watch.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace quillmark {
+namespace {
+
+// File systems whose files other machines (or a user-space server) change
+// unheard by this kernel's inotify.
+struct UnheardKind {
+  long magic;
+  const char* name;
+};
+
+constexpr UnheardKind kUnheardKinds[] = {
+    {0x6969, "NFS"},          {0x517B, "SMB"},       {static_cast<long>(0xFF534D42), "CIFS"},
+    {static_cast<long>(0xFE534D42), "SMB2"}, {0x65735546, "FUSE"}, {0x00C36400, "Ceph"},
+    {0x01021997, "9P"},       {0x5346414F, "AFS"},   {0x0BD00BD0, "Lustre"},
+    {0x01161970, "GFS2"},     {0x7461636F, "OCFS2"}, {0x73757245, "Coda"},
+};
+
+constexpr uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MODIFY | IN_CREATE | IN_MOVED_FROM |
+                                   IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+
+std::string WatchLimit() {
+  std::ifstream file("/proc/sys/fs/inotify/max_user_watches");
+  std::string limit;
+  file >> limit;
+  return limit.empty() ? std::string("?") : limit;
+}
+
+// A name made whole, as a file closed after writing is: a link, or a
+// further name of a file that has one.
+bool MadeWhole(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && (S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1));
+}
+
+bool IsRealFolder(const std::string& folder, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat info {};
+  return lstat((folder + entry.d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string UnheardFileSystem(const std::string& folder) {
+  struct statfs info {};
+  if (statfs(folder.c_str(), &info) != 0) return {};
+  for (const UnheardKind& kind : kUnheardKinds) {
+    if (static_cast<long>(info.f_type) == kind.magic) return kind.name;
+  }
+  return {};
+}
+
+FolderWatch::FolderWatch() {
+  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (inotify_ < 0) error_ = std::string("inotify cannot be used: ") + std::strerror(errno);
+}
+
+FolderWatch::~FolderWatch() {
+  if (inotify_ >= 0) close(inotify_);
+  if (wake_ >= 0) close(wake_);
+}
+
+bool FolderWatch::WatchTree(const std::string& folder, const std::string& excluded) {
+  excluded_ = excluded;
+  // Without a watch on the tree's own folder nothing of it is heard.
+  if (!WatchFolder(folder)) {
+    if (error_.empty()) error_ = "inotify cannot watch " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  AddTree(folder);
+  return error_.empty();
+}
+
+void FolderWatch::AddTree(const std::string& folder) {
+  std::vector<std::string> waiting{folder};
+  while (!waiting.empty() && error_.empty()) {
+    const std::string next = std::move(waiting.back());
+    waiting.pop_back();
+    if (!excluded_.empty() && next.starts_with(excluded_)) continue;
+    if (!WatchFolder(next)) continue;
+    DIR* directory = opendir(next.c_str());
+    if (!directory) continue;
+    while (const dirent* entry = readdir(directory)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != ".." && IsRealFolder(next, *entry)) waiting.push_back(next + entry->d_name + "/");
+    }
+    closedir(directory);
+  }
+}
+
+bool FolderWatch::WatchFolder(const std::string& folder) {
+  if (inotify_ < 0) return false;
+  const int watch = inotify_add_watch(inotify_, folder.c_str(), kFolderEvents);
+  if (watch >= 0) {
+    // A folder renamed inside the tree keeps its watch, under its new name.
+    folders_[watch] = folder;
+    return true;
+  }
+  if (errno == ENOSPC) {
+    limitReached_ = true;
+    error_ = "the system's limit of inotify watches is reached (fs.inotify.max_user_watches = " + WatchLimit() + ")";
+  }
+  // A folder that went away or may not be read is not watched.
+  return false;
+}
+
+void FolderWatch::Forget(const std::string& folder) {
+  for (auto it = folders_.begin(); it != folders_.end();) {
+    if (it->second.starts_with(folder)) {
+      inotify_rm_watch(inotify_, it->first);
+      it = folders_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void FolderWatch::Take(const inotify_event& event, std::vector<FolderEvent>& events) {
+  if (event.mask & IN_Q_OVERFLOW) {
+    events.push_back({FolderChange::Lost, {}});
+    return;
+  }
+  if (event.mask & IN_IGNORED) {
+    folders_.erase(event.wd);
+    return;
+  }
+  const auto folder = folders_.find(event.wd);
+  if (folder == folders_.end() || event.len == 0) return;
+  const std::string path = folder->second + event.name;
+  if (event.mask & IN_ISDIR) {
+    if (event.mask & IN_MOVED_FROM) Forget(path + "/");
+    if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+      AddTree(path + "/");
+      events.push_back({FolderChange::FolderArrived, path + "/"});
+    }
+    return;
+  }
+  if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) {
+    events.push_back({FolderChange::Written, path});
+  } else if (event.mask & IN_MODIFY) {
+    events.push_back({FolderChange::Changing, path});
+  } else if ((event.mask & IN_CREATE) && MadeWhole(path)) {
+    events.push_back({FolderChange::Written, path});
+  }
+}
+
+std::vector<FolderEvent> FolderWatch::Wait(int milliseconds) {
+  std::vector<FolderEvent> events;
+  std::array<pollfd, 2> waited{{{inotify_, POLLIN, 0}, {wake_, POLLIN, 0}}};
+  if (poll(waited.data(), waited.size(), milliseconds) <= 0) return events;
+  if (waited[1].revents) {
+    uint64_t count = 0;
+    if (read(wake_, &count, sizeof count) < 0) count = 0;
+  }
+  alignas(inotify_event) char buffer[64 * 1024];
+  ssize_t got = 0;
+  // A few bufferfuls a call, so that a flood of changes is told as it comes.
+  for (int reads = 0; reads < 16 && (got = read(inotify_, buffer, sizeof buffer)) > 0; ++reads) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      Take(*event, events);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return events;
+}
+
+void FolderWatch::Wake() {
+  const uint64_t one = 1;
+  if (write(wake_, &one, sizeof one) < 0) return;
+}
+
+}  // namespace quillmark
