@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +19,9 @@
 #include "platform/folder_watch.h"
 #include "platform/memory.h"
 #include "platform/path_text.h"
+#include "platform/parallel.h"
 #include "platform/paths.h"
+#include "platform/resource_limits.h"
 #include "platform/signals.h"
 #include "platform/worker_thread.h"
 
@@ -105,15 +108,15 @@ class WatchLines : public JobEvents {
 };
 
 // Whether a path leads outside a folder: to a file elsewhere through a
-// link of its own or of a folder on its way. The folders' answers are
+// link of its own or of a folder on its way. The last folder's answer is
 // kept, as a folder's files come one after the other.
 class Outside {
  public:
-  explicit Outside(std::string folder) : folder_(CanonicalPath(folder) + "/") {}
+  // `folder`: the watched folder under its canonical name, ending in "/".
+  explicit Outside(const std::string& folder) : folder_(folder) {}
 
-  bool Leads(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return !Inside(CanonicalPath(path));
+  // The file's own link is looked at by the caller, who has its lstat.
+  bool FolderLeads(const std::string& path) {
     const std::string folder(FolderPart(path));
     if (folder != lastFolder_) {
       lastFolder_ = folder;
@@ -121,21 +124,29 @@ class Outside {
     }
     return lastOutside_;
   }
-
- private:
+  bool Leads(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return !Inside(CanonicalPath(path));
+    return FolderLeads(path);
+  }
   bool Inside(const std::string& canonical) const { return canonical.starts_with(folder_); }
 
-  const std::string folder_;
+ private:
+  const std::string& folder_;
   std::string lastFolder_ = "\n";
   bool lastOutside_ = false;
 };
+
+// What a look does with a file it found.
+enum class Found : char { Convert, Leave, Hold };
 
 class WatchRun {
  public:
   WatchRun(const Settings& settings, JobState& job, const FormatRegistry& registry, const PreparedJob& prepared,
            const RunFlags& flags)
       : settings_(settings), job_(job), registry_(registry), setup_(prepared.setup),
-        folder_(prepared.input.path), flags_(flags), lines_(flags.quiet, failures_), outside_(folder_) {
+        folder_(prepared.input.path), canonicalFolder_(CanonicalPath(folder_) + "/"), flags_(flags),
+        lines_(flags.quiet, failures_), outside_(canonicalFolder_) {
     if (!flags.report.empty()) report_.emplace(lines_, flags.report);
   }
 
@@ -324,15 +335,45 @@ class WatchRun {
 
   void ConvertFound(InputList& list, bool settling, Clock::duration settle) {
     KeepShard(list, flags_.shard);
-    const int64_t recent = SystemNanoseconds() - std::chrono::nanoseconds(settle).count();
+    const std::vector<Found> found = JudgeFound(list, SystemNanoseconds() - std::chrono::nanoseconds(settle).count());
+    size_t next = 0;
     list.files.EraseIf([&](const std::string& path, const std::string&) {
-      if (outside_.Leads(path) || failures_.Unchanged(path)) return true;
-      struct stat info {};
-      if (stat(path.c_str(), &info) != 0 || ModifiedNanoseconds(info) < recent) return false;
-      if (!settling) HoldChanging(path);
-      return true;
+      const Found verdict = found[next++];
+      if (verdict == Found::Hold && !settling) HoldChanging(path);
+      return verdict != Found::Convert;
     });
     Convert(list, false);
+  }
+
+  // Looks at the files found on every core, in the list's order: a large
+  // tree starts as fast as an import.
+  std::vector<Found> JudgeFound(const InputList& list, int64_t recent) const {
+    std::vector<const std::string*> paths;
+    paths.reserve(list.files.Size());
+    for (const auto& [path, relativeFolder] : list.files) paths.push_back(&path);
+    std::vector<Found> found(paths.size());
+    constexpr size_t kEach = 256;
+    ParallelFor((paths.size() + kEach - 1) / kEach, UsableCores(), [&](size_t part) {
+      Outside outside(canonicalFolder_);
+      for (size_t i = part * kEach; i < std::min(paths.size(), part * kEach + kEach); ++i) {
+        found[i] = Judge(*paths[i], outside, recent);
+      }
+    });
+    return found;
+  }
+
+  // Left alone when it leads outside or failed as it is; held when it
+  // changed since `recent`.
+  Found Judge(const std::string& path, Outside& outside, int64_t recent) const {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return Found::Leave;
+    if (S_ISLNK(info.st_mode)) {
+      if (!outside.Inside(CanonicalPath(path)) || stat(path.c_str(), &info) != 0) return Found::Leave;
+    } else if (outside.FolderLeads(path)) {
+      return Found::Leave;
+    }
+    if (failures_.Unchanged(path)) return Found::Leave;
+    return ModifiedNanoseconds(info) < recent ? Found::Convert : Found::Hold;
   }
 
   // A file found while it may still be written waits until it is whole.
@@ -407,6 +448,7 @@ class WatchRun {
   const FormatRegistry& registry_;
   JobSetup setup_;
   const std::string folder_;
+  const std::string canonicalFolder_;
   const RunFlags& flags_;
   Failures failures_;
   WatchLines lines_;

@@ -1,5 +1,7 @@
 #include "engine/conversion.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -160,8 +162,9 @@ namespace {
 
 // Whether the job leaves the file alone for the output found under its name.
 bool KeepsOutput(const Settings& settings, const JobSetup& setup, const FileValues& file, const std::string& path) {
-  if (!setup.skipExisting || !IsFile(path)) return false;
-  return !setup.remakeOutdated || OutputIsCurrent(settings, file.inputFile, path);
+  struct stat output {};
+  if (!setup.skipExisting || stat(path.c_str(), &output) != 0 || !S_ISREG(output.st_mode)) return false;
+  return !setup.remakeOutdated || OutputIsCurrent(settings, file.inputFile, output.st_mtim);
 }
 
 }  // namespace

@@ -196,14 +196,14 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
   }
 }
 
-bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const std::string& outputFile) {
+bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const timespec& outputTime) {
   if (settings.fileTimestamp == TimestampKind::Custom) return true;
-  struct stat input {}, output {};
-  if (stat(inputFile.c_str(), &input) != 0 || stat(outputFile.c_str(), &output) != 0) return true;
+  struct stat input {};
+  if (stat(inputFile.c_str(), &input) != 0) return true;
   const auto nanoseconds = [](const timespec& time) {
     return static_cast<__int128>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
   };
-  const auto in = nanoseconds(input.st_mtim), out = nanoseconds(output.st_mtim);
+  const auto in = nanoseconds(input.st_mtim), out = nanoseconds(outputTime);
   return settings.fileTimestamp == TimestampKind::Original ? out == in : out >= in;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,8 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
 // `File Timestamp` gave the output: the input's own time, unchanged since;
 // the time of writing, not before the input's last change. An output of a
 // custom time always stands.
-bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const std::string& outputFile);
+// `outputTime`: the output's modification time.
+bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const timespec& outputTime);
 
 // Sets the modification time of a written file by `File Timestamp`; the
 // access time is left alone.

@@ -107,6 +107,21 @@ TEST_F(Watch, ARestartAfterAKillConvertsWhatIsMissingAsOneRunWould) {
   EXPECT_EQ(test::FolderContent(home / "out"), OneRun());
 }
 
+TEST_F(Watch, AStopInTheMiddleOfABatchLeavesOnlyWholeOutputs) {
+  const auto watch = Start({"--threads=2"});
+  for (int i = 0; i < 300; ++i) Write("in/f" + std::to_string(i) + ".bmp", test::RandomBmp(90, 60, i));
+  ASSERT_TRUE(test::Eventually([&] { return !Outputs("out").empty(); }));
+  watch->Signal(SIGTERM);
+  const ProgramResult ended = watch->Wait();
+  const auto written = test::FolderContent(home / "out");
+  const auto whole = OneRun();
+  EXPECT_EQ(ended.exitCode, written.size() == whole.size() ? 0 : 1) << written.size();
+  for (const auto& [name, bytes] : written) {
+    ASSERT_TRUE(whole.contains(name)) << name;
+    EXPECT_EQ(bytes, whole.at(name)) << name;
+  }
+}
+
 TEST_F(Watch, AFileThatFailsIsTriedAgainOnlyOnceItChanges) {
   const auto watch = Start({"--watch-interval=1"});
   Picture("in/broken.bmp", true);
