@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times Quillmark against other converters on the same generated pictures,
 # in one run, and prints medians and ratios. Run after the README's set-up:
-#   bench/run.sh [rounds]   (SCALING_ROUNDS=N: the scaling table's pairs, 0 for none)
+#   bench/run.sh [rounds]   (SCALING_ROUNDS=N: the scaling table's pairs, 0 for none;
+#                            WATCH_ROUNDS=N: the watch's pairs, 0 for none)
 # It installs the other converters from Debian when they are missing and
 # works in bench/work/ (git ignores it). Nothing here is a test.
 set -euo pipefail
@@ -222,6 +223,11 @@ print(f"Window convert, case A: {sys.argv[7]}")
 window_ms = float(re.search(r"window (\d+) ms", sys.argv[7]).group(1))
 print(f"Window / command-line program (A quillmark): {window_ms / 1000 / median['A quillmark']:.2f}")
 PY
+
+# A watched folder: a burst of 10,000 against a run, and memory over 100,000.
+if [[ ${WATCH_ROUNDS:-5} -gt 0 ]]; then
+  python3 bench/watch.py "$quillmark" "$PWD/$work/watch" "${WATCH_ROUNDS:-5}"
+fi
 
 # The small-file and rotation cases on every core count, beside their floors.
 if [[ ${SCALING_ROUNDS:-3} -gt 0 ]]; then
