@@ -115,21 +115,22 @@ std::string ProfileLine(const OptionEntry& entry, const std::string& value) {
 
 }  // namespace
 
-std::vector<std::string> ApplyCliProfile(const IniFile& file, Settings& settings) {
-  std::vector<std::string> unknown;
+ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings) {
+  ProfileKeys keys;
   const IniGroup* group = file.Group("CLI");
-  if (!group) return unknown;
+  if (!group) return keys;
   for (const IniEntry& key : group->entries) {
     const OptionEntry* entry = ProfileOption(key.key);
     if (!entry) {
-      unknown.push_back(key.key);
+      keys.unknown.push_back(key.key);
       continue;
     }
     // A key given twice takes, both times, the value the file reader
     // returns for it: the first.
     ApplyProfileValue(*entry, file.Read("CLI", key.key, key.value), settings);
+    ++keys.taken;
   }
-  return unknown;
+  return keys;
 }
 
 bool LoadCliProfile(const std::string& path, Settings& settings) {
@@ -184,7 +185,7 @@ ImportedProfile ImportCliProfile(const std::string& path, const Settings& consol
   for (const FieldDescriptor& field : SettingsFields()) {
     if (IsProfileSetting(field)) SetFieldText(settings, field, FieldText(consoleDefaults, field));
   }
-  imported.unknownKeys = ApplyCliProfile(*file, settings);
+  imported.keys = ApplyCliProfile(*file, settings);
   return imported;
 }
 

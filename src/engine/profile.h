@@ -15,9 +15,14 @@ namespace quillmark {
 // Applies the [CLI] group of a profile file. False when the file cannot be
 // opened; a file without the group changes nothing.
 bool LoadCliProfile(const std::string& path, Settings& settings);
-// The same for a file already read. Returns the keys that name no option a
-// profile takes.
-std::vector<std::string> ApplyCliProfile(const IniFile& file, Settings& settings);
+// What a profile's [CLI] group gave: how many of its keys were applied,
+// and the keys that name no option a profile takes.
+struct ProfileKeys {
+  size_t taken = 0;
+  std::vector<std::string> unknown;
+};
+// The same for a file already read.
+ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings);
 
 // Whether the field is one that an option sets or switches on: the settings
 // a profile carries.
@@ -38,7 +43,7 @@ ExportedProfile ExportCliProfile(const Settings& settings, const Settings& conso
 
 struct ImportedProfile {
   bool opened = false;
-  std::vector<std::string> unknownKeys;  // keys of the [CLI] group no option has
+  ProfileKeys keys;
 };
 
 // The settings a console run with the profile would convert with: every

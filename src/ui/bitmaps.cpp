@@ -53,6 +53,18 @@ wxBitmapBundle IconBundle(const ImageSets& sets, const ImageSet& set, std::strin
   return wxBitmapBundle::FromBitmaps(bitmaps);
 }
 
+wxIconBundle ProgramIcons() {
+  ImageSets builtin;
+  CreateBuiltinImages(builtin);
+  wxIconBundle icons;
+  for (const int side : {16, 24, 32, 48, 64}) {
+    wxIcon icon;
+    icon.CopyFromBitmap(SetBitmap(builtin.buttons, "Convert", side));
+    icons.AddIcon(icon);
+  }
+  return icons;
+}
+
 wxImage CopyFromScreen(const wxRect& area) {
   if (area.IsEmpty()) return wxImage();
   wxBitmap copy(area.GetSize(), 24);

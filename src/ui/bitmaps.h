@@ -2,6 +2,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 
 #include <string_view>
@@ -22,6 +23,10 @@ wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side = 0);
 // it up to twice that side, for the toolkit to show on screens scaled 1.5
 // or 2 times instead of a stretched picture.
 wxBitmapBundle IconBundle(const ImageSets& sets, const ImageSet& set, std::string_view key, int side);
+
+// The program's icon at the sizes window managers ask for, as the desktop
+// entry shows it: the built-in Convert picture.
+wxIconBundle ProgramIcons();
 
 // The screen's pixels under the rectangle, as they are now; an invalid
 // image where the screen cannot be read.

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
+#include "ui/native_windows.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -21,6 +22,7 @@ wxWindow* FrontWindow() {
 
 int ShowBox(const std::string& text, const std::string& title, long style) {
   wxMessageDialog box(FrontWindow(), ToWx(text), ToWx(title), style);
+  const NativeDialogShown shown(box);
   return box.ShowModal();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "ui/native_windows.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -61,6 +62,7 @@ std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogReques
   if (request.kind == PathDialogKind::Folder) {
     wxDirDialog picker(parent, ToWx(request.title), ToWx(StartFolder(request.folder)),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    const NativeDialogShown shown(picker);
     if (picker.ShowModal() == wxID_OK) chosen.push_back(FromWx(picker.GetPath()));
     return chosen;
   }
@@ -70,6 +72,7 @@ std::vector<std::string> ShowPathDialog(wxWindow* parent, const PathDialogReques
   wxFileDialog dialog(parent, ToWx(request.title), ToWx(StartFolder(request.folder)), ToWx(request.file), ToWx(filter),
                       FileDialogStyle(request.kind));
   dialog.SetFilterIndex(0);
+  const NativeDialogShown shown(dialog);
   if (dialog.ShowModal() != wxID_OK) return chosen;
   wxArrayString paths;
   dialog.GetPaths(paths);
@@ -82,6 +85,7 @@ std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& curre
   data.SetColour(current);
   data.SetCustomColour(0, current);
   wxColourDialog dialog(parent, &data);
+  const NativeDialogShown shown(dialog);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return dialog.GetColourData().GetColour();
 }

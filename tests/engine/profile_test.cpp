@@ -73,7 +73,7 @@ TEST(Profile, ImportGivesWhatTheConsoleWouldConvertWith) {
   window.uiTheme = "other", window.recentOutFolders = "/a", window.x = 77;       // kept
   const ImportedProfile imported = ImportCliProfile(path, console, window);
   EXPECT_TRUE(imported.opened);
-  EXPECT_EQ(imported.unknownKeys, std::vector<std::string>{"--no-such-option"});
+  EXPECT_EQ(imported.keys.unknown, std::vector<std::string>{"--no-such-option"});
   for (const FieldDescriptor& field : SettingsFields()) {
     if (IsProfileSetting(field)) {
       EXPECT_EQ(FieldText(window, field), FieldText(designed, field)) << field.key;

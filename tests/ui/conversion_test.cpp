@@ -398,6 +398,7 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   EXPECT_NE(profile.find("--fr-solid-top = 2\n--fr-solid-top-color = 00FF00\n"), std::string::npos) << profile;
 
   // Import sets what the console would convert with, nothing else.
+  Shown shown;
   settings_.doFrame = FrameKind::None, settings_.jpgQuality = 10, settings_.uiTheme = "mine";
   AnswerPathDialogs({{files_ / "job.ini"}});
   window.Perform(Command::ImportProfile);
@@ -406,8 +407,15 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   EXPECT_EQ(settings_.solidTopColor, "00FF00");
   EXPECT_EQ(settings_.jpgQuality, 95);
   EXPECT_EQ(settings_.uiTheme, "mine");
+  EXPECT_EQ(FromWx(window.GetStatusBar()->GetStatusText()), "Profile job.ini: 3 settings taken");
 
-  Shown shown;
+  // What a profile holds beyond the options is named where it is left out.
+  files_.Write("extra.ini", "[CLI]\n--jpg-quality = 50\n--no-such = 1\n--nor-this = 2\n");
+  AnswerPathDialogs({{files_ / "extra.ini"}});
+  wxTEST_DIALOG(window.Perform(Command::ImportProfile), AnswerBox(wxID_OK, shown));
+  EXPECT_EQ(FromWx(window.GetStatusBar()->GetStatusText()),
+            "Profile extra.ini: 1 setting taken, left out: --no-such, --nor-this");
+
   settings_.doWatermark = WatermarkKind::Text, settings_.textPosition = Position{40};
   AnswerPathDialogs({{files_ / "odd.ini"}});
   wxTEST_DIALOG(window.Perform(Command::ExportProfile), AnswerBox(wxID_OK, shown));

@@ -7,7 +7,11 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include <wx/settings.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "build_constants.h"
 #include "platform/paths.h"
@@ -55,6 +59,7 @@ class InfoDialogsTest : public MainWindowTest {
 TEST_F(InfoDialogsTest, AboutShowsTheBannerAndOpensItsLinksWhileItStays) {
   MainWindow& window = Open();
   wxSize inner, banner;
+  double linkLight = 0, backgroundLight = 0;
   test::WhenShown about(
       "About...",
       [&](wxWindow& dialog) {
@@ -62,7 +67,10 @@ TEST_F(InfoDialogsTest, AboutShowsTheBannerAndOpensItsLinksWhileItStays) {
         banner = Descendants<wxStaticBitmap>(dialog).at(0)->GetSize();
         test::SaveScreenshotAsShown(dialog, "about");
         for (wxGenericHyperlinkCtrl* link : Descendants<wxGenericHyperlinkCtrl>(dialog)) {
-          EXPECT_EQ(link->GetNormalColour(), wxColour(0, 0, 255));
+          const wxColour colour = link->GetNormalColour();
+          EXPECT_EQ(colour, wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT));
+          linkLight = colour.GetLuminance();
+          backgroundLight = dialog.GetBackgroundColour().GetLuminance();
           wxHyperlinkEvent click(link, link->GetId(), link->GetURL());
           link->GetEventHandler()->ProcessEvent(click);
         }
@@ -74,6 +82,8 @@ TEST_F(InfoDialogsTest, AboutShowsTheBannerAndOpensItsLinksWhileItStays) {
   ASSERT_TRUE(about.Happened());
   EXPECT_EQ(inner, wxSize(360, 240));
   EXPECT_EQ(banner, wxSize(360, 40));
+  // Links stand out from the background in a light theme and a dark one.
+  EXPECT_GT(std::abs(linkLight - backgroundLight), 0.2);
   EXPECT_EQ(opened_, (std::vector<std::string>{build::kWebSite, std::string("mailto:") + build::kSupportMail}));
   EXPECT_TRUE(window.IsEnabled());
 }

@@ -13,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/temp_folder.h"
+#include "engine/product.h"
+#include "ui/bitmaps.h"
 #include "ui/main/file_list.h"
+#include "ui/message_boxes.h"
+#include "ui/native_windows.h"
 #include "support/theme_archives.h"
 #include "ui/wx_text.h"
 #include "main_window_fixture.h"
@@ -275,6 +281,62 @@ TEST_F(MainWindowTest, AWindowPlacedOffTheScreenComesBackOntoIt) {
     test::Pump();
     EXPECT_TRUE(screen.Contains(wxPoint(settings_.x, settings_.y))) << c.x;
     EXPECT_LE(settings_.width, screen.width);
+  }
+}
+
+// Every window offers the window manager the program's icon at its sizes,
+// the system's message boxes too, for desktops that do not match a window
+// to the desktop entry.
+TEST_F(MainWindowTest, EveryWindowCarriesTheProgramsIcon) {
+  SetDefaultWindowIcon(ProgramIcons());
+  const std::vector<int> sides{16, 24, 32, 48, 64};
+  Open();
+  EXPECT_EQ(test::WindowIconSides(ProductTitle()), sides);
+  std::vector<int> boxSides;
+  wxTimer look;
+  look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    boxSides = test::WindowIconSides("A box of its own");
+    CancelNativeDialogs();
+  });
+  look.StartOnce(300);
+  ShowInfo("A box of its own", "text");
+  EXPECT_EQ(boxSides, sides);
+  std::vector<int> preferencesSides;
+  test::WhenShown preferences("Preferences", [&](wxWindow& window) {
+    preferencesSides = test::WindowIconSides(FromWx(dynamic_cast<wxTopLevelWindow&>(window).GetTitle()));
+    dynamic_cast<wxDialog&>(window).EndModal(wxID_CANCEL);
+  }, 100);
+  window_->Perform(Command::Preferences);
+  EXPECT_EQ(preferencesSides, sides);
+}
+
+// A request to end the program (a stop signal) while a modal window is
+// open ends that window as Cancel, then the program as Exit does, within a
+// second, whatever the window is: the system's file and folder dialogs, a
+// message box, the preferences, a box of our own. The request comes once
+// the window has been up for a while; the command returns only when the
+// window has ended.
+TEST_F(MainWindowTest, AnEndRequestEndsWhateverModalWindowIsOpen) {
+  const Command commands[] = {Command::ImportInputFiles, Command::SelectOutputFolder, Command::Convert,
+                              Command::Preferences, Command::About};
+  for (const Command command : commands) {
+    MainWindow& window = Open();
+    bool requested = false;
+    wxTimer request;
+    request.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      requested = true;
+      window.EndOnRequest();
+    });
+    request.StartOnce(500);
+    window.Perform(command);
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_TRUE(requested) << "the command's window was open until the request";
+    for (int wait = 0; wait < 100 && window_; ++wait) {
+      wxTheApp->ProcessIdle();
+      test::Pump(10);
+    }
+    EXPECT_EQ(window_, nullptr) << static_cast<int>(command);
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(1)) << static_cast<int>(command);
   }
 }
 

@@ -18,6 +18,10 @@
 #include "ui/bitmaps.h"
 #include "ui/wx_text.h"
 
+// Last: its macros (None, Status) would rename what the headers above declare.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace quillmark::test {
 
 void Pump(int milliseconds) {
@@ -59,6 +63,51 @@ wxWindow* FindShownWindow(const std::string& title) {
     if (frame && frame->IsShown() && FromWx(frame->GetTitle()).starts_with(title)) return window;
   }
   return nullptr;
+}
+
+namespace {
+
+// The X window of that name at or below `window`, or 0.
+Window FindXWindow(Display* display, Window window, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    const bool found = title == name;
+    XFree(name);
+    if (found) return window;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = FindXWindow(display, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+std::vector<int> WindowIconSides(const std::string& title) {
+  std::vector<int> sides;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return sides;
+  if (const Window window = FindXWindow(display, DefaultRootWindow(display), title)) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window, icon, 0, 1 << 22, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success && data) {
+      // Width, height and the pixels of each icon in turn, as longs.
+      const auto* values = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long at = 0; at + 2 <= items; at += 2 + values[at] * values[at + 1]) {
+        sides.push_back(static_cast<int>(values[at]));
+      }
+      XFree(data);
+    }
+  }
+  XCloseDisplay(display);
+  return sides;
 }
 
 void Click(wxWindow* button) {

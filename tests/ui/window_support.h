@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Helpers of the window tests, which run on a real display (Xvfb).
 namespace quillmark::test {
@@ -28,6 +29,10 @@ void SaveScreenshotAsShown(const wxWindow& window, const std::string& name);
 
 // A shown top-level window whose title begins with `title`, or none.
 wxWindow* FindShownWindow(const std::string& title);
+
+// The sides of the icons that the window manager is offered for the shown
+// window of that title (_NET_WM_ICON), read from the X server.
+std::vector<int> WindowIconSides(const std::string& title);
 
 // Sends the button's click as the toolkit would.
 void Click(wxWindow* button);

@@ -7,6 +7,7 @@
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -25,7 +26,6 @@ namespace quillmark {
 namespace {
 
 constexpr size_t kFileTypeCharacters = 12;
-const wxColour kLinkBlue(0, 0, 255);
 
 // Shown until closed, with every other window disabled meanwhile.
 int ShowDisablingOthers(wxDialog& dialog) {
@@ -41,9 +41,11 @@ wxGenericHyperlinkCtrl* Link(wxWindow* parent, const std::string& text, wxPoint 
   // The generic control keeps the colours it is given.
   auto* link = new wxGenericHyperlinkCtrl(parent, wxID_ANY, ToWx(text), ToWx(text), place, wxSize(215, 20),
                                    wxHL_ALIGN_LEFT | wxNO_BORDER);
-  link->SetNormalColour(kLinkBlue);
-  link->SetHoverColour(kLinkBlue);
-  link->SetVisitedColour(kLinkBlue);
+  // The theme's colour of links, which a dark theme makes light.
+  const wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT);
+  link->SetNormalColour(colour);
+  link->SetHoverColour(colour);
+  link->SetVisitedColour(colour);
   // The session's opener, not the toolkit's: the dialog stays.
   link->Bind(wxEVT_HYPERLINK, [open](wxHyperlinkEvent&) { open(); });
   return link;

@@ -23,6 +23,7 @@
 #include "ui/main/output_folders.h"
 #include "ui/main/web_actions.h"
 #include "ui/main/work_window.h"
+#include "ui/native_windows.h"
 #include "ui/preferences/preferences_window.h"
 #include "ui/read_only_combo.h"
 #include "ui/wx_text.h"
@@ -509,7 +510,7 @@ void MainWindow::RecordWindowState() {
 }
 
 void MainWindow::EndOnRequest() {
-  bool working = false;
+  bool working = CancelNativeDialogs();
   for (wxWindow* window : wxTopLevelWindows) {
     if (auto* work = dynamic_cast<WorkWindow*>(window); work && work->IsShown()) {
       work->EndWhenDone();

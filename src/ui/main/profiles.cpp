@@ -7,6 +7,7 @@
 #include "platform/file_batch.h"
 #include "ui/main/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/wx_text.h"
 
 namespace quillmark {
 namespace {
@@ -32,6 +33,16 @@ std::string Lines(const auto& names) {
   std::string text;
   for (const auto& name : names) text += "\n" + std::string(name);
   return text;
+}
+
+// What the status bar says of an imported profile.
+std::string ImportedProfileStatus(const std::string& path, const ProfileKeys& keys) {
+  std::string status = "Profile " + std::string(FileNamePart(path)) + ": " + std::to_string(keys.taken) +
+                       (keys.taken == 1 ? " setting" : " settings") + " taken";
+  if (keys.unknown.empty()) return status;
+  status += ", left out: ";
+  for (size_t i = 0; i < keys.unknown.size(); ++i) status += (i == 0 ? "" : ", ") + keys.unknown[i];
+  return status;
 }
 
 }  // namespace
@@ -72,10 +83,12 @@ void MainWindow::ImportProfile() {
   session_.profileFile = path;
   session_.settings = std::move(settings);
   UpdatePreview();
-  if (!imported.unknownKeys.empty()) {
+  const ProfileKeys& keys = imported.keys;
+  SetStatusText(ToWx(ImportedProfileStatus(path, keys)));
+  if (!keys.unknown.empty()) {
     ShowWarning(session_.catalogue,
                 "These keys of the profile name no option a profile takes, so they were left out:\n" +
-                    Lines(imported.unknownKeys));
+                    Lines(keys.unknown));
   }
 }
 

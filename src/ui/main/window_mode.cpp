@@ -19,6 +19,8 @@
 #include "ui/main/main_window.h"
 #include "ui/main/output_folders.h"
 #include "ui/main/screenshots.h"
+#include "ui/bitmaps.h"
+#include "ui/native_windows.h"
 
 namespace quillmark {
 namespace {
@@ -116,6 +118,7 @@ void RunWindowCommand(WindowModeCall& call) {
                stderr);
     return;
   }
+  SetDefaultWindowIcon(ProgramIcons());
   WindowSession session(call.settings, call.job, call.edition);
   switch (call.command) {
     case WindowCommand::MainWindow:
