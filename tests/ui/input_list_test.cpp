@@ -2,6 +2,7 @@
 #include <wx/bmpcbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dnd.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,47 @@ TEST_F(InputListTest, CopyDeleteAndSelectAllWorkOnTheListWhileItHasTheFocus) {
 
   window.Perform(Command::SelectAll);
   EXPECT_EQ(list.SelectedRows(), (std::vector<long>{0, 1}));
+}
+
+// Edit > Undo (Ctrl+Z) brings back the rows the last Delete took, in their
+// places and selected, once, until the list changes in another way.
+TEST_F(InputListTest, ADeleteCanBeUndoneOnceUntilTheListChanges) {
+  std::vector<std::string> pictures;
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) pictures.push_back(Picture(name));
+  MainWindow& window = Open();
+  AnswerPathDialogs({pictures, {Picture("e.bmp")}});
+  window.AddFilesFromDialog();
+  FileList& list = *window.Files();
+  const auto inputs = [this] {
+    std::vector<std::string> paths;
+    for (const auto& [path, folder] : session_.job.inputs.files) paths.push_back(path);
+    return paths;
+  };
+  const auto undoable = [&] { return window.GetMenuBar()->IsEnabled(WindowId(Command::Undo)); };
+  EXPECT_FALSE(undoable());
+
+  FocusList();
+  test::Pump(50);
+  list.Select(1);
+  list.Select(3);
+  const std::vector<std::string> before = inputs();
+  window.Perform(Command::Delete);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{pictures[0], pictures[2]}));
+  EXPECT_TRUE(undoable());
+  test::PressKey(list, 'Z', wxMOD_CONTROL);
+  test::Pump(50);
+  EXPECT_EQ(Rows(), pictures);
+  EXPECT_EQ(inputs(), before);
+  EXPECT_EQ(list.SelectedRows(), (std::vector<long>{1, 3}));
+  EXPECT_FALSE(undoable());
+  window.Perform(Command::Undo);
+  EXPECT_EQ(Rows(), pictures);
+
+  window.Perform(Command::Delete);
+  window.AddFilesFromDialog();
+  EXPECT_FALSE(undoable()) << "the list changed since the Delete";
+  window.Perform(Command::Undo);
+  EXPECT_EQ(Rows().size(), 3u);
 }
 
 }  // namespace

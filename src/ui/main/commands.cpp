@@ -9,7 +9,7 @@ namespace quillmark {
 namespace {
 
 constexpr int kFirstId = wxID_HIGHEST + 1;
-constexpr int kLastCommand = static_cast<int>(Command::ImportProfile);
+constexpr int kLastCommand = static_cast<int>(Command::Undo);
 
 constexpr MenuCommand kNew{Command::New, "New", "New", "Ctrl+N"};
 constexpr MenuCommand kExit{Command::Exit, "Exit", "Exit", "Alt+X"};
@@ -17,6 +17,7 @@ constexpr MenuCommand kAddFiles{Command::SelectInputFiles, "Select Input Files",
 constexpr MenuCommand kOutFolder{Command::SelectOutputFolder, "Select Output Folder", "OutFolder", ""};
 constexpr MenuCommand kImport{Command::ImportInputFiles, "Import Input Files", "ImportFiles", ""};
 constexpr MenuCommand kExport{Command::ExportInputFiles, "Export Input Files", "ExportFiles", ""};
+constexpr MenuCommand kUndo{Command::Undo, {}, {}, "Ctrl+Z", "Undo Delete"};
 constexpr MenuCommand kCopy{Command::Copy, "Copy", "Copy", "Ctrl+C"};
 constexpr MenuCommand kDelete{Command::Delete, "Delete", "Delete", "Ctrl+Del"};
 constexpr MenuCommand kSelectAll{Command::SelectAll, "Select All", "SelectAll", "Ctrl+A"};
@@ -36,7 +37,8 @@ constexpr MenuSlot kLine = std::nullopt;
 
 constexpr std::array<MenuSlot, 9> kFileMenu = {kNew, kLine, kAddFiles, kOutFolder, kLine,
                                                kImport, kExport, kLine, kExit};
-constexpr std::array<MenuSlot, 4> kEditMenu = {kCopy, kDelete, kLine, kSelectAll};
+constexpr std::array<MenuSlot, 6> kEditMenu = {kUndo, kLine, kCopy, kDelete, kLine, kSelectAll};
+constexpr std::array<MenuSlot, 4> kListMenu = {kCopy, kDelete, kLine, kSelectAll};
 constexpr std::array<MenuSlot, 10> kConverterMenu = {kConvert,     kPreview, kLine, kFinder,        kLine,
                                                      kPreferences, kOptions, kLine, kExportProfile, kImportProfile};
 constexpr std::array<MenuSlot, 7> kHelpMenu = {kManual, kLine, kFeedback, kHomepage, kUpdates, kLine, kAbout};
@@ -74,11 +76,12 @@ std::optional<Command> CommandOfWindowId(int id) {
 }
 
 std::span<const MenuDefinition> MainMenus() { return kMenus; }
-std::span<const MenuSlot> ListContextMenu() { return kEditMenu; }
+std::span<const MenuSlot> ListContextMenu() { return kListMenu; }
 std::span<const ToolSlot> MainToolbar() { return kToolbar; }
 
 bool IsListCommand(Command command) {
-  return command == Command::Copy || command == Command::Delete || command == Command::SelectAll;
+  return command == Command::Copy || command == Command::Delete || command == Command::SelectAll ||
+         command == Command::Undo;
 }
 
 }  // namespace quillmark

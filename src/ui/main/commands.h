@@ -30,6 +30,7 @@ enum class Command {
   Preview = 25,
   ExportProfile = 26,
   ImportProfile = 27,
+  Undo = 28,
 };
 
 // The toolkit's identifier of a command, clear of the toolkit's own.

@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/dnd.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 
 #include <filesystem>
@@ -100,6 +101,7 @@ std::string MainWindow::ListFileFilter() const {
 
 void MainWindow::ShowAddedInputFiles(const std::vector<std::string>& paths, const std::string& base) {
   if (paths.empty()) return;
+  ForgetUndo();
   fileList_->Append(paths);
   UpdatePreview();
   if (!outputFolders_->GetValue().empty()) return;
@@ -243,6 +245,10 @@ void MainWindow::CopySelectedPaths() {
 void MainWindow::DeleteSelectedRows() {
   if (fileList_->Count() == 0) return;
   const std::vector<long> selected = fileList_->SelectedRows();
+  if (!selected.empty()) {
+    undo_ = ListBeforeDelete{session_.job.inputs.files, fileList_->Paths(), selected};
+    GetMenuBar()->Enable(WindowId(Command::Undo), true);
+  }
   // One pass over the list, whatever the number of rows removed.
   std::unordered_set<std::string_view> removed;
   for (const long row : selected) removed.insert(fileList_->Path(static_cast<size_t>(row)));
@@ -251,6 +257,23 @@ void MainWindow::DeleteSelectedRows() {
   const long place = selected.empty() ? 0 : selected.back() - static_cast<long>(selected.size() - 1);
   fileList_->RemoveRows(selected);
   if (fileList_->Count() > 0) fileList_->SelectOnly(std::min(place, static_cast<long>(fileList_->Count()) - 1));
+}
+
+void MainWindow::UndoDelete() {
+  if (!undo_) return;
+  session_.job.inputs.files = std::move(undo_->files);
+  fileList_->Clear();
+  fileList_->Append(undo_->rows);
+  fileList_->DeselectAll();
+  for (const long row : undo_->selected) fileList_->Select(row);
+  if (!undo_->selected.empty()) fileList_->Focus(undo_->selected.front());
+  ForgetUndo();
+  UpdatePreview();
+}
+
+void MainWindow::ForgetUndo() {
+  undo_.reset();
+  if (wxMenuBar* bar = GetMenuBar()) bar->Enable(WindowId(Command::Undo), false);
 }
 
 void MainWindow::SelectAllRows() {

@@ -161,6 +161,7 @@ void MainWindow::BuildMenus() {
   delete old;
   contextMenu_ = std::make_unique<wxMenu>();
   fillMenu(*contextMenu_, ListContextMenu());
+  bar->Enable(WindowId(Command::Undo), undo_.has_value());
 }
 
 void MainWindow::BuildToolbar() {
@@ -300,6 +301,7 @@ void MainWindow::NewJob() {
   ResetJobState(session_.job, session_.registry, session_.edition);
   session_.outputFolder.clear();
   fileList_->Clear();
+  ForgetUndo();
   outputFolders_->SetSelection(wxNOT_FOUND);
   SetStatusText(ToWx(session_.Text("General", "Ready")));
   fileList_->SetFocus();
@@ -385,6 +387,7 @@ void MainWindow::Perform(Command command) {
       {Command::ExportInputFiles, &MainWindow::ExportListFile},
       {Command::Copy, &MainWindow::CopySelectedPaths},
       {Command::Delete, &MainWindow::DeleteSelectedRows},
+      {Command::Undo, &MainWindow::UndoDelete},
       {Command::SelectAll, &MainWindow::SelectAllRows},
       {Command::Convert, &MainWindow::StartConversion},
       {Command::Preferences, &MainWindow::OpenPreferences},

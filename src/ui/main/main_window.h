@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bucket_map.h"
 #include "engine/job_preparation.h"
 #include "ui/main/commands.h"
 #include "ui/main/layout.h"
@@ -99,6 +100,9 @@ class MainWindow : public wxFrame {
   void ImportProfile();
   void CopySelectedPaths();
   void DeleteSelectedRows();
+  void UndoDelete();
+  // Forgets the list before the last Delete, which the list's change ends.
+  void ForgetUndo();
   void SelectAllRows();
 
   // Checks the job, prepares it and converts the list behind the
@@ -183,6 +187,13 @@ class MainWindow : public wxFrame {
   // Copy, Delete and Select All answer their shortcuts once the file list
   // has had an event of its own.
   bool listShortcuts_ = false;
+  // The list as it was before the last Delete, until the list changes again.
+  struct ListBeforeDelete {
+    BucketMap<std::string> files;
+    std::vector<std::string> rows;
+    std::vector<long> selected;
+  };
+  std::optional<ListBeforeDelete> undo_;
   wxTimer endTimer_;  // looks again for work in progress while the window ends
 };
 
