@@ -91,7 +91,12 @@ Settings PreferencesWindow::ShownSettings() const {
   return shown;
 }
 
-PreferencesWindow::~PreferencesWindow() = default;
+// The rows' handlers refer to the rows and the context: the controls go
+// first, while those are there, and tell nothing on their way.
+PreferencesWindow::~PreferencesWindow() {
+  context_->ending = true;
+  DestroyChildren();
+}
 
 PreferencesResult PreferencesWindow::Open(wxWindow& owner, WindowSession& session, int category,
                                           EditWatcher watcher) {

@@ -92,7 +92,9 @@ void Pick(Row& row, RowContext& context) {
 // Every edit of the control is one of the row.
 template <typename Event>
 void TellChanges(wxWindow* control, const wxEventTypeTag<Event>& type, Row& row, RowContext& context) {
-  control->Bind(type, [&row, &context](Event&) { context.changed(row); });
+  control->Bind(type, [&row, &context](Event&) {
+    if (!context.ending) context.changed(row);
+  });
 }
 
 void AddPickButton(Row& row, wxWindow* parent, int top, RowContext& context) {
@@ -124,6 +126,19 @@ void PairSlider(Row& row, bool fromTrack) {
     spin->SetValue(std::clamp(spin->GetValue(), spin->GetMin(), spin->GetMax()));
     track->SetValue(spin->GetValue() + offset);
   }
+}
+
+// The track bar at the value typed so far, where it is in range.
+void FollowTypedValue(Row& row) {
+  auto* track = row.At<wxSlider>();
+  if (row.spec.kind == RowKind::Gamma) {
+    const double typed = row.At<wxSpinCtrlDouble>(1)->GetValue();
+    track->SetValue(static_cast<int>(std::lround(typed * 100)));
+    return;
+  }
+  auto* spin = row.At<wxSpinCtrl>(1);
+  const int offset = spin->GetMin() < 0 ? -spin->GetMin() : 0;
+  track->SetValue(spin->GetValue() + offset);
 }
 
 // Creating.
@@ -164,6 +179,7 @@ void CreateSlider(Row& row, wxWindow* parent, int top, RowContext& context) {
   const RowGrid& grid = context.grid;
   Place(row, new wxSlider(parent, wxID_ANY, 0, 0, 1), top, kControlX, kRowWidth - grid.spinWidth - 4, grid)
       ->Bind(wxEVT_SLIDER, [&row, &context](wxCommandEvent&) {
+        if (context.ending) return;
         PairSlider(row, true);
         context.changed(row);
       });
@@ -171,11 +187,23 @@ void CreateSlider(Row& row, wxWindow* parent, int top, RowContext& context) {
                                                    : static_cast<wxWindow*>(new wxSpinCtrl(parent, wxID_ANY));
   Place(row, spin, top, kControlX + kRowWidth - grid.spinWidth, grid.spinWidth, grid);
   spin->Bind(wxEVT_SPINCTRL, [&row, &context](wxSpinEvent&) {
+    if (context.ending) return;
     PairSlider(row, false);
     context.changed(row);
   });
   spin->Bind(wxEVT_SPINCTRLDOUBLE, [&row, &context](wxSpinDoubleEvent&) {
+    if (context.ending) return;
     PairSlider(row, false);
+    context.changed(row);
+  });
+  // What is typed counts at once, as in the other fields; the box is set
+  // in range only when it is left, so that "10" can be typed past "1".
+  spin->Bind(wxEVT_TEXT, [&row, &context, spin](wxCommandEvent& event) {
+    event.Skip();
+    // Only the user types, into the box that has the focus; the filling
+    // and the window's end change the text too.
+    if (context.ending || wxWindow::FindFocus() != spin) return;
+    FollowTypedValue(row);
     context.changed(row);
   });
 }

@@ -37,6 +37,9 @@ struct RowContext {
   RowGrid grid;
   std::function<void(PreferenceRow&)> changed;                      // after every edit of the row
   std::function<PreferenceRow*(const FieldMember&)> findRow;        // another row, for pickers that set several
+  // The window is going: what its controls tell on their way (a box that
+  // loses the focus gives its typed value) changes nothing.
+  bool ending = false;
 };
 
 struct RowBinding {
