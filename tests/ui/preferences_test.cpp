@@ -272,6 +272,30 @@ TEST_F(PreferencesTest, TabRunsFromTheCategoriesDownThePageThenToTheButtons) {
   }
 }
 
+// The keyboard alone, as the window opens from the menu: Tab leaves the
+// categories for the page's rows, and Space toggles the switch it reaches.
+TEST_F(PreferencesTest, TheKeyboardAloneReachesAndTogglesASwitch) {
+  MainWindow& main = Open();
+  const int8_t before = settings_.saveWindowPosition;
+  bool toggled = false;
+  test::WhenShown shown("Preferences", [&](wxWindow& window) {
+    for (int tab = 0; tab < 3; ++tab) {
+      test::PressKey(window, WXK_TAB);
+      test::Pump(50);
+    }
+    auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindFocus());
+    ASSERT_NE(box, nullptr) << "three Tabs reach the page's switch";
+    test::PressKey(window, WXK_SPACE);
+    test::Pump(50);
+    toggled = box->GetValue() != (before != 0);
+    test::SaveScreenshotAsShown(window, "preferences-keyboard");
+    test::PressKey(window, WXK_ESCAPE);
+  }, 200);
+  main.Perform(Command::Preferences);
+  ASSERT_TRUE(shown.Happened());
+  EXPECT_TRUE(toggled);
+}
+
 TEST_F(PreferencesTest, RowsFollowTheirSwitchesAndSlidersFollowTheirSpinBoxes) {
   PreferencesWindow& window = OpenAt(4);
   Row& rotation = RowOf("Do Image Rotation");
@@ -315,6 +339,29 @@ TEST_F(PreferencesTest, RowsFollowTheirSwitchesAndSlidersFollowTheirSpinBoxes) {
     EXPECT_EQ(FromWx(gamma->GetTextValue()), shown);
     EXPECT_EQ(ControlOf<wxSlider>("Image Gamma")->GetValue(), position);
   }
+}
+
+// What is typed into a slider's box reaches the live preview as it is
+// typed, the box keeping the focus, as in the other fields.
+TEST_F(PreferencesTest, TypingIntoASlidersBoxFeedsThePreviewAtOnce) {
+  Open();
+  int previewed = 0;
+  preferences_ = std::make_unique<PreferencesWindow>(*window_, session_, 3,
+                                                     [&](const Settings& shown) { previewed = shown.jpgQuality; });
+  preferences_->Show();
+  preferences_->Raise();
+  test::Pump(50);
+  auto* box = ControlOf<wxSpinCtrl>("JPG Quality", 1, "Output");
+  box->SetFocus();
+  test::Pump(50);
+  for (const int key : {int{WXK_END}, int{WXK_BACK}, int{WXK_BACK}, int{WXK_BACK}, int{'1'}, int{'0'}}) {
+    test::PressKey(*box, key);
+    test::Pump(20);
+  }
+  test::Pump(400);
+  EXPECT_EQ(wxWindow::FindFocus(), box);
+  EXPECT_EQ(previewed, 10);
+  EXPECT_EQ(ControlOf<wxSlider>("JPG Quality", 0, "Output")->GetValue(), 10);
 }
 
 TEST_F(PreferencesTest, PickedColoursAndFontsJoinTheirListsEvenWhenCancelled) {
