@@ -4,6 +4,7 @@
 #include <wx/gauge.h>
 #include <wx/imagjpeg.h>
 #include <wx/stattext.h>
+#include <wx/display.h>
 #include <wx/statusbr.h>
 
 #include <gtest/gtest.h>
@@ -425,6 +426,28 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   AnswerPathDialogs({{files_ / "missing.ini"}});
   wxTEST_DIALOG(window.Perform(Command::ImportProfile), AnswerBox(wxID_OK, shown));
   EXPECT_EQ(shown.text, "The profile " + files_ / "missing.ini" + " could not be read.");
+}
+
+// The first preview stands beside the main window, and the preferences,
+// opened while it shows, beside it: an edit and its preview show together
+// on a 1280 x 1024 screen.
+TEST_F(ConversionTest, ThePreviewAndThePreferencesStandBesideTheMainWindow) {
+  settings_.previewWidth = 0, settings_.previewHeight = 0;
+  MainWindow& window = Open();
+  window.Perform(Command::Preview);
+  test::Pump();
+  ASSERT_NE(window.Preview(), nullptr);
+  const wxRect preview = window.Preview()->GetRect();
+  EXPECT_FALSE(preview.Intersects(window.GetRect())) << preview.x << " " << preview.width;
+  EXPECT_TRUE(wxDisplay(&window).GetClientArea().Contains(preview));
+  wxRect preferences;
+  test::WhenShown shown("Preferences", [&](wxWindow& dialog) {
+    preferences = dialog.GetRect();
+    dynamic_cast<wxDialog&>(dialog).EndModal(wxID_CANCEL);
+  }, 100);
+  window.Perform(Command::Preferences);
+  ASSERT_TRUE(shown.Happened());
+  EXPECT_FALSE(preferences.Intersects(preview)) << preferences.x << " " << preferences.width << " / " << preview.x << " " << preview.width << " main " << window.GetRect().x << " " << window.GetRect().width;
 }
 
 // A preview opened in a new session takes the place and size of the last.

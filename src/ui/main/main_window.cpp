@@ -417,7 +417,7 @@ void MainWindow::OpenOutputOptions() { ShowPreferences(kOutputCategory); }
 void MainWindow::ShowPreferences(int category) {
   // An open preview shows the values being edited, before OK.
   const PreferencesResult result = PreferencesWindow::Open(
-      *this, session_, category, [this](const Settings& shown) { UpdatePreview(shown); });
+      *this, session_, category, [this](const Settings& shown) { UpdatePreview(shown); }, preview_);
   if (!result.accepted) return;
   ApplySettingsToMainWindow(result.outputFormatPosition, result.reload);
   UpdatePreview();

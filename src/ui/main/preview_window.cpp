@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
+#include <wx/display.h>
 #include <wx/imagjpeg.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
@@ -15,6 +16,7 @@
 
 #include "engine/freeimage.h"
 #include "ui/main/main_window.h"
+#include "ui/main/window_places.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -24,6 +26,10 @@ namespace {
 // bytes reported are the real ones.
 constexpr unsigned kLargestShownSide = 2048;
 const wxSize kFirstSize{760, 460};
+// The narrowest first preview placed beside the main window, and the room
+// it leaves on the screen for the preferences.
+constexpr int kNarrowest = 480;
+constexpr int kPreferencesRoom = 600 + 2 * kWindowGap;
 
 // The picture as 8-bit RGB, top row first.
 wxImage ShownImage(FIBITMAP* picture) {
@@ -132,6 +138,20 @@ class PicturePane : public wxWindow {
   wxPoint grabbed_;
 };
 
+// Beside the main window where the screen has the room, leaving room for
+// the preferences beside it, so that an edit and its preview show together.
+void PreviewWindow::PlaceFirst(wxWindow* owner) {
+  const auto box = [](const wxRect& rect) { return Box{rect.x, rect.y, rect.width, rect.height}; };
+  const wxRect screen = wxDisplay(owner).GetClientArea();
+  const std::optional<Box> place = PlaceBeside(box(owner->GetRect()), box(screen),
+                                               Box{0, 0, kFirstSize.x, kFirstSize.y}, kPreferencesRoom, kNarrowest);
+  if (!place) {
+    CentreOnParent();
+    return;
+  }
+  SetSize(place->x, place->y, place->width, place->height);
+}
+
 struct PreviewWindow::Rendered {
   uint64_t generation = 0;
   wxImage before, after;
@@ -176,7 +196,7 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
     SetSize(settings.previewX, settings.previewY, settings.previewWidth, settings.previewHeight);
     KeepWindowOnScreen(*this);
   } else {
-    CentreOnParent();
+    PlaceFirst(owner);
   }
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
     const int code = key.GetKeyCode();

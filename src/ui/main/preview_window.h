@@ -67,6 +67,7 @@ class PreviewWindow : public wxFrame {
  private:
   struct Rendered;
 
+  void PlaceFirst(wxWindow* owner);
   void Work();
   Rendered Render(const PreviewOrder& order, uint64_t generation) const;
   void Present(Rendered rendered);

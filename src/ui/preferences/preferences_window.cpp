@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "ui/bitmaps.h"
 #include "ui/message_boxes.h"
+#include "ui/main/window_places.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
@@ -99,8 +100,13 @@ PreferencesWindow::~PreferencesWindow() {
 }
 
 PreferencesResult PreferencesWindow::Open(wxWindow& owner, WindowSession& session, int category,
-                                          EditWatcher watcher) {
+                                          EditWatcher watcher, const wxWindow* beside) {
   PreferencesWindow window(owner, session, category, std::move(watcher));
+  if (beside && beside->IsShown()) {
+    const auto box = [](const wxRect& rect) { return Box{rect.x, rect.y, rect.width, rect.height}; };
+    const Box place = MovedClearOf(box(window.GetRect()), box(beside->GetRect()), box(wxDisplay(&owner).GetClientArea()));
+    window.Move(place.x, place.y);
+  }
   const wxWindowDisabler others(&window);
   window.ShowModal();
   return window.Result();

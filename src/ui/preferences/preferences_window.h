@@ -46,8 +46,11 @@ class PreferencesWindow : public wxDialog {
   PreferencesWindow(wxWindow& owner, WindowSession& session, int category, EditWatcher watcher = {});
   ~PreferencesWindow() override;
 
-  // Shows the window until it is closed, its owner disabled meanwhile.
-  static PreferencesResult Open(wxWindow& owner, WindowSession& session, int category, EditWatcher watcher = {});
+  // Shows the window until it is closed, its owner disabled meanwhile;
+  // placed clear of `beside` (the preview showing the edits) where the
+  // screen has the room.
+  static PreferencesResult Open(wxWindow& owner, WindowSession& session, int category, EditWatcher watcher = {},
+                                const wxWindow* beside = nullptr);
 
   // The settings with every row stored as it shows now, the stored ones
   // left as they are.
