@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "build_constants.h"
@@ -38,6 +39,10 @@ struct WindowSession {
   PathChooser choosePaths = ShowPathDialog;
   ColourChooser chooseColour = ShowColourDialog;
   ExternalOpener openExternal = OpenExternal;
+  Notifier notify = SendNotification;
+  // A conversion that ends while no window of the program is active says
+  // so on the desktop once it has run this long.
+  std::chrono::milliseconds notifyAfter{5000};
   std::string updateAddress = build::kUpdateFile;  // the file that names the newest version
   bool screenshot = false;  // the sample window of the screenshot command
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <wx/colour.h>
+#include <wx/notifmsg.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +52,14 @@ std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& curre
 // its default program and returns at once; false when no program could be
 // started for it. Shows nothing.
 using ExternalOpener = std::function<bool(const std::string& target)>;
+
+// Sends a desktop notification (the freedesktop protocol, through the
+// toolkit); the caller keeps what it returns while the notification may
+// show. None where nothing could be sent.
+using Notifier = std::function<std::unique_ptr<wxNotificationMessage>(wxWindow* parent, const std::string& title,
+                                                                      const std::string& text)>;
+std::unique_ptr<wxNotificationMessage> SendNotification(wxWindow* parent, const std::string& title,
+                                                        const std::string& text);
 
 bool OpenExternal(const std::string& target);
 

@@ -5,7 +5,9 @@
 #include <wx/imagjpeg.h>
 #include <wx/stattext.h>
 #include <wx/display.h>
+#include <wx/notifmsg.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -518,6 +520,55 @@ TEST_F(ConversionTest, TheCountFollowsTheFilesOnTheDisk) {
   ASSERT_TRUE(ended.Happened());
   EXPECT_EQ(seen.title, "Conversion complete (400/400)");
   EXPECT_EQ(ahead, 0) << "of " << samples << " samples";
+}
+
+// Whether a shown window of the program has the keyboard.
+bool FindShownWindowActive() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+    if (top && top->IsShown() && top->IsActive()) return true;
+  }
+  return false;
+}
+
+// A conversion that ends while the user is away from the program (no window
+// of it active) says so on the desktop, with the counts, and asks for
+// attention; nothing while the user is in front of it.
+TEST_F(ConversionTest, AConversionThatEndsWhileTheUserIsAwaySaysSoOnTheDesktop) {
+  MainWindow& window = Open();
+  ListPictures({"a.bmp", "b.bmp"});
+  session_.notifyAfter = std::chrono::milliseconds(0);
+  std::vector<std::string> sent;
+  session_.notify = [&](wxWindow*, const std::string& title, const std::string& text) {
+    sent.push_back(title + ": " + text);
+    return std::unique_ptr<wxNotificationMessage>();
+  };
+  for (const bool away : {true, false}) {
+    sent.clear();
+    // Held at its first file until the user has gone elsewhere, or not.
+    session_.progress.pause.Hold();
+    std::optional<test::ForeignWindow> elsewhere;
+    test::WhenShown converting(session_.Text("Dialog", "Convert Progress"), [&](wxWindow& progress) {
+      // Once the conversion window has settled; without a window manager
+      // the keyboard follows the pointer, which goes over it.
+      test::Pump(200);
+      if (away) {
+        elsewhere.emplace();
+      } else {
+        const wxRect shown = progress.GetScreenRect();
+        wxUIActionSimulator().MouseMove(shown.GetLeft() + shown.GetWidth() / 2, shown.GetTop() + 5);
+      }
+      test::Pump(200);
+      EXPECT_EQ(FindShownWindowActive(), !away);
+      session_.progress.pause.Release();
+    });
+    Seen seen;
+    test::WhenShown ended("Conversion complete", [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
+    window.Perform(Command::Convert);
+    ASSERT_TRUE(ended.Happened());
+    EXPECT_EQ(sent, away ? std::vector<std::string>{"Conversion complete: Files converted: 2 of 2"}
+                         : std::vector<std::string>{});
+  }
 }
 
 // A request to end the program during a conversion (a stop signal) stops

@@ -110,6 +110,24 @@ std::vector<int> WindowIconSides(const std::string& title) {
   return sides;
 }
 
+ForeignWindow::ForeignWindow() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  display_ = display;
+  window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+  XMapRaised(display, window_);
+  XSync(display, False);
+  XSetInputFocus(display, window_, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+}
+
+ForeignWindow::~ForeignWindow() {
+  if (!display_) return;
+  auto* display = static_cast<Display*>(display_);
+  XDestroyWindow(display, window_);
+  XCloseDisplay(display);
+}
+
 void Click(wxWindow* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);

@@ -34,6 +34,21 @@ wxWindow* FindShownWindow(const std::string& title);
 // window of that title (_NET_WM_ICON), read from the X server.
 std::vector<int> WindowIconSides(const std::string& title);
 
+// A window of another program (another connection to the X server) that
+// takes the keyboard while it lives: the program's windows are then not
+// active, as when the user works elsewhere.
+class ForeignWindow {
+ public:
+  ForeignWindow();
+  ~ForeignWindow();
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};
+
 // Sends the button's click as the toolkit would.
 void Click(wxWindow* button);
 

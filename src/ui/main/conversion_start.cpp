@@ -1,6 +1,10 @@
 // The Convert command: the checks of the job, its preparation and the run
 // behind the conversion window.
 #include <wx/bmpcbox.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "engine/job_runner.h"
 #include "engine/product.h"
@@ -63,6 +67,19 @@ std::string JobCheckText(const WindowSession& session, JobCheck check, const std
   return {};
 }
 
+namespace {
+
+// Whether a window of the program has the keyboard: the user is in front
+// of it.
+bool ProgramIsActive() {
+  return std::ranges::any_of(wxTopLevelWindows, [](wxWindow* window) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+    return top && top->IsShown() && top->IsActive();
+  });
+}
+
+}  // namespace
+
 bool MainWindow::PassesConversionChecks(const PreparedJob& job) {
   if (job.Ready()) return true;
   for (const CheckMessage& message : kCheckMessages) {
@@ -76,11 +93,18 @@ bool MainWindow::PassesConversionChecks(const PreparedJob& job) {
 void MainWindow::ConvertPreparedJob(const JobSetup& setup) {
   JobState& state = session_.job;
   fileList_->MarkFailures({}, wxNullBitmap);
+  const auto started = std::chrono::steady_clock::now();
   ConversionResult result = RunConversionWindow(
       *this, session_.catalogue, session_.progress, static_cast<int32_t>(state.inputs.files.Size()),
       [&](JobEvents& events) {
         RunConversionJob(session_.settings, setup, state.inputs, session_.registry, state.masks, session_.progress,
                          events);
+      },
+      [&](const std::string& title, const std::string& text) {
+        // Told only to a user who is away from the program, after a wait.
+        if (ProgramIsActive() || std::chrono::steady_clock::now() - started < session_.notifyAfter) return;
+        notification_ = session_.notify(this, title, text);
+        RequestUserAttention();
       });
   if (!result.lastFile.empty()) session_.inputFile = result.lastFile;
   fileList_->MarkFailures(std::move(result.failures), SetBitmap(session_.images.iconsA, "Error", kMarkSide));

@@ -195,6 +195,7 @@ class MainWindow : public wxFrame {
   };
   std::optional<ListBeforeDelete> undo_;
   wxTimer endTimer_;  // looks again for work in progress while the window ends
+  std::unique_ptr<wxNotificationMessage> notification_;  // the last conversion's, while it may show
 };
 
 }  // namespace quillmark

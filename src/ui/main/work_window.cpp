@@ -111,12 +111,13 @@ class ListWorkWindow : public WorkWindow {
 class ConversionWindow : public WorkWindow {
  public:
   ConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress, int32_t total,
-                   WindowEvents& events)
+                   WindowEvents& events, const ConversionEnded& ended)
       : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", "Convert Progress")), wxSize(300, 130), progress,
                    LookupText(catalogue, "Msg", "Ask break conversion"), LookupText(catalogue, "Msg", "Warning")),
         owner_(owner),
         catalogue_(catalogue),
         events_(events),
+        ended_(ended),
         total_(total),
         fileLabel_(new wxStaticText(Surface(), wxID_ANY, wxEmptyString, wxPoint(10, 13), wxSize(kLabelWidth, 20),
                                     wxST_NO_AUTORESIZE)),
@@ -200,23 +201,21 @@ class ConversionWindow : public WorkWindow {
   }
 
   void ShowResult(int32_t index, int32_t converted) {
+    const std::string count = FillPlaceholders(Msg("Files converted"), std::to_string(converted), std::to_string(total_));
+    const std::string title = Msg(StopAsked() ? "Conversion is not complete" : "Conversion complete");
+    owner_.SetStatusText(ToWx(title));
+    SetTitle(ToWx(title + " " + Count(index)));
     if (StopAsked()) {
-      const std::string stopped = Msg("Conversion is not complete");
-      owner_.SetStatusText(ToWx(stopped));
-      fileLabel_->SetLabelText(ToWx(stopped));
-      SetTitle(ToWx(stopped + " " + Count(index)));
+      fileLabel_->SetLabelText(ToWx(title));
     } else {
-      const std::string complete = Msg("Conversion complete");
-      owner_.SetStatusText(ToWx(complete));
-      SetTitle(ToWx(complete + " " + Count(index)));
-      fileLabel_->SetLabelText(
-          ToWx(FillPlaceholders(Msg("Files converted"), std::to_string(converted), std::to_string(total_))));
+      fileLabel_->SetLabelText(ToWx(count));
       timeLabel_->SetLabelText(ToWx(TimeText(FormatDuration(0))));
       bar_.Show(total_ + 1);
     }
     ok_->Enable();
     ok_->SetFocus();
     resultShown_ = true;
+    if (ended_) ended_(title, count);
   }
 
   void CloseAfterEnd() override { Finish(); }
@@ -224,6 +223,7 @@ class ConversionWindow : public WorkWindow {
   wxFrame& owner_;
   const TextCatalogue& catalogue_;
   WindowEvents& events_;
+  const ConversionEnded& ended_;
   const int32_t total_;
   wxStaticText* fileLabel_;
   wxStaticText* timeLabel_;
@@ -362,11 +362,12 @@ int32_t RunListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, Conver
 }
 
 ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
-                                     int32_t total, const std::function<void(JobEvents& events)>& run) {
+                                     int32_t total, const std::function<void(JobEvents& events)>& run,
+                                     const ConversionEnded& ended) {
   WindowEvents events;
   const WorkerThread worker = StartWorker(progress, [&] { run(events); });
   owner.SetStatusText(ToWx(LookupText(catalogue, "General", "Converting")));
-  ConversionWindow window(owner, catalogue, progress, total, events);
+  ConversionWindow window(owner, catalogue, progress, total, events, ended);
   window.Run();
   return {window.LastFile(), events.TakeFailures()};
 }

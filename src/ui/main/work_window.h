@@ -132,8 +132,11 @@ struct ConversionResult {
 // Runs a conversion of `total` files behind the conversion window, which
 // shows the file, the count, the time left and, at the end, the result, and
 // stays open until OK or its close box. The conversion starts before the
-// window is built, and the owner's status bar says so.
+// window is built, and the owner's status bar says so. `ended` hears the
+// result's title and text as the conversion ends.
+using ConversionEnded = std::function<void(const std::string& title, const std::string& text)>;
 ConversionResult RunConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress,
-                                     int32_t total, const std::function<void(JobEvents& events)>& run);
+                                     int32_t total, const std::function<void(JobEvents& events)>& run,
+                                     const ConversionEnded& ended = {});
 
 }  // namespace quillmark
