@@ -15,6 +15,7 @@
 #include "platform/memory.h"
 #include "platform/resource_limits.h"
 #include "platform/signals.h"
+#include "platform/window_handover.h"
 
 namespace {
 
@@ -47,8 +48,11 @@ int main(int argc, char** argv) {
   // status was asked for; the shards of a sharded job lock each their own.
   // A lock that cannot be had at all is a failure, told whatever was asked.
   const bool exitCode = AsksForExitCode(parameters);
-  const InstanceLockResult lock = EnsureSingleInstance(InstanceLockName(parameters));
+  const std::string lockName = InstanceLockName(parameters);
+  const InstanceLockResult lock = EnsureSingleInstance(lockName);
   if (!lock.lock) {
+    // Files for the window go to the one already open, as if dropped there.
+    if (lock.heldElsewhere) HandOverPaths(lockName, PathsToOpen(parameters));
     if (lock.heldElsewhere && !exitCode) return 0;
     std::fprintf(stderr, "quillmark: not started: %s\n", lock.whyNot.c_str());
     return exitCode ? kExitNotStarted : 0;
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
   JobState job;
   const CommandLineDecision decision = RunCommandLineMode(parameters, edition, settings, job);
   if (decision.next == CommandLineDecision::Next::End) return decision.exitStatus;
-  WindowModeCall call{WindowCommandOf(decision.next), decision.folder, settings, job, edition};
+  WindowModeCall call{WindowCommandOf(decision.next), decision.folder, decision.files, settings, job, edition};
   RunWindowMode(call);
   return 0;
 }

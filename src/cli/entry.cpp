@@ -75,7 +75,11 @@ CommandLineDecision RunCommandLineMode(const Parameters& parameters, const Editi
     if (parsed.flags.pause) WaitForKey();
     return CommandLineDecision::End(AsksForExitCode(parameters) ? kExitNotStarted : kExitDone);
   }
-  if (!parsed.flags.fromCommandLine || !OpenConsole()) return CommandLineDecision::Open(Next::MainWindow);
+  if (!parsed.flags.fromCommandLine || !OpenConsole()) {
+    CommandLineDecision window = CommandLineDecision::Open(Next::MainWindow);
+    window.files = PathsToOpen(parameters);
+    return window;
+  }
 
   SetConsoleTitle(ProductTitle());
   if (!parsed.flags.quiet) PrintBanner();

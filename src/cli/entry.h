@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/parameters.h"
 #include "engine/edition.h"
@@ -28,10 +29,11 @@ struct CommandLineDecision {
   Next next = Next::MainWindow;
   int exitStatus = kExitDone;
   std::string folder;
+  std::vector<std::string> files;  // for the main window's list, as if dropped
 
-  static CommandLineDecision End(int status) { return {Next::End, status, {}}; }
+  static CommandLineDecision End(int status) { return {Next::End, status, {}, {}}; }
   static CommandLineDecision Open(Next window, std::string folder = {}) {
-    return {window, kExitDone, std::move(folder)};
+    return {window, kExitDone, std::move(folder), {}};
   }
 };
 

@@ -172,6 +172,23 @@ std::string InstanceLockName(const Parameters& parameters) {
   return ProductTitle() + (watch ? " watch" : "") + part + " job " + HashText(job);
 }
 
+std::vector<std::string> PathsToOpen(const Parameters& parameters) {
+  std::vector<std::string> paths;
+  if (!parameters.empty() && FindCommand(OptionName(parameters, 0))) return paths;
+  for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
+    const std::string& parameter = parameters[i];
+    if (const OptionEntry* entry = FindOption(OptionName(parameters, i))) {
+      if (entry->job == JobTarget::Input) return {};
+      // "-o PATH": the path is the option's.
+      if (entry->kind == ValueKind::JobPath && !parameter.starts_with("--")) ++i;
+      continue;
+    }
+    if (parameter.empty() || parameter.starts_with('-') || !PathExists(parameter)) continue;
+    paths.push_back(parameter.starts_with('/') ? parameter : CanonicalPath(parameter));
+  }
+  return paths;
+}
+
 bool AsksForExitCode(const Parameters& parameters) {
   for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
     if (OptionName(parameters, i) == "--EXIT-CODE") return true;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/parameters.h"
 #include "engine/job_preparation.h"
@@ -66,6 +67,12 @@ std::optional<Shard> ReadShard(std::string_view text);
 // shards of different jobs, run side by side on one machine. A watch has
 // one of its own for each job (and shard), beside runs and the window.
 std::string InstanceLockName(const Parameters& parameters);
+
+// The files and folders the parameters name for the window to list, as a
+// file manager's "Open With" passes them: the parameters that are no
+// option and no option's value and name something that exists, made
+// absolute. None when the parameters ask for a console run or a command.
+std::vector<std::string> PathsToOpen(const Parameters& parameters);
 
 // Whether --exit-code stands anywhere among the parameters: it applies to
 // what goes wrong before the parse reaches it, too.

@@ -53,6 +53,8 @@ std::string LockFolder() {
 
 }  // namespace
 
+std::string InstanceLockFolder() { return LockFolder(); }
+
 InstanceLockResult EnsureSingleInstance(std::string_view name) {
   std::string fileName(name);
   for (char& c : fileName) {

@@ -31,4 +31,8 @@ struct InstanceLockResult {
 
 InstanceLockResult EnsureSingleInstance(std::string_view name);
 
+// The private folder the locks are in, ending in "/"; empty when none can
+// be had.
+std::string InstanceLockFolder();
+
 }  // namespace quillmark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/edition.h"
 #include "engine/job.h"
@@ -22,6 +23,7 @@ enum class WindowCommand { MainWindow, Uninstall, Screenshots };
 struct WindowModeCall {
   WindowCommand command = WindowCommand::MainWindow;
   std::string folder;  // where the screenshots go
+  std::vector<std::string> files;  // for the main window's list, as if dropped
   Settings& settings;
   JobState& job;
   const Edition& edition;

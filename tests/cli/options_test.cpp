@@ -240,6 +240,29 @@ TEST(Options, ShardsAreReadAndLockedApart) {
   EXPECT_NE(InstanceLockName({"-i", "in", "-o", "out", "--SHARD=2/4"}), shard);
   EXPECT_NE(InstanceLockName({"-i", "other", "-o", "out", "--SHARD=1/4"}), shard);
   EXPECT_NE(InstanceLockName({"-i", "in", "-o", "elsewhere", "--SHARD=1/4"}), shard);
+  // A watch locks apart from runs and the window, and from the watches of
+  // other jobs.
+  const std::string watch = InstanceLockName({"-i", "in", "-o", "out", "--watch"});
+  EXPECT_TRUE(watch.starts_with("Quillmark 2.9 watch job ")) << watch;
+  EXPECT_NE(InstanceLockName({"-i", "in", "-o", "elsewhere", "--watch"}), watch);
+}
+
+// What a file manager's "Open With" passes is listed by the window; options,
+// their values and what does not exist are not.
+TEST(Options, TheWindowOpensTheFilesAndFoldersNamed) {
+  test::TempFolder folder;
+  const std::string a = folder.Write("a.bmp", "x"), b = folder.Write("sub/b.bmp", "x");
+  const struct {
+    Parameters parameters;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {{a, folder / "sub"}, {a, folder / "sub"}},
+      {{"--jpg-quality=50", a, folder / "gone.bmp"}, {a}},
+      {{"-o", folder / "sub", b}, {b}},
+      {{"-i", a}, {}},       // a console run
+      {{"-t", folder.Path()}, {}},  // a command
+  };
+  for (const auto& [parameters, paths] : cases) EXPECT_EQ(PathsToOpen(parameters), paths) << parameters.front();
 }
 
 }  // namespace

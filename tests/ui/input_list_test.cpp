@@ -315,5 +315,30 @@ TEST_F(InputListTest, ADeleteCanBeUndoneOnceUntilTheListChanges) {
   EXPECT_EQ(Rows().size(), 3u);
 }
 
+// Files handed over by a second start join the list as if dropped: a folder
+// with its pictures; while a window of the program's own is open above the
+// main window they wait for it to close.
+TEST_F(InputListTest, FilesHandedFromASecondStartJoinTheListOnceNoWindowIsAbove) {
+  const std::string first = Picture("a.bmp");
+  Picture("folder/b.bmp");
+  MainWindow& window = Open();
+  window.OpenHandedFiles({first});
+  test::Pump(50);
+  EXPECT_EQ(Rows(), std::vector<std::string>{first});
+
+  std::vector<std::string> whileOpen;
+  test::WhenShown preferences("Preferences", [&](wxWindow& dialog) {
+    window.OpenHandedFiles({files_ / "folder"});
+    test::Pump(400);
+    whileOpen = Rows();
+    dynamic_cast<wxDialog&>(dialog).EndModal(wxID_CANCEL);
+  }, 100);
+  window.Perform(Command::Preferences);
+  ASSERT_TRUE(preferences.Happened());
+  EXPECT_EQ(whileOpen, std::vector<std::string>{first});
+  for (int wait = 0; wait < 50 && Rows().size() < 2; ++wait) test::Pump(20);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{first, files_ / "folder/b.bmp"}));
+}
+
 }  // namespace
 }  // namespace quillmark

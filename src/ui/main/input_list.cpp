@@ -159,6 +159,19 @@ void MainWindow::HandleDroppedFiles(const std::vector<std::string>& paths) {
   AddInputFiles(paths);
 }
 
+void MainWindow::OpenHandedFiles(const std::vector<std::string>& paths) {
+  handed_.insert(handed_.end(), paths.begin(), paths.end());
+  if (handed_.empty()) return;
+  // A modal window of the program is open: the files wait for it.
+  if (!IsEnabled()) {
+    handTimer_.StartOnce(300);
+    return;
+  }
+  const std::vector<std::string> files = std::exchange(handed_, {});
+  Raise();
+  HandleDroppedFiles(files);
+}
+
 int32_t MainWindow::ImportFolder(const std::string& folder, int32_t addedBefore) {
   InputList& list = session_.job.inputs;
   ConversionProgress& progress = session_.progress;

@@ -71,6 +71,8 @@ MainWindow::MainWindow(WindowSession& session)
   Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
   endTimer_.SetOwner(this);
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndOnRequest(); }, endTimer_.GetId());
+  handTimer_.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OpenHandedFiles({}); }, handTimer_.GetId());
 }
 
 // The preview goes first, while its destroy handler still finds a main

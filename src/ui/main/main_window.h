@@ -99,6 +99,9 @@ class MainWindow : public wxFrame {
   void ExportSettingsAsProfile();
   void ImportProfile();
   void CopySelectedPaths();
+  // Lists files handed from a second start as if dropped, once no window
+  // of the program's own is open above this one.
+  void OpenHandedFiles(const std::vector<std::string>& paths);
   void DeleteSelectedRows();
   void UndoDelete();
   // Forgets the list before the last Delete, which the list's change ends.
@@ -195,7 +198,9 @@ class MainWindow : public wxFrame {
   };
   std::optional<ListBeforeDelete> undo_;
   wxTimer endTimer_;  // looks again for work in progress while the window ends
-  std::unique_ptr<wxNotificationMessage> notification_;  // the last conversion's, while it may show
+  std::unique_ptr<wxNotificationMessage> notification_;
+  std::vector<std::string> handed_;  // files handed over while a window was open above this one
+  wxTimer handTimer_;  // the last conversion's, while it may show
 };
 
 }  // namespace quillmark

@@ -11,9 +11,11 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/product.h"
 #include "engine/settings_file.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "platform/window_handover.h"
 #include "ui/main/info_dialogs.h"
 #include "ui/main/web_actions.h"
 #include "ui/main/main_window.h"
@@ -73,13 +75,23 @@ class EndRequests {
   std::function<void()> listener_;
 };
 
-void RunMainWindow(WindowSession& session, EndRequests& ends) {
+// The files a second start hands over go to the main window as if
+// dropped; it is found on its own thread, where it may be gone.
+void OpenInMainWindow(std::vector<std::string> paths) {
+  wxTheApp->CallAfter([paths = std::move(paths)] {
+    if (auto* main = dynamic_cast<MainWindow*>(wxTheApp->GetTopWindow())) main->OpenHandedFiles(paths);
+  });
+}
+
+void RunMainWindow(WindowSession& session, EndRequests& ends, const std::vector<std::string>& files) {
   session.settingsPath = SettingsFilePath();
   const wxRect desktop = wxDisplay().GetClientArea();
   LoadSettings(session.settings, session.settingsPath, session.edition, DesktopSize{desktop.width, desktop.height});
   TrimLoadedLists(session.settings);
   session.LoadImages();
   MainWindow* window = MainWindow::Open(session);
+  const HandoverListener handovers(ProductTitle(), OpenInMainWindow);
+  if (!files.empty()) OpenInMainWindow(files);
   // The question comes once the window is on the screen.
   window->CallAfter([&session] { ScheduledUpdateCheck(session, LocalNowSeconds()); });
   // A stop request ends the work in progress after its files in progress,
@@ -122,7 +134,7 @@ void RunWindowCommand(WindowModeCall& call) {
   WindowSession session(call.settings, call.job, call.edition);
   switch (call.command) {
     case WindowCommand::MainWindow:
-      RunMainWindow(session, ends);
+      RunMainWindow(session, ends, call.files);
       break;
     case WindowCommand::Screenshots:
       MakeScreenshots(session, *screenshotFolder);
