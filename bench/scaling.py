@@ -30,15 +30,16 @@ import time
 SMALL_FILES = 50_000
 
 
-def write_small_pictures(folder):
-    if os.path.exists(os.path.join(folder, f"s{SMALL_FILES - 1}.bmp")):
+def write_small_pictures(folder, count=SMALL_FILES):
+    """`count` pictures of 64 x 64, s0.bmp on, unless they are there."""
+    if os.path.exists(os.path.join(folder, f"s{count - 1}.bmp")):
         return
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     r = random.Random(1)
     header = b"BM" + struct.pack("<IHHI", 54 + 64 * 64 * 3, 0, 0, 54)
     header += struct.pack("<IiiHHIIiiII", 40, 64, 64, 1, 24, 0, 64 * 64 * 3, 2835, 2835, 0, 0)
-    for i in range(SMALL_FILES):
+    for i in range(count):
         with open(os.path.join(folder, f"s{i}.bmp"), "wb") as out:
             out.write(header + r.randbytes(64 * 64 * 3))
 

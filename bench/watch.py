@@ -15,29 +15,16 @@ Usage: bench/watch.py QUILLMARK WORK [rounds]
 WORK is a folder on the file system to measure (tmpfs or a disk).
 """
 import os
-import random
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import time
 
+from scaling import write_small_pictures
+
 BURST = 10_000
 RSS_FIELD = os.environ.get("RSS_FIELD", "VmRSS:")
-
-
-def write_pictures(folder):
-    if os.path.exists(os.path.join(folder, f"s{BURST - 1}.bmp")):
-        return
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    r = random.Random(1)
-    header = b"BM" + struct.pack("<IHHI", 54 + 64 * 64 * 3, 0, 0, 54)
-    header += struct.pack("<IiiHHIIiiII", 40, 64, 64, 1, 24, 0, 64 * 64 * 3, 2835, 2835, 0, 0)
-    for i in range(BURST):
-        with open(os.path.join(folder, f"s{i}.bmp"), "wb") as out:
-            out.write(header + r.randbytes(64 * 64 * 3))
 
 
 def fresh(folder):
@@ -110,7 +97,7 @@ def main():
     program, work = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     pictures = os.path.join(work, "pictures")
-    write_pictures(pictures)
+    write_small_pictures(pictures, BURST)
     env = environment(work)
     watcher = Watcher(program, work, env)
     ratios, watched, plain, moves = [], [], [], []
