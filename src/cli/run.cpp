@@ -1,6 +1,5 @@
 #include "cli/run.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -17,7 +16,6 @@
 #include "platform/console.h"
 #include "platform/drawing.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 #include "platform/signals.h"
 #include "platform/worker_thread.h"
 
@@ -51,12 +49,6 @@ constexpr CheckLine kCheckLines[] = {
     {JobCheck::SkipExisting, "--skip-existing needs outputs that come out the same in every run, but %s1%"},
 };
 
-std::string ErrorLine(const PreparedJob& job) {
-  for (const CheckLine& entry : kCheckLines) {
-    if (entry.check == job.failed) return "Error: " + FillPlaceholders(entry.line, job.subject);
-  }
-  return "Error: Invalid job";
-}
 
 // The per-file lines of debug mode.
 class DebugLines : public JobEvents {
@@ -124,7 +116,7 @@ class CommandLineRun {
     const PreparedJob prepared = PrepareJob(settings_, registry_, edition_, request_,
                                             [](const std::string& line) { PrintLine(line); });
     if (!prepared.Ready()) {
-      PrintLine(ErrorLine(prepared));
+      PrintLine(JobErrorLine(prepared));
       return RunOutcome::NotStarted;
     }
     JobSetup setup = prepared.setup;
@@ -266,46 +258,19 @@ class CommandLineRun {
   std::optional<RunReport> report_;
 };
 
-// Whether the outputs would land in the watched tree as pictures it takes.
-bool OutputsWouldArrive(const PreparedJob& prepared, const InputList& inputs) {
-  const std::string output = CanonicalPath(prepared.setup.outputFolder) + "/";
-  const std::string input = CanonicalPath(prepared.input.path) + "/";
-  return output.starts_with(input) &&
-         std::ranges::find(inputs.acceptedExtensions, ToLower(prepared.setup.conversion)) !=
-             inputs.acceptedExtensions.end();
-}
-
-// Prepares a watch as a run that skips existing outputs, and watches.
-RunOutcome StartWatch(const Settings& settings, JobState& job, const FormatRegistry& registry, const Edition& edition,
-                      const JobRequest& request, const RunFlags& flags) {
-  if (flags.dryRun) {
-    PrintLine("Error: --watch and --dry-run cannot be used together");
-    return RunOutcome::NotStarted;
-  }
-  JobRequest watched = request;
-  watched.skipExisting = true;
-  const PreparedJob prepared =
-      PrepareJob(settings, registry, edition, watched, [](const std::string& line) { PrintLine(line); });
-  if (prepared.failed == JobCheck::SkipExisting) {
-    PrintLine("Error: --watch needs outputs that come out the same in every run, but " + prepared.subject);
-  } else if (!prepared.Ready()) {
-    PrintLine(ErrorLine(prepared));
-  } else if (prepared.input.kind != InputKind::Folder) {
-    PrintLine("Error: --watch needs an input folder");
-  } else if (OutputsWouldArrive(prepared, job.inputs)) {
-    PrintLine("Error: --watch cannot write outputs of a format it converts into the folder it watches");
-  } else {
-    return RunWatchJob(settings, job, registry, prepared, flags);
-  }
-  return RunOutcome::NotStarted;
-}
-
 }  // namespace
+
+std::string JobErrorLine(const PreparedJob& job) {
+  for (const CheckLine& entry : kCheckLines) {
+    if (entry.check == job.failed) return "Error: " + FillPlaceholders(entry.line, job.subject);
+  }
+  return "Error: Invalid job";
+}
 
 RunOutcome RunCommandLineJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
                              const Edition& edition, const TextCatalogue& catalogue,
                              const JobRequest& request, const RunFlags& flags) {
-  if (flags.watch) return StartWatch(settings, job, registry, edition, request, flags);
+  if (flags.watch) return RunWatchJob(settings, job, registry, edition, request, flags);
   CommandLineRun run(settings, job, registry, edition, catalogue, request, flags);
   RunOutcome outcome;
   {

@@ -17,6 +17,9 @@ enum class RunOutcome {
   NotStarted,  // a check failed: nothing was converted
 };
 
+// The error line of a failed check of the job's start.
+std::string JobErrorLine(const PreparedJob& job);
+
 // Prepares the requested job, collects its files and converts them,
 // printing status lines (none when quiet), debug lines (with -d) and the
 // error line of a failed check, and writes the run report when asked.

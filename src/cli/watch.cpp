@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,8 +11,10 @@
 #include <unordered_map>
 
 #include "cli/report.h"
+#include "cli/run.h"
 #include "engine/arrivals.h"
 #include "engine/input_files.h"
+#include "engine/job_preparation.h"
 #include "engine/job_runner.h"
 #include "platform/console.h"
 #include "platform/folder_watch.h"
@@ -23,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/resource_limits.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 #include "platform/worker_thread.h"
 
 namespace quillmark {
@@ -470,13 +472,68 @@ class WatchRun {
   bool cutShort_ = false;
 };
 
+// Whether the outputs would land in the watched tree as pictures it takes.
+bool OutputsWouldArrive(const PreparedJob& prepared, const InputList& inputs) {
+  const std::string output = CanonicalPath(prepared.setup.outputFolder) + "/";
+  const std::string input = CanonicalPath(prepared.input.path) + "/";
+  return output.starts_with(input) &&
+         std::ranges::find(inputs.acceptedExtensions, ToLower(prepared.setup.conversion)) !=
+             inputs.acceptedExtensions.end();
+}
+
+// A watch prepared as a run that skips existing outputs, or its error line
+// printed and nothing.
+std::optional<PreparedJob> PrepareWatch(const Settings& settings, const JobState& job, const FormatRegistry& registry,
+                                        const Edition& edition, const JobRequest& request, const RunFlags& flags) {
+  if (flags.dryRun) {
+    PrintLine("Error: --watch and --dry-run cannot be used together");
+    return std::nullopt;
+  }
+  JobRequest watched = request;
+  watched.skipExisting = true;
+  const PreparedJob prepared =
+      PrepareJob(settings, registry, edition, watched, [](const std::string& line) { PrintLine(line); });
+  if (prepared.failed == JobCheck::SkipExisting) {
+    PrintLine("Error: --watch needs outputs that come out the same in every run, but " + prepared.subject);
+  } else if (!prepared.Ready()) {
+    PrintLine(JobErrorLine(prepared));
+  } else if (prepared.input.kind != InputKind::Folder) {
+    PrintLine("Error: --watch needs an input folder");
+  } else if (OutputsWouldArrive(prepared, job.inputs)) {
+    PrintLine("Error: --watch cannot write outputs of a format it converts into the folder it watches");
+  } else {
+    return prepared;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-RunOutcome RunWatchJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
-                       const PreparedJob& prepared, const RunFlags& flags) {
-  WatchRun run(settings, job, registry, prepared, flags);
-  const StopRequests requests([&run] { run.Stop(); });
-  return run.Run();
+RunOutcome RunWatchJob(const Settings& settings, JobState& job, const FormatRegistry& registry, const Edition& edition,
+                       const JobRequest& request, const RunFlags& flags) {
+  // Watched before the job is prepared, which may start threads of its own
+  // (they inherit the blocked signals); a request that comes before the
+  // watch runs is kept for it.
+  std::mutex mutex;
+  WatchRun* running = nullptr;
+  bool requested = false;
+  const StopRequests requests([&] {
+    const std::lock_guard guard(mutex);
+    requested = true;
+    if (running) running->Stop();
+  });
+  const std::optional<PreparedJob> prepared = PrepareWatch(settings, job, registry, edition, request, flags);
+  if (!prepared) return RunOutcome::NotStarted;
+  WatchRun run(settings, job, registry, *prepared, flags);
+  {
+    const std::lock_guard guard(mutex);
+    running = &run;
+    if (requested) run.Stop();
+  }
+  const RunOutcome outcome = run.Run();
+  const std::lock_guard guard(mutex);
+  running = nullptr;
+  return outcome;
 }
 
 }  // namespace quillmark

@@ -14,8 +14,9 @@ namespace quillmark {
 // are missing or outdated, then each picture that arrives in the folder
 // tree once it is whole, until a stop request; a line for each file
 // converted or failed, errors even when quiet. Done when no file failed.
-// `prepared` is the job prepared with skipExisting, its input a folder.
-RunOutcome RunWatchJob(const Settings& settings, JobState& job, const FormatRegistry& registry,
-                       const PreparedJob& prepared, const RunFlags& flags);
+// The job is prepared as a run with --skip-existing; its input must be a
+// folder, and its outputs no pictures it converts inside that folder.
+RunOutcome RunWatchJob(const Settings& settings, JobState& job, const FormatRegistry& registry, const Edition& edition,
+                       const JobRequest& request, const RunFlags& flags);
 
 }  // namespace quillmark
