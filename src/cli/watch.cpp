@@ -311,7 +311,7 @@ class WatchRun {
   void LookEvery(int interval) {
     const auto period = std::chrono::seconds(interval);
     for (bool first = true; !Stopped(); first = false) {
-      Look(!first, period);
+      Look(true, period);
       if (first) ReportSkipped();
       ReturnFreeMemory();
       std::unique_lock lock(mutex_);
@@ -321,12 +321,12 @@ class WatchRun {
 
   // Converts the pictures of the whole tree whose outputs are missing or
   // outdated, as a run with --skip-existing would. Files changed within
-  // `settle` wait: for the next look, or (when changes are heard) until
-  // they are whole.
-  void Look(bool settling, Clock::duration settle = kSettle) {
+  // `settle` wait: for the next look (`nextLook`), or, when changes are
+  // heard, until they are whole.
+  void Look(bool nextLook, Clock::duration settle = kSettle) {
     InputList list = EmptyList();
     RunWorker([&] { ScanFolderWorker(list, folder_, progress_, silent_); });
-    ConvertFound(list, settling, settle);
+    ConvertFound(list, nextLook, settle);
   }
 
   void LookIn(const std::string& folder) {
@@ -335,13 +335,13 @@ class WatchRun {
     ConvertFound(list, false, kSettle);
   }
 
-  void ConvertFound(InputList& list, bool settling, Clock::duration settle) {
+  void ConvertFound(InputList& list, bool nextLook, Clock::duration settle) {
     KeepShard(list, flags_.shard);
     const std::vector<Found> found = JudgeFound(list, SystemNanoseconds() - std::chrono::nanoseconds(settle).count());
     size_t next = 0;
     list.files.EraseIf([&](const std::string& path, const std::string&) {
       const Found verdict = found[next++];
-      if (verdict == Found::Hold && !settling) HoldChanging(path);
+      if (verdict == Found::Hold && !nextLook) HoldChanging(path);
       return verdict != Found::Convert;
     });
     Convert(list, false);
