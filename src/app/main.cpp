@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   JobState job;
   const CommandLineDecision decision = RunCommandLineMode(parameters, edition, settings, job);
   if (decision.next == CommandLineDecision::Next::End) return decision.exitStatus;
-  WindowModeCall call{WindowCommandOf(decision.next), decision.folder, decision.files, settings, job, edition};
+  WindowModeCall call{WindowCommandOf(decision.next), decision.folder, decision.files, lockName, settings, job,
+                      edition};
   RunWindowMode(call);
   return 0;
 }

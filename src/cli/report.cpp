@@ -83,16 +83,18 @@ std::string JsonString(std::string_view text) {
 RunReport::RunReport(JobEvents& printed, std::string path, bool dryRun)
     : ForwardingEvents(printed), path_(std::move(path)), dryRun_(dryRun) {}
 
-bool RunReport::Open() {
-  if (!ToFile()) return true;
-  file_.emplace();
-  return file_->Open(path_);
+std::string RunReport::Place(const std::string& input, JobSetup& setup, bool appended) {
+  if (!ToFile()) return {};
+  std::string problem = ReportTargetProblem(path_, input, setup);
+  if (!problem.empty()) return problem;
+  const bool opened = appended ? appended_.emplace().Open(path_) : file_.emplace().Open(path_);
+  if (!opened) return "its folder does not exist or cannot be written";
+  setup.reservedFile = ResolvedReportPath(path_);
+  return {};
 }
 
-bool RunReport::OpenAppended() {
-  if (!ToFile()) return true;
-  appended_.emplace();
-  return appended_->Open(path_);
+std::string RunReport::ErrorLine(const std::string& problem) const {
+  return "Error: Invalid report file (" + problem + "): " + path_;
 }
 
 void RunReport::FileDone(const FileOutcome& outcome) {

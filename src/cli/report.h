@@ -20,12 +20,15 @@ class RunReport : public ForwardingEvents {
   // "planned", with no bytes out.
   RunReport(JobEvents& printed, std::string path, bool dryRun = false);
 
-  // Creates the temporary file; false when the report's folder does not
-  // exist or cannot be written, or the file there cannot be replaced.
-  bool Open();
-  // Opens the report itself to add each line at its end as its file is
-  // done, for a run that never ends by itself; false when it cannot be.
-  bool OpenAppended();
+  // Settles where the report goes before a file is read: not over
+  // anything the job reads or writes, and into a folder it can write; its
+  // file is made then (a temporary one, or with `appended` the report
+  // itself, which gets each line at its end as its file is done, for a run
+  // that never ends by itself). Outputs never take its name. Empty when it
+  // can go there, otherwise why not.
+  std::string Place(const std::string& input, JobSetup& setup, bool appended = false);
+  // The error line of a report that cannot go where it was asked to.
+  std::string ErrorLine(const std::string& problem) const;
 
   void FileDone(const FileOutcome& outcome) override;
 

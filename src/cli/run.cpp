@@ -165,16 +165,10 @@ class CommandLineRun {
   // Settles where the report goes before a file is read: not over anything
   // the job reads or writes, and into a folder it can write. Outputs never
   // take its name.
-  bool PrepareReport(JobSetup& setup) {
-    if (!report_->ToFile()) return true;
-    if (!ReportFits(ReportTargetProblem(report_->Path(), request_.input, setup))) return false;
-    if (!report_->Open()) return ReportFits("its folder does not exist or cannot be written");
-    setup.reservedFile = ResolvedReportPath(report_->Path());
-    return true;
-  }
+  bool PrepareReport(JobSetup& setup) { return ReportFits(report_->Place(request_.input, setup)); }
   bool ReportFits(const std::string& problem) {
     if (problem.empty()) return true;
-    PrintLine("Error: Invalid report file (" + problem + "): " + report_->Path());
+    PrintLine(report_->ErrorLine(problem));
     return false;
   }
   void PrintSkipped(int skipped) const {

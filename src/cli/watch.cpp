@@ -117,8 +117,9 @@ class Outside {
   // `folder`: the watched folder under its canonical name, ending in "/".
   explicit Outside(const std::string& folder) : folder_(folder) {}
 
-  // The file's own link is looked at by the caller, who has its lstat.
-  bool FolderLeads(const std::string& path) {
+  // `own`: the path's own lstat.
+  bool Leads(const std::string& path, const struct stat& own) {
+    if (S_ISLNK(own.st_mode)) return !Inside(CanonicalPath(path));
     const std::string folder(FolderPart(path));
     if (folder != lastFolder_) {
       lastFolder_ = folder;
@@ -126,18 +127,24 @@ class Outside {
     }
     return lastOutside_;
   }
-  bool Leads(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return !Inside(CanonicalPath(path));
-    return FolderLeads(path);
-  }
-  bool Inside(const std::string& canonical) const { return canonical.starts_with(folder_); }
 
  private:
+  bool Inside(const std::string& canonical) const { return canonical.starts_with(folder_); }
+
   const std::string& folder_;
   std::string lastFolder_ = "\n";
   bool lastOutside_ = false;
 };
+
+// Where the output folder lies below the input folder, under the names
+// the file system knows them by: "" for the input folder itself, "sub/"
+// below it; nothing when it lies elsewhere.
+std::optional<std::string> OutputBelowInput(const JobSetup& setup, const std::string& input) {
+  const std::string outer = CanonicalPath(input) + "/";
+  const std::string output = CanonicalPath(setup.outputFolder) + "/";
+  if (!output.starts_with(outer)) return std::nullopt;
+  return output.substr(outer.size());
+}
 
 // What a look does with a file it found.
 enum class Found : char { Convert, Leave, Hold };
@@ -185,14 +192,9 @@ class WatchRun {
 
  private:
   bool OpenReport() {
-    std::string problem = ReportTargetProblem(report_->Path(), folder_, setup_);
-    if (problem.empty() && !report_->OpenAppended()) problem = "its folder does not exist or cannot be written";
-    if (problem.empty()) {
-      setup_.reservedFile = ResolvedReportPath(report_->Path());
-      return true;
-    }
-    PrintLine("Error: Invalid report file (" + problem + "): " + report_->Path());
-    return false;
+    const std::string problem = report_->Place(folder_, setup_, true);
+    if (!problem.empty()) PrintLine(report_->ErrorLine(problem));
+    return problem.empty();
   }
 
   // Starts hearing of changes, or says why it cannot: false for the
@@ -222,9 +224,8 @@ class WatchRun {
   // The outputs' folder inside the input folder is no place pictures
   // arrive in.
   std::string ExcludedFolder() const {
-    const std::string output = CanonicalPath(setup_.outputFolder) + "/";
-    const std::string input = CanonicalPath(folder_) + "/";
-    return output != input && output.starts_with(input) ? folder_ + output.substr(input.size()) : std::string();
+    const std::optional<std::string> below = OutputBelowInput(setup_, folder_);
+    return below && !below->empty() ? folder_ + *below : std::string();
   }
 
   // The thread that hears of the changes and keeps the arrivals.
@@ -368,12 +369,9 @@ class WatchRun {
   // changed since `recent`.
   Found Judge(const std::string& path, Outside& outside, int64_t recent) const {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return Found::Leave;
-    if (S_ISLNK(info.st_mode)) {
-      if (!outside.Inside(CanonicalPath(path)) || stat(path.c_str(), &info) != 0) return Found::Leave;
-    } else if (outside.FolderLeads(path)) {
-      return Found::Leave;
-    }
+    if (lstat(path.c_str(), &info) != 0 || outside.Leads(path, info)) return Found::Leave;
+    // A link inside counts by what it leads to.
+    if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) return Found::Leave;
     if (failures_.Unchanged(path)) return Found::Leave;
     return ModifiedNanoseconds(info) < recent ? Found::Convert : Found::Hold;
   }
@@ -387,7 +385,9 @@ class WatchRun {
   void ConvertArrived(const std::vector<std::string>& files) {
     InputList list = EmptyList();
     for (const std::string& path : files) {
-      if (outside_.Leads(path)) {
+      struct stat own {};
+      if (lstat(path.c_str(), &own) != 0) continue;
+      if (outside_.Leads(path, own)) {
         if (IsNonEmptyFile(path)) PrintLine("Left alone: " + path + " (it leads outside the watched folder)");
         continue;
       }
@@ -474,9 +474,7 @@ class WatchRun {
 
 // Whether the outputs would land in the watched tree as pictures it takes.
 bool OutputsWouldArrive(const PreparedJob& prepared, const InputList& inputs) {
-  const std::string output = CanonicalPath(prepared.setup.outputFolder) + "/";
-  const std::string input = CanonicalPath(prepared.input.path) + "/";
-  return output.starts_with(input) &&
+  return OutputBelowInput(prepared.setup, prepared.input.path) &&
          std::ranges::find(inputs.acceptedExtensions, ToLower(prepared.setup.conversion)) !=
              inputs.acceptedExtensions.end();
 }

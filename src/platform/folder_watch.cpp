@@ -78,21 +78,19 @@ FolderWatch::~FolderWatch() {
 bool FolderWatch::WatchTree(const std::string& folder, const std::string& excluded) {
   excluded_ = excluded;
   // Without a watch on the tree's own folder nothing of it is heard.
-  if (!WatchFolder(folder)) {
-    if (error_.empty()) error_ = "inotify cannot watch " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  AddTree(folder);
+  if (!AddTree(folder) && error_.empty()) error_ = "inotify cannot watch " + folder + ": " + std::strerror(errno);
   return error_.empty();
 }
 
-void FolderWatch::AddTree(const std::string& folder) {
+bool FolderWatch::AddTree(const std::string& folder) {
   std::vector<std::string> waiting{folder};
+  bool rootWatched = false;
   while (!waiting.empty() && error_.empty()) {
     const std::string next = std::move(waiting.back());
     waiting.pop_back();
     if (!excluded_.empty() && next.starts_with(excluded_)) continue;
     if (!WatchFolder(next)) continue;
+    rootWatched = rootWatched || next == folder;
     DIR* directory = opendir(next.c_str());
     if (!directory) continue;
     while (const dirent* entry = readdir(directory)) {
@@ -101,6 +99,7 @@ void FolderWatch::AddTree(const std::string& folder) {
     }
     closedir(directory);
   }
+  return rootWatched;
 }
 
 bool FolderWatch::WatchFolder(const std::string& folder) {

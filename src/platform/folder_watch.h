@@ -54,7 +54,9 @@ class FolderWatch {
   void Wake();
 
  private:
-  void AddTree(const std::string& folder);
+  // Watches the folder and its tree; false when the folder itself could
+  // not be watched (errno says why).
+  bool AddTree(const std::string& folder);
   bool WatchFolder(const std::string& folder);
   void Forget(const std::string& folder);
   void Take(const ::inotify_event& event, std::vector<FolderEvent>& events);

@@ -24,6 +24,7 @@ struct WindowModeCall {
   WindowCommand command = WindowCommand::MainWindow;
   std::string folder;  // where the screenshots go
   std::vector<std::string> files;  // for the main window's list, as if dropped
+  std::string lockName;            // of this instance: a second start hands its files to its window
   Settings& settings;
   JobState& job;
   const Edition& edition;

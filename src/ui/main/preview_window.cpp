@@ -141,9 +141,8 @@ class PicturePane : public wxWindow {
 // Beside the main window where the screen has the room, leaving room for
 // the preferences beside it, so that an edit and its preview show together.
 void PreviewWindow::PlaceFirst(wxWindow* owner) {
-  const auto box = [](const wxRect& rect) { return Box{rect.x, rect.y, rect.width, rect.height}; };
   const wxRect screen = wxDisplay(owner).GetClientArea();
-  const std::optional<Box> place = PlaceBeside(box(owner->GetRect()), box(screen),
+  const std::optional<Box> place = PlaceBeside(BoxOf(owner->GetRect()), BoxOf(screen),
                                                Box{0, 0, kFirstSize.x, kFirstSize.y}, kPreferencesRoom, kNarrowest);
   if (!place) {
     CentreOnParent();

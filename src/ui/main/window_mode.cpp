@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/product.h"
 #include "engine/settings_file.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
@@ -83,15 +82,15 @@ void OpenInMainWindow(std::vector<std::string> paths) {
   });
 }
 
-void RunMainWindow(WindowSession& session, EndRequests& ends, const std::vector<std::string>& files) {
+void RunMainWindow(WindowSession& session, EndRequests& ends, const WindowModeCall& call) {
   session.settingsPath = SettingsFilePath();
   const wxRect desktop = wxDisplay().GetClientArea();
   LoadSettings(session.settings, session.settingsPath, session.edition, DesktopSize{desktop.width, desktop.height});
   TrimLoadedLists(session.settings);
   session.LoadImages();
   MainWindow* window = MainWindow::Open(session);
-  const HandoverListener handovers(ProductTitle(), OpenInMainWindow);
-  if (!files.empty()) OpenInMainWindow(files);
+  const HandoverListener handovers(call.lockName, OpenInMainWindow);
+  if (!call.files.empty()) OpenInMainWindow(call.files);
   // The question comes once the window is on the screen.
   window->CallAfter([&session] { ScheduledUpdateCheck(session, LocalNowSeconds()); });
   // A stop request ends the work in progress after its files in progress,
@@ -134,7 +133,7 @@ void RunWindowCommand(WindowModeCall& call) {
   WindowSession session(call.settings, call.job, call.edition);
   switch (call.command) {
     case WindowCommand::MainWindow:
-      RunMainWindow(session, ends, call.files);
+      RunMainWindow(session, ends, call);
       break;
     case WindowCommand::Screenshots:
       MakeScreenshots(session, *screenshotFolder);

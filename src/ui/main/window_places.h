@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/gdicmn.h>
+
 #include <optional>
 
 #include "ui/main/layout.h"
@@ -10,6 +12,8 @@
 namespace quillmark {
 
 inline constexpr int kWindowGap = 10;
+
+inline Box BoxOf(const wxRect& rect) { return Box{rect.x, rect.y, rect.width, rect.height}; }
 
 // Where the first preview goes: beside `owner` on a side with room for it,
 // else at the screen's edge on the side with the more room; `wanted` wide

@@ -103,8 +103,8 @@ PreferencesResult PreferencesWindow::Open(wxWindow& owner, WindowSession& sessio
                                           EditWatcher watcher, const wxWindow* beside) {
   PreferencesWindow window(owner, session, category, std::move(watcher));
   if (beside && beside->IsShown()) {
-    const auto box = [](const wxRect& rect) { return Box{rect.x, rect.y, rect.width, rect.height}; };
-    const Box place = MovedClearOf(box(window.GetRect()), box(beside->GetRect()), box(wxDisplay(&owner).GetClientArea()));
+    const Box place =
+        MovedClearOf(BoxOf(window.GetRect()), BoxOf(beside->GetRect()), BoxOf(wxDisplay(&owner).GetClientArea()));
     window.Move(place.x, place.y);
   }
   const wxWindowDisabler others(&window);
