@@ -170,13 +170,14 @@ for _ in $(seq 3000); do
   written=0
   while read -r file; do [[ -e $file ]] && written=$((written + 1)); done <<< "$mine"
   if [[ $written -gt 0 ]]; then
-    [[ $written -lt $(wc -l <<< "$mine") ]] && killed=yes && echo "test-slurm: killing task 5 after $written of its $(wc -l <<< "$mine") files"
     # As the kernel's out-of-memory killer or a lost node would: at once.
-    # Only the program of this job's task 5, as its node's Slurm knows it.
-    task=$(squeue -h -j "${job}_5" -o %A 2>/dev/null | head -1)
-    for pid in $(scontrol listpids "$task" 2>/dev/null | awk 'NR > 1 { print $1 }'); do
-      [[ $(cat "/proc/$pid/comm" 2>/dev/null) == quillmark ]] && kill -KILL "$pid"
+    # Only the program of this job's task 5, found by the report only it
+    # writes. It counts as killed only when the signal found it still
+    # running, before its report: a task that ends meanwhile has it whole.
+    for pid in $(pgrep -f -- "quillmark .*--report=$work/reports-resumed/shard-5.jsonl" || true); do
+      [[ ! -e $work/reports-resumed/shard-5.jsonl ]] && kill -KILL "$pid" 2>/dev/null && killed=yes
     done
+    [[ $killed == yes ]] && echo "test-slurm: killed task 5 after $written of its $(wc -l <<< "$mine") files"
     break
   fi
   sleep 0.01
