@@ -156,7 +156,7 @@ struct Bench {
       JobRequest request;
       request.input = folder;
       request.outputFolder = output + "/console";
-      request.programFolder = ProgramFolder();
+      request.baseFolder = RelativePathBase();
       JobState consoleJob;
       ResetJobState(consoleJob, session.registry, edition);
       const Clock::time_point start = Clock::now();

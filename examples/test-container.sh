@@ -7,7 +7,11 @@
 # refused with a reason, never killed for memory), and plays the pod
 # template of examples/kubernetes-job.yaml with `podman kube play` for two
 # indexes under its restricted securityContext (their outputs equal one
-# run). Everything (images, storage, settings) lives in a temporary folder
+# run), then stops a pod half way with `podman stop` (SIGTERM to the
+# template's shell, which passes it on): the report is whole, the status
+# is the stopped one, and the pod played again resumes to one run's
+# outputs. It checks first that the manifest's completions and SHARDS
+# agree. Everything (images, storage, settings) lives in a temporary folder
 # of its own and goes at the end. Run as root, after the package is built:
 #   examples/test-container.sh build
 set -euo pipefail
@@ -17,7 +21,8 @@ program=$build/bin/quillmark
 package=$(ls "$build"/quillmark-cli_*_amd64.deb)
 
 missing=()
-for name in mmdebstrap podman buildah runc python3-yaml; do
+# Pods need catatonit, the pause binary, which podman only recommends.
+for name in mmdebstrap podman buildah runc catatonit python3-yaml; do
   dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" || missing+=("$name")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -25,10 +30,22 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# The shard count stands twice in the manifest: no pod could tell a Job
+# whose completions are fewer than its shards.
+python3 - "$examples/kubernetes-job.yaml" <<'PY'
+import sys, yaml
+job = yaml.safe_load(open(sys.argv[1]))
+env = job["spec"]["template"]["spec"]["containers"][0]["env"]
+shards = int(next(variable["value"] for variable in env if variable["name"] == "SHARDS"))
+if job["spec"]["completions"] != shards:
+    sys.exit(f"test-container: the manifest's completions ({job['spec']['completions']}) and SHARDS ({shards}) differ")
+PY
+
 work=$(mktemp -d /tmp/quillmark-container.XXXXXX)
 export CONTAINERS_STORAGE_CONF=$work/storage.conf CONTAINERS_CONF=$work/containers.conf
 finish() {
   podman kube down "$work/pods.yaml" >/dev/null 2>&1 || true
+  podman kube down "$work/stop.yaml" >/dev/null 2>&1 || true
   podman rm -a -f >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -134,33 +151,38 @@ grep -q '"input":"/data/in/big/huge.bmp".*"status":"failed","reason":"converting
 [[ $(cat "$data/threads") -le 6 ]] || fail "$(cat "$data/threads") threads under a quota of one CPU"
 echo "test-container: under 1 CPU and 512 MiB one worker converted 123 pictures and refused the huge one"
 
-# The Job's pod template for two shards, played as two pods under its
-# restricted securityContext, the claim a folder of this test.
-fresh "$data/out"
-mkdir -p "$work/profile"
-python3 - "$examples/kubernetes-job.yaml" "$data" "$work/profile" > "$work/pods.yaml" <<'PY'
+# The Job's pod template as SHARDS pods under its restricted
+# securityContext, the claim and the profile folders of this test.
+pods() {  # SHARDS DATA PROFILE > YAML
+  python3 - "$examples/kubernetes-job.yaml" "$@" <<'PY'
 import copy, sys, yaml
 job = yaml.safe_load(open(sys.argv[1]))
+shards, data, profile = int(sys.argv[2]), sys.argv[3], sys.argv[4]
 template = job["spec"]["template"]
 pods = []
-for index in range(2):
+for index in range(shards):
     spec = copy.deepcopy(template["spec"])
     container = spec["containers"][0]
     container["image"] = "localhost/quillmark:2.9"
     for variable in container["env"]:
         if variable["name"] == "SHARDS":
-            variable["value"] = "2"
+            variable["value"] = str(shards)
     container["env"].append({"name": "JOB_COMPLETION_INDEX", "value": str(index)})
     for volume in spec["volumes"]:
         if volume["name"] == "pictures":
             volume.pop("persistentVolumeClaim")
-            volume["hostPath"] = {"path": sys.argv[2], "type": "Directory"}
+            volume["hostPath"] = {"path": data, "type": "Directory"}
         if volume["name"] == "profile":
             volume.pop("configMap")
-            volume["hostPath"] = {"path": sys.argv[3], "type": "Directory"}
+            volume["hostPath"] = {"path": profile, "type": "Directory"}
     pods.append({"apiVersion": "v1", "kind": "Pod", "metadata": {"name": f"quillmark-{index}"}, "spec": spec})
 yaml.safe_dump_all(pods, sys.stdout)
 PY
+}
+
+fresh "$data/out"
+mkdir -p "$work/profile"
+pods 2 "$data" "$work/profile" > "$work/pods.yaml"
 podman kube play -q "$work/pods.yaml" >/dev/null
 for index in 0 1; do
   status=$(podman wait "quillmark-$index-quillmark")
@@ -171,3 +193,58 @@ cp -r "$data/reports" "$work/reports"
 diff -r "$work/whole" "$data/out" >/dev/null || fail "the two pods' outputs differ from one run"
 [[ $(cat "$work"/reports/shard-*.jsonl | grep -c '"input"') -eq 124 ]] || fail "the reports do not name every file"
 echo "test-container: two pods of the Job's template made the outputs of one run"
+podman kube down "$work/pods.yaml" >/dev/null 2>&1
+
+# A pod stopped half way, as a deletion, an eviction or a drain stops it:
+# SIGTERM to the template's shell reaches quillmark, which finishes the
+# pictures in progress, writes its report and ends with the stopped status
+# (never counted as done); the pod played again resumes to one run's
+# outputs. Pictures enlarged six times, so that the run lasts a while.
+slow=$work/slow
+mkdir -p "$slow/in" "$work/slow-profile"
+python3 - "$slow/in" <<'PY'
+import os, struct, sys
+for i in range(200):
+    width, height = 400, 300
+    stride = width * 3
+    row = bytes((x * 7 + i * 13) & 255 for x in range(stride))
+    with open(os.path.join(sys.argv[1], f"s{i}.bmp"), "wb") as out:
+        out.write(b"BM" + struct.pack("<IHHI", 54 + stride * height, 0, 0, 54))
+        out.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 2835, 2835, 0, 0))
+        for y in range(height):
+            shift = (y * 5) % stride
+            out.write(row[shift:] + row[:shift])
+PY
+printf '[CLI]\n--WIDTH = 600\n--WIDTH-UNIT = percent\n--HEIGHT = 600\n--HEIGHT-UNIT = percent\n--GREYSCALE =\n--JPG-QUALITY = 50\n' \
+  > "$work/slow-profile/job.ini"
+chmod -R a+rwX "$slow" "$work/slow-profile"
+pods 1 "$slow" "$work/slow-profile" > "$work/stop.yaml"
+podman kube play -q "$work/stop.yaml" >/dev/null
+for _ in $(seq 1200); do
+  [[ -n $(ls "$slow/out" 2>/dev/null) ]] && break
+  sleep 0.05
+done
+podman stop -t 60 quillmark-0-quillmark >/dev/null
+status=$(podman wait quillmark-0-quillmark)
+written=$(ls "$slow/out" | wc -l)
+if [[ $status -eq 0 ]]; then
+  echo "test-container: note: the pod had ended before it could be stopped"
+else
+  [[ $status -eq 3 ]] || fail "the stopped pod ended with $status, not 3 (stopped): $(podman logs quillmark-0-quillmark 2>&1 | tail -3)"
+  [[ $written -lt 200 ]] || fail "the stop came after the end"
+  report=$slow/reports/shard-0.jsonl
+  [[ -f $report ]] || fail "the stopped pod left no report"
+  [[ $(grep -c '"status":"converted"' "$report") -eq $written ]] || fail "the report does not name every output"
+  python3 -c 'import json, sys; [json.loads(line) for line in open(sys.argv[1])]' "$report" ||
+    fail "the report of the stopped pod is not whole"
+  [[ -z $(find "$slow" -name '.quillmark-*') ]] || fail "the stopped pod left temporary files"
+  echo "test-container: a pod stopped after $written of 200 pictures wrote its report and ended with status 3"
+fi
+podman kube down "$work/stop.yaml" >/dev/null
+podman kube play -q "$work/stop.yaml" >/dev/null
+status=$(podman wait quillmark-0-quillmark)
+[[ $status -eq 0 ]] || fail "the resumed pod ended with $status"
+XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config "$program" -q -i "$slow/in" -o "$work/slow-whole" \
+  --profile="$work/slow-profile/job.ini"
+diff -r "$work/slow-whole" "$slow/out" >/dev/null || fail "the resumed pod's outputs differ from one run"
+echo "test-container: the pod played again resumed to the outputs of one run"

@@ -5,7 +5,9 @@
 # Checks that 16 shards leave the outputs of one unsharded run, byte for
 # byte, and that the reports name every file once; then kills one task half
 # way, requeues it, and checks that the resumed job still leaves one run's
-# outputs. Needs root; installs Debian's Slurm and munge when missing.
+# outputs; last, that an array of fewer tasks than shards fails without
+# converting anything. Needs root; installs Debian's Slurm and munge when
+# missing.
 #   examples/test-slurm.sh [FOLDER_OF_THE_PROGRAM]   (default: build/bin)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,8 @@ program_folder=$(realpath "${1:-build/bin}")
 array_script=$PWD/examples/slurm-array.sh
 [[ $(id -u) -eq 0 ]] || { echo "test-slurm: needs root" >&2; exit 1; }
 
-packages=(slurmctld slurmd slurm-client munge)
+# python3 finds free ports; procps has pgrep.
+packages=(slurmctld slurmd slurm-client munge python3 procps)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -136,8 +139,8 @@ mkdir -p "$work/whole"
 quillmark -q -i "$tree" -o "$work/whole" --profile="$work/job.ini" --exit-code || fail "the unsharded run failed"
 
 # Submits the array and waits for every task of it; prints the job id.
-run_array() {  # OUTPUT REPORTS
-  QUILLMARK_OUTPUT=$1 QUILLMARK_REPORTS=$2 sbatch --parsable --chdir="$work" --cpus-per-task=1 "$array_script"
+run_array() {  # OUTPUT REPORTS [SBATCH OPTIONS]
+  QUILLMARK_OUTPUT=$1 QUILLMARK_REPORTS=$2 sbatch --parsable --chdir="$work" --cpus-per-task=1 "${@:3}" "$array_script"
 }
 wait_for() {  # JOB
   for _ in $(seq 600); do
@@ -195,3 +198,13 @@ grep -q '"status":"skipped"' "$work/reports-resumed/shard-5.jsonl" || [[ $killed
   fail "the requeued task skipped nothing"
 [[ -z $(find "$work/resumed" -name '.quillmark-*') ]] || fail "temporary files were left"
 echo "test-slurm: a task killed half way and requeued left the outputs of one run"
+
+# Eight tasks for sixteen shards: every task fails at once, nothing is
+# converted, and the job does not complete.
+job=$(run_array "$work/short" "$work/reports-short" --array=0-7)
+wait_for "$job"
+states=$(scontrol -o show job "$job" | grep -o 'JobState=[A-Z]*' | sort | uniq -c)
+[[ $states == *"8 JobState=FAILED"* ]] || fail "an array of 8 tasks for 16 shards ended as: $states"
+grep -q "do not cover the 16 shards" "$work/quillmark-$job-0.log" || fail "the short array's tasks did not say why"
+[[ -z $(ls "$work/short" 2>/dev/null) ]] || fail "the short array converted pictures"
+echo "test-slurm: an array of 8 tasks for 16 shards failed without converting anything"

@@ -2,14 +2,15 @@
 # Runs the console examples of the README and of the manual as they are
 # written, in a home folder of their own with pictures in the places they
 # name, and the profiles they show as the profiles they use: every command
-# must end without an error line and leave its outputs.
+# must end without an error line and leave its outputs. The output folders
+# they name do not exist yet, as on a new account.
 #   tests/docs_examples.sh PROGRAM README MANUAL SAMPLES
 set -euo pipefail
 program=$(realpath "$1") readme=$(realpath "$2") manual=$(realpath "$3") samples=$(realpath "$4")
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
-mkdir -p "$XDG_RUNTIME_DIR" "$home/pictures" "$home/out" "$home/converted" "$home/shared/in" "$home/shared/out"
+mkdir -p "$XDG_RUNTIME_DIR" "$home/pictures" "$home/shared/in"
 cp "$samples"/*.bmp "$home/pictures/"
 cp "$samples"/*.bmp "$home/shared/in/"
 cp "$samples/landscape-24bit.bmp" "$home/pictures/photo.bmp"

@@ -47,6 +47,7 @@ std::string ValueName(const OptionEntry& option) {
     case ValueKind::JobPath:
       return "PATH";
     case ValueKind::Integer:
+    case ValueKind::Count:
       return "N";
     case ValueKind::Fraction:
       return "X";

@@ -44,16 +44,18 @@ int main(int argc, char** argv) {
   AllowManyOpenFiles();
   const Edition edition;
   const Parameters parameters(argv + std::min(argc, 1), argv + argc);
-  // A second instance of either mode ends at once, silently unless the exit
-  // status was asked for; the shards of a sharded job lock each their own.
-  // A lock that cannot be had at all is a failure, told whatever was asked.
+  // A second instance of either mode ends at once; a console run says who
+  // holds the lock, a second window only when the exit status was asked
+  // for. The shards of a sharded job lock each their own. A lock that
+  // cannot be had at all is a failure, told whatever was asked.
   const bool exitCode = AsksForExitCode(parameters);
   const std::string lockName = InstanceLockName(parameters);
-  const InstanceLockResult lock = EnsureSingleInstance(lockName);
+  const InstanceRole role = RoleOf(parameters);
+  const InstanceLockResult lock = EnsureSingleInstance(lockName, role.holder);
   if (!lock.lock) {
     // Files for the window go to the one already open, as if dropped there.
     if (lock.heldElsewhere) HandOverPaths(lockName, PathsToOpen(parameters));
-    if (lock.heldElsewhere && !exitCode) return 0;
+    if (lock.heldElsewhere && !exitCode && !role.consoleRun) return 0;
     std::fprintf(stderr, "quillmark: not started: %s\n", lock.whyNot.c_str());
     return exitCode ? kExitNotStarted : 0;
   }

@@ -40,6 +40,8 @@ int ExitStatus(RunOutcome outcome) {
       return kExitDone;
     case RunOutcome::Incomplete:
       return kExitIncomplete;
+    case RunOutcome::Stopped:
+      return kExitStopped;
     case RunOutcome::NotStarted:
       break;
   }
@@ -67,7 +69,7 @@ CommandLineDecision RunCommandLineMode(const Parameters& parameters, const Editi
   }
 
   JobRequest request;
-  request.programFolder = ProgramFolder();
+  request.baseFolder = RelativePathBase();
   const ParsedOptions parsed = ParseOptions(parameters, settings, request);
   if (!parsed.error.empty() && OpenConsole()) {
     SetConsoleTitle(ProductTitle());

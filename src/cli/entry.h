@@ -15,8 +15,9 @@ namespace quillmark {
 
 // Exit statuses of --exit-code; without it the program always ends with 0.
 inline constexpr int kExitDone = 0;        // every file converted, or none to convert
-inline constexpr int kExitIncomplete = 1;  // some files failed, or the run was stopped
+inline constexpr int kExitIncomplete = 1;  // some files failed
 inline constexpr int kExitNotStarted = 2;  // a bad option, a failed check, the lock held
+inline constexpr int kExitStopped = 3;     // a stop signal ended the run before its end
 
 // What the command line decided once it has done its part.
 struct CommandLineDecision {

@@ -38,9 +38,15 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
     case JobTarget::Conversion:
       request.conversion = value;
       break;
-    case JobTarget::Profile:
-      if (!LoadCliProfile(value, settings)) return {std::string(kInvalidProfile)};
+    case JobTarget::Profile: {
+      const std::optional<ProfileKeys> keys = LoadCliProfile(value, settings);
+      if (!keys) return {std::string(kInvalidProfile)};
+      if (!keys->refused.empty()) {
+        const OptionEntry* refused = FindOption(ToUpper(keys->refused.front()));
+        return {refused ? InvalidValueError(*refused) : std::string(kInvalidProfile)};
+      }
       break;
+    }
     case JobTarget::Debug:
       request.debug = true;
       break;
@@ -54,7 +60,7 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
       flags.report = value;
       break;
     case JobTarget::DryRun:
-      flags.dryRun = true;
+      request.dryRun = true;
       break;
     case JobTarget::ExitCode:
       flags.exitCode = true;
@@ -72,12 +78,9 @@ ParseResult ApplyJobOption(JobTarget target, const std::string& value, Settings&
       flags.watch = true;
       break;
     case JobTarget::WatchInterval: {
-      int seconds = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > kMaxWatchInterval) {
-        return {std::string(kInvalidWatchInterval)};
-      }
-      flags.watchInterval = seconds;
+      const std::optional<int32_t> seconds = ReadOptionCount(value);
+      if (!seconds || *seconds < 1 || *seconds > kMaxWatchInterval) return {std::string(kInvalidWatchInterval)};
+      flags.watchInterval = *seconds;
       break;
     }
     case JobTarget::None:
@@ -172,6 +175,28 @@ std::string InstanceLockName(const Parameters& parameters) {
   return ProductTitle() + (watch ? " watch" : "") + part + " job " + HashText(job);
 }
 
+InstanceRole RoleOf(const Parameters& parameters) {
+  bool input = false, watch = false, shard = false;
+  for (size_t i = 0; i < std::min(parameters.size(), kAddressableParameters); ++i) {
+    const std::string name = OptionName(parameters, i);
+    const OptionEntry* entry = FindOption(name);
+    input = input || (entry && entry->job == JobTarget::Input);
+    watch = watch || name == "--WATCH";
+    shard = shard || name == "--SHARD";
+  }
+  const CommandEntry* command = parameters.empty() ? nullptr : FindCommand(OptionName(parameters, 0));
+  constexpr std::string_view kOnceEnded = "run again once it has ended";
+  constexpr InstanceHolder kConsole{"a console run of the program", kOnceEnded};
+  // The help and the version end at once, silently like any second start.
+  const bool printed =
+      command && (command->command == LeadingCommand::Help || command->command == LeadingCommand::Version);
+  if (printed) return {kConsole, false};
+  if (command || !input) return {{"the program's window", "close it, then run again"}, false};
+  if (watch) return {{"a watch of the same job", "stop it first"}, true};
+  if (shard) return {{"a run of the same shard of this job", kOnceEnded}, true};
+  return {kConsole, true};
+}
+
 std::vector<std::string> PathsToOpen(const Parameters& parameters) {
   std::vector<std::string> paths;
   if (!parameters.empty() && FindCommand(OptionName(parameters, 0))) return paths;
@@ -207,8 +232,8 @@ ParseResult ApplyOption(const OptionEntry& entry, std::string_view name,
   ParseResult result;
   if (entry.job != JobTarget::None) {
     result = ApplyJobOption(entry.job, *value, settings, request, flags);
-  } else {
-    ApplyOptionSetting(entry, *value, settings);
+  } else if (!ApplyOptionSetting(entry, *value, settings)) {
+    result.error = InvalidValueError(entry);
   }
   result.extraParameters = entry.kind == ValueKind::JobPath && shortForm ? 1 : 0;
   return result;

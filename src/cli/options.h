@@ -14,6 +14,7 @@
 #include "engine/option_table.h"
 #include "engine/profile.h"
 #include "engine/settings.h"
+#include "platform/instance_lock.h"
 
 // The console's reading of its command line: the leading commands, the
 // parse loop over the option table and the run's own flags.
@@ -40,7 +41,6 @@ struct RunFlags {
   bool pause = false;
   std::string report;  // --report: a file, "-" for standard error, empty for none
   Shard shard;         // --shard: the part of the job this run converts
-  bool dryRun = false;  // --dry-run: name every file, write nothing
   bool exitCode = false;  // --exit-code: the exit status tells how the run ended
   bool watch = false;     // --watch: convert what arrives in the input folder until stopped
   int watchInterval = 0;  // --watch-interval: seconds between looks; 0 to hear of changes
@@ -67,6 +67,16 @@ std::optional<Shard> ReadShard(std::string_view text);
 // shards of different jobs, run side by side on one machine. A watch has
 // one of its own for each job (and shard), beside runs and the window.
 std::string InstanceLockName(const Parameters& parameters);
+
+// What a start of these parameters is, as a second start that finds the
+// lock held tells it, and whether it is a console run, which says so when
+// the lock refuses it (a second window stays silent: it hands its files to
+// the first).
+struct InstanceRole {
+  InstanceHolder holder;
+  bool consoleRun = false;
+};
+InstanceRole RoleOf(const Parameters& parameters);
 
 // The files and folders the parameters name for the window to list, as a
 // file manager's "Open With" passes them: the parameters that are no

@@ -104,8 +104,8 @@ class CommandLineRun {
                  const RunFlags& flags)
       : settings_(settings), job_(job), registry_(registry), edition_(edition),
         catalogue_(catalogue), request_(request), quiet_(flags.quiet), shard_(flags.shard),
-        dryRun_(flags.dryRun) {
-    if (!flags.report.empty()) report_.emplace(Printed(), flags.report, flags.dryRun);
+        dryRun_(request.dryRun) {
+    if (!flags.report.empty()) report_.emplace(Printed(), flags.report, request.dryRun);
   }
 
   // Writes the run report, if one was asked for; false when it cannot be.
@@ -119,13 +119,13 @@ class CommandLineRun {
       PrintLine(JobErrorLine(prepared));
       return RunOutcome::NotStarted;
     }
+    SayMadeOutputFolder(prepared.madeOutputFolder);
     JobSetup setup = prepared.setup;
-    setup.dryRun = dryRun_;
     if (report_ && !PrepareReport(setup)) return RunOutcome::NotStarted;
     const int added = Import(prepared.input);
     if (stopped_) {
       PrintLine(Catalogue("Msg", "Conversion is not complete"));
-      return RunOutcome::Incomplete;
+      return RunOutcome::Stopped;
     }
     Status("Msg", "Import complete", std::to_string(added));
     if (added == 0) {
@@ -137,8 +137,8 @@ class CommandLineRun {
     Status("General", "Converting");
     const int converted = Convert(setup);
     const int skipped = progress_.skipped;
-    const RunOutcome outcome =
-        stopped_ || converted + skipped < added ? RunOutcome::Incomplete : RunOutcome::Done;
+    const bool done = converted + skipped == added;
+    const RunOutcome outcome = done ? RunOutcome::Done : stopped_ ? RunOutcome::Stopped : RunOutcome::Incomplete;
     if (dryRun_) {
       PrintLine("Files that would be converted: " + std::to_string(converted) + " of " + std::to_string(added));
       PrintSkipped(skipped);
@@ -170,6 +170,14 @@ class CommandLineRun {
     if (problem.empty()) return true;
     PrintLine(report_->ErrorLine(problem));
     return false;
+  }
+  void SayMadeOutputFolder(const std::string& folder) const {
+    if (folder.empty()) return;
+    if (dryRun_) {
+      PrintLine("Would create the output folder: " + folder);
+    } else if (!quiet_) {
+      PrintLine(MadeOutputFolderLine(folder));
+    }
   }
   void PrintSkipped(int skipped) const {
     if (skipped > 0) PrintLine("Files skipped, their output existing: " + std::to_string(skipped));
@@ -275,7 +283,7 @@ RunOutcome RunCommandLineJob(const Settings& settings, JobState& job, const Form
   }
   if (outcome != RunOutcome::NotStarted && !run.FinishReport()) {
     std::fprintf(stderr, "quillmark: the report cannot be written: %s\n", flags.report.c_str());
-    outcome = RunOutcome::Incomplete;
+    if (outcome != RunOutcome::Stopped) outcome = RunOutcome::Incomplete;
   }
   const std::string unavailable = DrawingUnavailableReason();
   if (!unavailable.empty()) {

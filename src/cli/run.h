@@ -13,7 +13,8 @@ namespace quillmark {
 // How a command-line job ended.
 enum class RunOutcome {
   Done,        // every file converted or skipped, or none to convert
-  Incomplete,  // some files failed, or the run was stopped
+  Incomplete,  // some files failed
+  Stopped,     // a stop signal ended it before every file was done
   NotStarted,  // a check failed: nothing was converted
 };
 

@@ -177,7 +177,11 @@ class WatchRun {
     }
     Say("Watch ended: " + std::to_string(lines_.converted) + " converted, " + std::to_string(lines_.failed) +
         " failed.");
-    return lines_.failed > 0 || cutShort_ || watchFailed_ ? RunOutcome::Incomplete : RunOutcome::Done;
+    // A watch ends by a signal, or by an error: the pictures that failed on
+    // its way are told each, and are no failure of the watch, which a
+    // service manager would restart for them.
+    if (watchFailed_) return RunOutcome::Incomplete;
+    return cutShort_ ? RunOutcome::Stopped : RunOutcome::Done;
   }
 
   void Stop() {
@@ -483,7 +487,7 @@ bool OutputsWouldArrive(const PreparedJob& prepared, const InputList& inputs) {
 // printed and nothing.
 std::optional<PreparedJob> PrepareWatch(const Settings& settings, const JobState& job, const FormatRegistry& registry,
                                         const Edition& edition, const JobRequest& request, const RunFlags& flags) {
-  if (flags.dryRun) {
+  if (request.dryRun) {
     PrintLine("Error: --watch and --dry-run cannot be used together");
     return std::nullopt;
   }
@@ -500,6 +504,7 @@ std::optional<PreparedJob> PrepareWatch(const Settings& settings, const JobState
   } else if (OutputsWouldArrive(prepared, job.inputs)) {
     PrintLine("Error: --watch cannot write outputs of a format it converts into the folder it watches");
   } else {
+    if (!prepared.madeOutputFolder.empty() && !flags.quiet) PrintLine(MadeOutputFolderLine(prepared.madeOutputFolder));
     return prepared;
   }
   return std::nullopt;

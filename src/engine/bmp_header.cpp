@@ -82,6 +82,11 @@ std::string ParseInfoHeader(const uint8_t* info, Header& header) {
 
 std::string CheckFormat(const Header& header, const BmpLimits& limits) {
   if (header.width <= 0 || header.height <= 0) return "impossible width or height";
+  // Such a file has no bit count of its own: the picture inside has it.
+  if (header.compression == kJpeg || header.compression == kPng) {
+    return std::string("a BMP that holds a ") + (header.compression == kJpeg ? "JPEG" : "PNG") +
+           " picture inside, which is not supported";
+  }
   const uint16_t bits = header.bitCount;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     return "unsupported bit count " + std::to_string(bits);
@@ -99,9 +104,6 @@ std::string CheckFormat(const Header& header, const BmpLimits& limits) {
     case kAlphaBitFields:
       if (bits != 16 && bits != 32) return "bit fields on a " + std::to_string(bits) + "-bit picture";
       break;
-    case kJpeg:
-    case kPng:
-      return "embedded JPEG or PNG pictures are not supported";
     default:
       return "unsupported compression " + std::to_string(header.compression);
   }

@@ -165,7 +165,7 @@ StepMemory ResizeMemory(const Settings& s, const JobSetup&, const PlannedPicture
 }
 
 StepMemory ColourMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
-  return InColour(in, in.bits < 8 || in.bits > 32);
+  return InColour(in, in.bits < 8 || in.bits == 16 || in.bits > 32);
 }
 StepMemory GreyMemory(const Settings&, const JobSetup&, const PlannedPicture& in) {
   const PlannedPicture grey{in.size, 8};

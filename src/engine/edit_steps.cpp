@@ -144,7 +144,8 @@ Bitmap ApplyFlip(Bitmap picture, const Settings& settings) {
 
 Bitmap ApplyColorAdjustment(Bitmap picture, const Settings& settings) {
   if (!picture || !settings.doImageColorCorrection) return picture;
-  picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d < 8 || d > 32; });
+  // FreeImage's adjustment refuses 16 bits as it refuses fewer than 8.
+  picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d < 8 || d == 16 || d > 32; });
   // FALSE from FreeImage means a neutral adjustment: nothing to do.
   if (picture) {
     FreeImage_AdjustColors(picture.get(), settings.imageBrightness, settings.imageContrast,

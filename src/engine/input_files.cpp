@@ -1,6 +1,5 @@
 #include "engine/input_files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <utility>
 
 #include "platform/file_batch.h"
+#include "platform/folder_listing.h"
 #include "platform/parallel.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
@@ -19,27 +19,9 @@ namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-struct FolderEntry {
-  std::string name;
-  bool mayBeFolder;  // false for what the listing already calls a regular file
-};
-
-// The entries of a folder, in the order the file system gives them.
-std::vector<FolderEntry> FolderEntries(const std::string& folder) {
-  std::vector<FolderEntry> entries;
-  DIR* directory = opendir(folder.c_str());
-  if (!directory) return entries;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") entries.push_back({std::string(name), entry->d_type != DT_REG});
-  }
-  closedir(directory);
-  return entries;
-}
-
 }  // namespace
 
-size_t CountFolderEntries(const std::string& folder) { return FolderEntries(folder).size(); }
+size_t CountFolderEntries(const std::string& folder) { return ListFolder(folder).size(); }
 
 namespace {
 
@@ -87,7 +69,7 @@ class Import {
   // the import names).
   int ScanFolder(const std::string& folder, bool counted = false) {
     if (!Enter(folder)) return 0;
-    const std::vector<FolderEntry> entries = FolderEntries(folder);
+    const std::vector<FolderEntry> entries = ListFolder(folder);
     std::vector<Found> found;
     int added = 0;
     for (size_t i = 0; i < entries.size(); ++i) {

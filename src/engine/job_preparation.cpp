@@ -254,23 +254,31 @@ class Preparation {
     return true;
   }
 
-  // A folder of the command line, made absolute against the program folder
-  // and ending in "/"; nothing when it does not name an existing folder.
-  std::optional<std::string> ResolveFolder(std::string folder, JobCheck outside, JobCheck missing) {
+  // A folder of the command line, made absolute against the base folder
+  // and ending in "/"; nothing when it begins with "..".
+  std::optional<std::string> AbsoluteFolder(std::string folder, JobCheck outside) {
     if (folder.starts_with("..")) {
       Fail(outside, folder);
       return std::nullopt;
     }
     if (!folder.starts_with("/")) {
       if (folder.starts_with("./")) folder.erase(0, 2);
-      folder = request_.programFolder + folder;
+      folder = request_.baseFolder + folder;
     }
     if (!folder.ends_with("/")) folder += '/';
-    if (!IsFolder(folder)) {
-      Fail(missing, folder);
-      return std::nullopt;
-    }
     return folder;
+  }
+
+  // The output folder, made with the folders missing above it when nothing
+  // stands at its name yet (a dry run only notes it); false when a file
+  // stands there or it cannot be made.
+  bool EnsureOutputFolder(const std::string& folder) {
+    if (IsFolder(folder)) return true;
+    const std::string name = folder.substr(0, folder.size() - 1);
+    const bool made = !NameTaken(name) && (request_.dryRun || CreateFolders(name));
+    if (!made) return Fail(JobCheck::OutputFolder, folder);
+    job_.madeOutputFolder = folder;
+    return true;
   }
 
   // A path with an extension names a file (a relative one counts from the
@@ -282,10 +290,11 @@ class Preparation {
       job_.input = {IsListFile(input) ? InputKind::ListFile : InputKind::File, input};
       return IsNonEmptyFile(input) || Fail(JobCheck::InputFile, input);
     }
-    const std::optional<std::string> folder =
-        ResolveFolder(input, JobCheck::InputFolderOutside, JobCheck::InputFolder);
-    if (folder) job_.input = {InputKind::Folder, *folder};
-    return folder.has_value();
+    const std::optional<std::string> folder = AbsoluteFolder(input, JobCheck::InputFolderOutside);
+    if (!folder) return false;
+    if (!IsFolder(*folder)) return Fail(JobCheck::InputFolder, *folder);
+    job_.input = {InputKind::Folder, *folder};
+    return true;
   }
 
   bool CheckOutput() {
@@ -295,10 +304,10 @@ class Preparation {
       output = folder ? job_.input.path : std::string(FolderPart(job_.input.path));
     }
     Emit("Output: " + output);
-    const std::optional<std::string> folder =
-        ResolveFolder(output, JobCheck::OutputFolderOutside, JobCheck::OutputFolder);
-    if (folder) job_.setup.outputFolder = *folder;
-    return folder.has_value();
+    const std::optional<std::string> folder = AbsoluteFolder(output, JobCheck::OutputFolderOutside);
+    if (!folder || !EnsureOutputFolder(*folder)) return false;
+    job_.setup.outputFolder = *folder;
+    return true;
   }
 
   // The window's folder is used as it stands, with a "/" added when missing.
@@ -307,7 +316,7 @@ class Preparation {
     output = request_.outputFolder;
     if (output.empty()) return Fail(JobCheck::EmptyOutputFolder);
     if (!output.ends_with("/")) output += '/';
-    return IsFolder(output) || Fail(JobCheck::OutputFolder, output);
+    return EnsureOutputFolder(output);
   }
 
   bool CheckConversion() {
@@ -397,6 +406,7 @@ class Preparation {
     setup.autoBitDepth = setup.bitDepth == 0;
     setup.save = SaveOptionsFor(settings_, conversion_);
     setup.skipExisting = request_.skipExisting;
+    setup.dryRun = request_.dryRun;
     setup.memoryBudget = MemoryBudget();
     setup.writeBatch = std::clamp<size_t>(OpenFileLimit() / 4, 1, kWriteBatch);
     // The listing names each file, then says how it ended, one file after

@@ -26,9 +26,10 @@ struct JobRequest {
   std::string outputFolder;   // command line: empty for the input's folder
   std::string conversion;     // output extension; empty for the edition's first
   bool debug = false;         // list the settings the job uses; write one file at a time
-  std::string programFolder;  // relative command-line folders count from here; ends with "/"
+  std::string baseFolder;     // relative command-line folders count from here; ends with "/"
   size_t listedFiles = 0;     // window: the files in its input list
   bool skipExisting = false;  // leave alone the files whose output exists
+  bool dryRun = false;        // name every output, write nothing (nor make the output folder)
 };
 
 // The checks of a job's start. The command line runs them from InputFile
@@ -43,7 +44,7 @@ enum class JobCheck {
   EmptyInputList,       // the window's list holds no file
   EmptyOutputFolder,    // the window's output folder is empty
   OutputFolderOutside,  // the output folder begins with ".."
-  OutputFolder,         // the output folder does not exist
+  OutputFolder,         // the output folder is no folder and cannot be made
   Conversion,           // the conversion is no output format of the edition
   BitDepth,             // the bit depth is none the output format allows
   JpgQuality,
@@ -75,9 +76,15 @@ struct PreparedJob {
   std::string subject;
   JobInput input;
   JobSetup setup;  // for a job that passed every check
+  // The output folder, when it did not exist and was made with the folders
+  // missing above it (in a dry run: would be made); empty otherwise.
+  std::string madeOutputFolder;
 
   bool Ready() const { return failed == JobCheck::Passed; }
 };
+
+// What the front ends say of an output folder the preparation made.
+inline std::string MadeOutputFolderLine(const std::string& folder) { return "Created the output folder: " + folder; }
 
 // Takes the lines of the debug listing, one at a time.
 using LineSink = std::function<void(const std::string& line)>;

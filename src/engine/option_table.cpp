@@ -1,5 +1,6 @@
 #include "engine/option_table.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <variant>
 
@@ -66,11 +67,11 @@ using G = HelpGroup;
 
 const OptionEntry kOptions[] = {
     Help(Run("-i", "--input", V::JobPath, JobTarget::Input,
-             "The picture, folder or list file (.txt, .lst) to convert; a relative path counts from the program's "
+             "The picture, folder or list file (.txt, .lst) to convert; a relative path counts from the current "
              "folder."),
          G::Options, 1, "FILE", "Set input file/list/folder"),
     Help(Run("-o", "--output", V::JobPath, JobTarget::Output,
-             "The folder the outputs go to; beside the inputs when not given."),
+             "The folder the outputs go to, made when missing; beside the inputs when not given."),
          G::Options, 2, "PATH", "Set output folder"),
     Help(Run("-c", "--conversion", V::JobPath, JobTarget::Conversion, "The output format: jpg."), G::Options, 3,
          "STR", "Set output extension, STR = (jpg | bmp | ...)"),
@@ -93,15 +94,15 @@ const OptionEntry kOptions[] = {
         "Converts only shard K (from 0) of N; every file falls in exactly one shard."),
     Run({}, "--dry-run", V::Switch, JobTarget::DryRun, "Names every output as a run would and writes nothing."),
     Run({}, "--exit-code", V::Switch, JobTarget::ExitCode,
-        "Ends with status 0 when every file was converted or skipped, 1 when some failed or the run was "
-        "stopped, 2 when the job did not start."),
+        "Ends with status 0 when every file was converted or skipped, 1 when some failed, 2 when the job did "
+        "not start, 3 when a stop signal ended it before its end."),
     Run({}, "--skip-existing", V::Switch, JobTarget::SkipExisting,
         "Leaves alone every file whose output exists, so that a stopped or requeued job resumes; refused when "
         "names hold %n%, %rnd% or a date."),
     Run({}, "--watch", V::Switch, JobTarget::Watch,
         "Converts the input folder's pictures as --skip-existing would, then each picture that arrives in it "
         "or its sub-folders, once whole, until stopped by a signal."),
-    Run({}, "--watch-interval", V::Integer, JobTarget::WatchInterval,
+    Run({}, "--watch-interval", V::Count, JobTarget::WatchInterval,
         "With --watch: looks for new pictures every N seconds (1 to 86400) instead of hearing of them, for "
         "folders on network shares."),
     // Load options
@@ -157,7 +158,8 @@ const OptionEntry kOptions[] = {
     Enables(Set("--rotation", V::Integer, &S::imageRotation,
         "Rotates the picture by the angle in degrees, and turns rotation on."), &S::doImageRotation),
     Set("--rotation-back-color", V::Text, &S::imageRotationBackColor,
-        "The colour (RRGGBB) of the corners an advanced rotation uncovers."),
+        "The colour (RRGGBB) of the corners a simple rotation by an angle other than a quarter turn uncovers; an "
+        "advanced rotation mirrors the picture's edges there instead."),
     Help(Enables(Set("--width", V::Integer, &S::imageWidth, "Resizes to that width, and turns resizing on."),
                  &S::doImageResize),
          G::Advanced, 1, "NUM", "Set output image width"),
@@ -257,8 +259,8 @@ const OptionEntry kOptions[] = {
         "The custom modification time, in seconds since 1970."),
     On("--no-subfolders", &S::keepSubfolders, "Puts every output straight into the output folder.", 0),
     // Conversion
-    Set("--threads", V::Integer, &S::threads, "Converts on that many threads; 0 for one per core."),
-    Set("--max-pixels", V::Integer, &S::maxPixels,
+    Set("--threads", V::Count, &S::threads, "Converts on that many threads; 0 for one per core."),
+    Set("--max-pixels", V::Count, &S::maxPixels,
         "The most pixels of a run-length encoded picture (268435456, 16384 x 16384, unless given); 0 for no limit."),
 };
 
@@ -270,9 +272,16 @@ KeywordTable WordsOf(const FieldMember& setting) {
 
 }  // namespace
 
-void ApplyOptionSetting(const OptionEntry& entry, std::string_view text, Settings& settings) {
+bool ApplyOptionSetting(const OptionEntry& entry, std::string_view text, Settings& settings) {
   const FieldMember& setting = *entry.setting;
   switch (entry.kind) {
+    case ValueKind::Count: {
+      const std::optional<int32_t> count = ReadOptionCount(text);
+      const auto* range = std::get_if<ValueRange>(&DescribedField(setting).values);
+      if (!count || (range && (*count < range->min || *count > range->max))) return false;
+      SetFieldNumber(settings, setting, *count);
+      break;
+    }
     case ValueKind::Switch:
       SetFieldNumber(settings, setting, entry.switchValue);
       break;
@@ -291,6 +300,11 @@ void ApplyOptionSetting(const OptionEntry& entry, std::string_view text, Setting
       break;
   }
   if (entry.enable) SetFieldNumber(settings, *entry.enable, entry.enableValue);
+  return true;
+}
+
+std::string InvalidValueError(const OptionEntry& entry) {
+  return "Invalid " + std::string(entry.longName.substr(2)) + " value";
 }
 
 std::span<const OptionEntry> OptionTable() { return kOptions; }
@@ -304,6 +318,15 @@ const OptionEntry* FindOption(std::string_view name) {
 }
 
 int32_t ReadOptionInteger(std::string_view text) { return ReadInteger(text, " \t", true); }
+
+std::optional<int32_t> ReadOptionCount(std::string_view text) {
+  const std::string_view digits = Trim(text, " \t");
+  int32_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  const bool whole = !digits.empty() && digits.front() != '-' && error == std::errc() &&
+                     end == digits.data() + digits.size();
+  return whole ? std::optional<int32_t>(count) : std::nullopt;
+}
 
 double ReadOptionFraction(std::string_view text) {
   const std::string_view number = Trim(text, " \t");

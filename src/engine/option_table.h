@@ -16,6 +16,7 @@ enum class ValueKind {
   JobPath,   // next parameter (short form) or after "=" (long form)
   Switch,    // no value
   Integer,   // after "="; "$" hexadecimal, "%" binary
+  Count,     // after "="; decimal digits alone, within the setting's range
   Fraction,  // after "="; decimal with a point
   Keyword,   // after "="; a word of the setting's value list
   Text,      // after "="; used unchanged
@@ -59,13 +60,22 @@ const OptionEntry* FindOption(std::string_view name);
 // "$" hexadecimal, "%" binary or decimal digits; no digits give 0.
 int32_t ReadOptionInteger(std::string_view text);
 
+// Count reading of option values: blanks around decimal digits and nothing
+// else; nothing when the text is anything more or less, or beyond 32 bits.
+std::optional<int32_t> ReadOptionCount(std::string_view text);
+
 // Fraction reading of option values: leading blanks, then the leading
 // decimal number only (an optional sign, digits, a point, digits), so that
 // hexadecimal, exponents, "inf" and "nan" end it; no digits give 0.
 double ReadOptionFraction(std::string_view text);
 
 // Applies the value of an option that sets a setting, and switches on the
-// step it belongs to.
-void ApplyOptionSetting(const OptionEntry& entry, std::string_view text, Settings& settings);
+// step it belongs to. False, with nothing changed, for a count that is no
+// count or lies outside its setting's range: a protection such as the pixel
+// limit must never be switched off by a typing error.
+bool ApplyOptionSetting(const OptionEntry& entry, std::string_view text, Settings& settings);
+
+// The line of a value an option refuses: "Invalid threads value".
+std::string InvalidValueError(const OptionEntry& entry);
 
 }  // namespace quillmark

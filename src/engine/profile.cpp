@@ -33,8 +33,8 @@ const OptionEntry* ProfileOption(std::string_view key) {
 // Profiles quote the mask, which may begin or end with spaces.
 bool IsQuoted(const OptionEntry& entry) { return entry.setting == FieldMember(&S::filenameMask); }
 
-void ApplyProfileValue(const OptionEntry& entry, std::string_view value, Settings& settings) {
-  ApplyOptionSetting(entry, IsQuoted(entry) ? Trim(value, "\"") : value, settings);
+bool ApplyProfileValue(const OptionEntry& entry, std::string_view value, Settings& settings) {
+  return ApplyOptionSetting(entry, IsQuoted(entry) ? Trim(value, "\"") : value, settings);
 }
 
 // Settings that count only while another holds a value, besides those of a
@@ -95,6 +95,7 @@ std::optional<std::string> OptionText(const OptionEntry& entry, const Settings& 
     case ValueKind::JobPath:
       return IsQuoted(entry) ? '"' + FieldText(settings, field) + '"' : FieldText(settings, field);
     case ValueKind::Integer:
+    case ValueKind::Count:
       break;
   }
   return FieldText(settings, field);
@@ -127,18 +128,20 @@ ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings) {
     }
     // A key given twice takes, both times, the value the file reader
     // returns for it: the first.
-    ApplyProfileValue(*entry, file.Read("CLI", key.key, key.value), settings);
-    ++keys.taken;
+    if (ApplyProfileValue(*entry, file.Read("CLI", key.key, key.value), settings)) {
+      ++keys.taken;
+    } else {
+      keys.refused.push_back(key.key);
+    }
   }
   return keys;
 }
 
-bool LoadCliProfile(const std::string& path, Settings& settings) {
-  if (path.empty()) return false;
+std::optional<ProfileKeys> LoadCliProfile(const std::string& path, Settings& settings) {
+  if (path.empty()) return std::nullopt;
   const std::optional<IniFile> file = IniFile::Open(path);
-  if (!file) return false;
-  ApplyCliProfile(*file, settings);
-  return true;
+  if (!file) return std::nullopt;
+  return ApplyCliProfile(*file, settings);
 }
 
 bool IsProfileSetting(const FieldDescriptor& field) {

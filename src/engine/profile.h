@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,15 +13,17 @@
 // conversion settings as one and reads one back, through the option table.
 namespace quillmark {
 
-// Applies the [CLI] group of a profile file. False when the file cannot be
-// opened; a file without the group changes nothing.
-bool LoadCliProfile(const std::string& path, Settings& settings);
 // What a profile's [CLI] group gave: how many of its keys were applied,
-// and the keys that name no option a profile takes.
+// the keys that name no option a profile takes, and those whose value the
+// option refuses (a count that is none), which change nothing.
 struct ProfileKeys {
   size_t taken = 0;
   std::vector<std::string> unknown;
+  std::vector<std::string> refused;
 };
+// Applies the [CLI] group of a profile file. Nothing when the file cannot be
+// opened; a file without the group changes nothing.
+std::optional<ProfileKeys> LoadCliProfile(const std::string& path, Settings& settings);
 // The same for a file already read.
 ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings);
 

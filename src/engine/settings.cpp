@@ -180,8 +180,8 @@ const FieldDescriptor kFields[] = {
     {"Preview", "Y", &S::previewY, "0", {}, {}, kWindow},
     {"Preview", "Width", &S::previewWidth, "0", {}, {}, kWindow},
     {"Preview", "Height", &S::previewHeight, "0", {}, {}, kWindow},
-    {"", "Threads", &S::threads, "0", {}, {}, Persist::Never},
-    {"", "Max Pixels", &S::maxPixels, "268435456", {}, {}, Persist::Never},
+    {"", "Threads", &S::threads, "0", Range(0, 1024), {}, Persist::Never},
+    {"", "Max Pixels", &S::maxPixels, "268435456", Range(0, 2147483647), {}, Persist::Never},
 };
 
 std::string RealText(float value) {

@@ -152,27 +152,31 @@ void FileBatch::KeepFirst(size_t count) {
 
 namespace {
 
-// What writing a new file at `path` finds there: whether a file is replaced,
-// and then its mode, and whether it may be: a file its owner could not
-// write is not replaced either.
+// What writing a new file at `path` finds there: whether it may be
+// replaced (a file its owner could not write is not), and the permissions
+// the new file takes from it. Only a file under the name itself lends them,
+// never what a link there leads to, and never its set-id bits: a link or a
+// file planted in a folder others write to must not make the output
+// writable by all or a program that runs as its writer.
 struct Replacement {
   bool allowed = true;
-  bool replaces = false;
+  bool lendsMode = false;
   mode_t mode = 0;
 };
 
 Replacement ReplacementOf(const std::string& path) {
   struct stat existing {};
   Replacement target;
-  target.replaces = stat(path.c_str(), &existing) == 0;
-  target.mode = existing.st_mode & 07777;
-  target.allowed = !target.replaces || Writable(path, existing);
+  if (lstat(path.c_str(), &existing) != 0 || S_ISLNK(existing.st_mode)) return target;
+  target.allowed = Writable(path, existing);
+  target.lendsMode = S_ISREG(existing.st_mode);
+  target.mode = existing.st_mode & 0777;
   return target;
 }
 
-// Gives the new file the mode of the file it replaces.
+// Gives the new file the permissions of the file it replaces.
 bool KeepMode(int descriptor, const Replacement& target) {
-  return !target.replaces || target.mode == (0666 & ~kUmask) || fchmod(descriptor, target.mode) == 0;
+  return !target.lendsMode || target.mode == (0666 & ~kUmask) || fchmod(descriptor, target.mode) == 0;
 }
 
 // Gives the temporary file its name. A new name, the common case, takes

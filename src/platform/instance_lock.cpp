@@ -51,11 +51,32 @@ std::string LockFolder() {
   return PrivateFolder(cache + "/quillmark");
 }
 
+// "<who> (process N) holds the lock PATH: <advice>", the line a second
+// start that finds the lock held tells.
+void WriteHolder(int descriptor, const std::string& path, InstanceHolder holder) {
+  if (holder.who.empty()) return;
+  const std::string line = std::string(holder.who) + " (process " + std::to_string(getpid()) + ") holds the lock " +
+                           path + ": " + std::string(holder.advice) + "\n";
+  // A holder that cannot write its line leaves the general one to the
+  // second start.
+  if (ftruncate(descriptor, 0) != 0) return;
+  [[maybe_unused]] const ssize_t written = pwrite(descriptor, line.data(), line.size(), 0);
+}
+
+// The holder's line, or nothing when it wrote none (yet).
+std::string ReadHolder(int descriptor) {
+  char buffer[1024];
+  const ssize_t got = pread(descriptor, buffer, sizeof buffer - 1, 0);
+  if (got <= 0) return {};
+  const std::string_view text(buffer, static_cast<size_t>(got));
+  return std::string(text.substr(0, text.find('\n')));
+}
+
 }  // namespace
 
 std::string InstanceLockFolder() { return LockFolder(); }
 
-InstanceLockResult EnsureSingleInstance(std::string_view name) {
+InstanceLockResult EnsureSingleInstance(std::string_view name, InstanceHolder holder) {
   std::string fileName(name);
   for (char& c : fileName) {
     if (c == ' ' || c == '/') c = '-';
@@ -71,9 +92,12 @@ InstanceLockResult EnsureSingleInstance(std::string_view name) {
   const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor < 0) return fail("the lock file cannot be opened: " + path);
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    std::string held = ReadHolder(descriptor);
     close(descriptor);
-    return fail("another run of the program, or of the same shard of this job, holds the lock " + path, true);
+    if (held.empty()) held = "another run of the program, or of the same shard of this job, holds the lock " + path;
+    return fail(std::move(held), true);
   }
+  WriteHolder(descriptor, path, holder);
   return {std::make_unique<InstanceLock>(descriptor), false, {}};
 }
 

@@ -26,10 +26,17 @@ class InstanceLock {
 struct InstanceLockResult {
   std::unique_ptr<InstanceLock> lock;
   bool heldElsewhere = false;
-  std::string whyNot;
+  std::string whyNot;  // held elsewhere: what the holder wrote of itself
 };
 
-InstanceLockResult EnsureSingleInstance(std::string_view name);
+// Who takes the lock, written into the lock file for a second start to
+// read: "the window" and what to do about it, "close it, then run again".
+struct InstanceHolder {
+  std::string_view who;
+  std::string_view advice;
+};
+
+InstanceLockResult EnsureSingleInstance(std::string_view name, InstanceHolder holder = {});
 
 // The private folder the locks are in, ending in "/"; empty when none can
 // be had.

@@ -25,6 +25,15 @@ std::string ProgramFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+std::string RelativePathBase() {
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  // A current folder that is gone leaves relative paths as they are.
+  if (error || folder.empty()) return {};
+  if (!folder.ends_with('/')) folder += '/';
+  return folder;
+}
+
 std::string ProgramName() {
   const std::string path = ExecutablePath();
   std::string name = path.substr(path.rfind('/') + 1);
@@ -89,11 +98,11 @@ bool IsNonEmptyFile(const std::string& path) {
 
 bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
 
-bool CreatePrivateFolders(const std::string& path) {
+bool CreateFolders(const std::string& path, unsigned mode) {
   if (path.empty() || IsFolder(path)) return IsFolder(path);
   const std::filesystem::path parent = std::filesystem::path(path).lexically_normal().parent_path();
-  if (!parent.empty() && parent.string() != path) CreatePrivateFolders(parent.string());
-  return mkdir(path.c_str(), 0700) == 0 || IsFolder(path);
+  if (!parent.empty() && parent.string() != path) CreateFolders(parent.string(), mode);
+  return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || IsFolder(path);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {

@@ -10,6 +10,10 @@ namespace quillmark {
 
 // Folder of the running executable, ending in "/".
 std::string ProgramFolder();
+// The folder a relative path given on the command line counts from, ending
+// in "/": the current folder (the program's own folder is /usr/bin, where
+// nothing of the user's belongs).
+std::string RelativePathBase();
 // File name of the running executable without its extension.
 std::string ProgramName();
 // The user's application data folder: $XDG_CONFIG_HOME, or ~/.config.
@@ -35,10 +39,12 @@ bool SameFile(const std::string& a, const std::string& b);
 // A regular file of more than 0 bytes.
 bool IsNonEmptyFile(const std::string& path);
 bool CreateFolder(const std::string& path);
-// Creates the folder and any missing folder above it for this user alone
-// (mode 0700), as the XDG base directory rules ask of a missing
-// $XDG_CONFIG_HOME; true when it exists afterwards.
-bool CreatePrivateFolders(const std::string& path);
+// Creates the folder and any missing folder above it with `mode`, less the
+// umask; true when it exists afterwards.
+bool CreateFolders(const std::string& path, unsigned mode = 0777);
+// The same for this user alone (mode 0700), as the XDG base directory rules
+// ask of a missing $XDG_CONFIG_HOME.
+inline bool CreatePrivateFolders(const std::string& path) { return CreateFolders(path, 0700); }
 
 // The whole of a regular file, or nothing when it cannot be opened or read,
 // is not a regular file (a folder, a FIFO, a device) or holds more than

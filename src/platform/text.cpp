@@ -226,6 +226,8 @@ std::string ToUpper(std::string_view text) { return MapCase(text, UpperOf); }
 
 std::string ToLower(std::string_view text) { return MapCase(text, LowerOf); }
 
+std::u16string WindowsNameKey(std::string_view name) { return Utf8ToUtf16(ToUpper(name)); }
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return a.empty() && b.empty();
   return MatchIgnoreCase(a, 0, b) == a.size();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Text helpers. Text is UTF-8 in memory; where the Windows edition works on
@@ -33,6 +35,27 @@ std::string DecodeTextFile(std::string_view bytes);
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// The key Windows' NTFS orders a folder's names by: the upper-cased name as
+// UTF-16 code units.
+std::u16string WindowsNameKey(std::string_view name);
+
+// Sorts the elements by the WindowsNameKey of their `name` member, names
+// of equal keys by their bytes.
+template <typename Element>
+void SortAsWindowsNames(std::vector<Element>& elements, std::string Element::* name) {
+  std::vector<std::pair<std::u16string, size_t>> keys;
+  keys.reserve(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) keys.emplace_back(WindowsNameKey(elements[i].*name), i);
+  std::ranges::sort(keys, [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return elements[a.second].*name < elements[b.second].*name;
+  });
+  std::vector<Element> sorted;
+  sorted.reserve(elements.size());
+  for (const auto& key : keys) sorted.push_back(std::move(elements[key.second]));
+  elements = std::move(sorted);
+}
 
 // Removes the given characters from both ends.
 std::string_view Trim(std::string_view text, std::string_view characters = " ");

@@ -147,7 +147,7 @@ TEST_F(Faults, StopSignalsEndTheRunCleanly) {
               "for i in $(seq 1000); do [ -z \"$(ls out)\" ] || break; sleep 0.01; done\n"
               "kill -" + std::string(signal) + " $p; wait $p; echo \"exit $?\"");
     EXPECT_NE(result.out.find("Conversion stopped\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("exit 1"), std::string::npos);
+    EXPECT_NE(result.out.find("exit 3"), std::string::npos);  // stopped, not failed
     EXPECT_LT(FileCount("out"), 200u);
     EXPECT_FALSE(HasTemporaryFiles(home / "out"));
     // The report is whole: a line for every file that was written.

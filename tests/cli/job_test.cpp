@@ -18,6 +18,7 @@
 #include "engine/input_files.h"
 #include "engine/job_runner.h"
 #include "engine/profile.h"
+#include "platform/instance_lock.h"
 #include "support/bmp_builder.h"
 #include "support/jobs.h"
 #include "support/run_program.h"
@@ -199,9 +200,32 @@ TEST_F(CommandLineRun, ShardsOfDifferentJobsRunSideBySide) {
   const ProgramResult refused = Run(again);
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_TRUE(refused.err.starts_with("quillmark: not started: another run")) << refused.err;
-  EXPECT_EQ(Run(held).err, "");
+  EXPECT_EQ(Run(held).err, refused.err);
   EXPECT_EQ(Outputs("out"), std::vector<std::string>{"b.jpg"});
   close(lock);
+}
+
+// A console run refused because the window holds the lock says so on
+// standard error, with or without --exit-code, and converts nothing; a
+// second window stays silent.
+TEST_F(CommandLineRun, AConsoleRunRefusedByTheLockSaysWhoHoldsIt) {
+  Picture("in/a.bmp");
+  fs::create_directories(home / "runtime");
+  setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+  const InstanceLockResult window = EnsureSingleInstance("Quillmark 2.9", RoleOf({}).holder);
+  unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(window.lock);
+  const std::string line = "quillmark: not started: the program's window (process " + std::to_string(getpid()) +
+                           ") holds the lock " + (home / "runtime/Quillmark-2.9") + ": close it, then run again\n";
+  for (const bool exitCode : {false, true}) {
+    std::vector<std::string> arguments{"-q", "-i", home / "in", "-o", Out()};
+    if (exitCode) arguments.push_back("--exit-code");
+    const ProgramResult refused = Run(arguments);
+    EXPECT_EQ(refused.err, line);
+    EXPECT_EQ(refused.exitCode, exitCode ? 2 : 0);
+  }
+  EXPECT_TRUE(Outputs("out").empty());
+  EXPECT_EQ(Run({home / "in/a.bmp"}).err, "");
 }
 
 // Without any folder for the lock (a container's user with HOME=/ and no

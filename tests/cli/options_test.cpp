@@ -247,6 +247,29 @@ TEST(Options, ShardsAreReadAndLockedApart) {
   EXPECT_NE(InstanceLockName({"-i", "in", "-o", "elsewhere", "--watch"}), watch);
 }
 
+// Who a start is, as a second start refused by its lock tells it; only
+// console runs say so when refused.
+TEST(Options, EachStartNamesItselfInTheLock) {
+  const struct {
+    Parameters parameters;
+    std::string_view who;
+    bool consoleRun;
+  } cases[] = {
+      {{}, "the program's window", false},
+      {{"a.bmp", "--jpg-quality=50"}, "the program's window", false},
+      {{"-t", "shots"}, "the program's window", false},
+      {{"-v", "-i", "a.bmp"}, "a console run of the program", false},
+      {{"-q", "--input=a.bmp"}, "a console run of the program", true},
+      {{"-i", "in", "--shard=1/4"}, "a run of the same shard of this job", true},
+      {{"-i", "in", "--watch"}, "a watch of the same job", true},
+  };
+  for (const auto& c : cases) {
+    const InstanceRole role = RoleOf(c.parameters);
+    EXPECT_EQ(role.holder.who, c.who);
+    EXPECT_EQ(role.consoleRun, c.consoleRun);
+  }
+}
+
 // What a file manager's "Open With" passes is listed by the window; options,
 // their values and what does not exist are not.
 TEST(Options, TheWindowOpensTheFilesAndFoldersNamed) {

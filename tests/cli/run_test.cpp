@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::CommandLineRun;
 using test::FolderContent;
+using test::OutputLines;
 using test::ProgramResult;
 using test::StatusLines;
 
@@ -47,6 +48,22 @@ TEST_F(CommandLineRun, FolderTreeConvertsIntoTheSameSubfolders) {
 
   EXPECT_EQ(Run({"-q", "-i", home / "in/", "-o", Out(), "--no-subfolders"}).out, "");
   EXPECT_TRUE(fs::exists(home / "out/c.jpg"));
+}
+
+// Relative paths count from the current folder (the test's home), and an
+// output folder that does not exist yet is made with its parents.
+TEST_F(CommandLineRun, RelativePathsCountFromTheCurrentFolderAndOutputFoldersAreMade) {
+  Picture("example.bmp");
+  Picture("in/a.bmp");
+  EXPECT_EQ(Run({"-q", "-i", "example.bmp"}).out, "");
+  EXPECT_TRUE(fs::exists(home / "example.jpg"));
+  const ProgramResult made = Run({"-i", "in", "-o", "new/out"});
+  EXPECT_EQ(StatusLines(made.out).at(1), "Created the output folder: " + (home / "new/out/"));
+  EXPECT_EQ(Outputs("new/out"), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(StatusLines(Run({"-i", "in", "-o", "new/out"}).out).at(1), "Importing...");
+  const ProgramResult planned = Run({"-q", "-i", "in", "-o", "planned", "--dry-run"});
+  EXPECT_EQ(OutputLines(planned.out).at(0), "Would create the output folder: " + (home / "planned/"));
+  EXPECT_FALSE(fs::exists(home / "planned"));
 }
 
 TEST_F(CommandLineRun, BackslashesAndRepeatedFolderNamesAreOrdinaryNames) {
@@ -148,7 +165,18 @@ TEST_F(CommandLineRun, InvalidJobValuesStopWithOneLine) {
       {{"--wm-text=Hi", "--wm-font=No Such Font Anywhere"}, "Invalid watermark font"},
       {{"--wm-image=" + (home / "missing.png")}, "Invalid watermark image"},
       {{"-o", "../elsewhere"}, "Incorrect output folder"},
-      {{"-o", home / "no/such/folder"}, "Invalid output folder"},
+      {{"-o", picture}, "Invalid output folder"},
+      // Counts are digits alone: nothing else may switch the pixel limit off.
+      {{"--max-pixels=-1"}, "Invalid max-pixels value"},
+      {{"--max-pixels=abc"}, "Invalid max-pixels value"},
+      {{"--max-pixels=12abc"}, "Invalid max-pixels value"},
+      {{"--max-pixels=1e9"}, "Invalid max-pixels value"},
+      {{"--max-pixels=99999999999"}, "Invalid max-pixels value"},
+      {{"--threads=abc"}, "Invalid threads value"},
+      {{"--threads=-2"}, "Invalid threads value"},
+      {{"--threads=100000"}, "Invalid threads value"},
+      {{"--profile=" + Write("bad.ini", "[CLI]\n--MAX-PIXELS = -1\n")}, "Invalid max-pixels value"},
+      {{"-o", picture + "/below"}, "Invalid output folder"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"-q", "-i", picture};
@@ -167,7 +195,7 @@ TEST_F(CommandLineRun, InvalidJobValuesStopWithOneLine) {
     EXPECT_EQ(out, *error ? "Error: " + std::string(error) + "\r\n" : "") << input;
   }
   EXPECT_EQ(Run({"-q", "-i", picture, "--gamma=9.99", "--brightness=-100", "--width=-50",
-                 "--height=100", "--jpg-quality=1"}).out,
+                 "--height=100", "--jpg-quality=1", "--threads= 3", "--max-pixels=0"}).out,
             "");
 }
 

@@ -100,11 +100,13 @@ TEST_F(Watch, ARestartAfterAKillConvertsWhatIsMissingAsOneRunWould) {
   std::this_thread::sleep_for(20ms);
   Write("in/f3.bmp", test::RandomBmp(33, 21, 99));
   Write("in/late.bmp", test::RandomBmp(8, 8, 98));
+  const auto whole = OneRun();
   const auto again = Start();
-  ASSERT_TRUE(test::Eventually([&] { return test::FolderContent(home / "out").size() == 401; }));
+  // Until the replaced picture's output is made again too: 401 files stand
+  // there before it is.
+  EXPECT_TRUE(test::Eventually([&] { return test::FolderContent(home / "out") == whole; }));
   again->Signal(SIGINT);
   EXPECT_EQ(again->Wait().exitCode, 0);
-  EXPECT_EQ(test::FolderContent(home / "out"), OneRun());
 }
 
 TEST_F(Watch, AStopInTheMiddleOfABatchLeavesOnlyWholeOutputs) {
@@ -115,7 +117,7 @@ TEST_F(Watch, AStopInTheMiddleOfABatchLeavesOnlyWholeOutputs) {
   const ProgramResult ended = watch->Wait();
   const auto written = test::FolderContent(home / "out");
   const auto whole = OneRun();
-  EXPECT_EQ(ended.exitCode, written.size() == whole.size() ? 0 : 1) << written.size();
+  EXPECT_EQ(ended.exitCode, written.size() == whole.size() ? 0 : 3) << written.size();
   for (const auto& [name, bytes] : written) {
     ASSERT_TRUE(whole.contains(name)) << name;
     EXPECT_EQ(bytes, whole.at(name)) << name;
@@ -131,7 +133,7 @@ TEST_F(Watch, AFileThatFailsIsTriedAgainOnlyOnceItChanges) {
   ASSERT_TRUE(Converted("broken.jpg"));
   watch->Signal(SIGHUP);
   const ProgramResult ended = watch->Wait();
-  EXPECT_EQ(ended.exitCode, 1) << "a file failed";
+  EXPECT_EQ(ended.exitCode, 0) << "a failed file is told, and no failure of the watch";
   EXPECT_EQ(ReportLines("in/broken.bmp"), 2u) << ended.out;
 }
 

@@ -314,7 +314,11 @@ TEST(BmpReader, RefusesBrokenAndHostileFiles) {
       {"bit count 7", with(rgb, [](auto& s) { s.bitCount = 7; }), "unsupported bit count"},
       {"bit count 64", with(rgb, [](auto& s) { s.bitCount = 64; }), "unsupported bit count"},
       {"compression 99", with(rgb, [](auto& s) { s.compression = 99; }), "unsupported compression"},
-      {"embedded JPEG", with(rgb, [](auto& s) { s.compression = 4; }), "embedded"},
+      // As their writers make them: bit count 0, the picture inside.
+      {"JPEG inside", with(rgb, [](auto& s) { s.compression = 4, s.bitCount = 0; }),
+       "a BMP that holds a JPEG picture inside, which is not supported"},
+      {"PNG inside", with(rgb, [](auto& s) { s.compression = 5, s.bitCount = 0; }),
+       "a BMP that holds a PNG picture inside, which is not supported"},
       {"RLE8 on 24 bits", with(rgb, [](auto& s) { s.compression = 1; }), "RLE8 compression"},
       {"RLE4 on 8 bits", with(Indexed(8, 2, 2), [](auto& s) { s.compression = 2; }), "RLE4"},
       {"bit fields on 8 bits", with(Indexed(8, 2, 2), [](auto& s) { s.compression = 3; }), "bit fields"},

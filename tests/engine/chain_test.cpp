@@ -262,6 +262,43 @@ TEST(Chain, EveryStepGivesTheBytesOfTheWholePictureInBands) {
   }
 }
 
+// Colour adjustment acts on a 16-bit picture of every layout as on its
+// 24-bit twin, the same colours in 24 bits: FreeImage's adjustment refuses
+// 16 bits, which left such pictures unchanged.
+TEST(Chain, ColourAdjustmentActsOnSixteenBitPicturesAsOnTheirTwins) {
+  const test::TempFolder folder;
+  Settings settings;
+  ApplyDefaultSettings(settings, true, Edition{}, {});
+  settings.doImageColorCorrection = 1, settings.imageInvert = 1, settings.imageBrightness = 20;
+  settings.imageGamma = 1.3f;
+  const FormatRegistry registry = BuildFormatRegistry();
+  const std::pair<const char*, std::string> layouts[] = {
+      {"5-5-5", Bmp(kWidth, kHeight, 16)},
+      {"5-6-5 fields", Bmp(kWidth, kHeight, 16, 3, {0xF800, 0x07E0, 0x001F})},
+      {"4-4-4 fields", Bmp(kWidth, -kHeight, 16, 3, {0x0F00, 0x00F0, 0x000F})},
+  };
+  for (const auto& [name, bytes] : layouts) {
+    SCOPED_TRACE(name);
+    const std::string sixteen = folder.Write("sixteen.bmp", bytes);
+    const Bitmap read = ReadBmpFile(sixteen).bitmap;
+    ASSERT_TRUE(read);
+    const Bitmap colour(FreeImage_ConvertTo24Bits(read.get()));
+    const std::string twin = folder / "twin.bmp";
+    ASSERT_TRUE(FreeImage_Save(FIF_BMP, colour.get(), twin.c_str(), 0));
+    std::string outputs[2];
+    for (const std::string& input : {sixteen, twin}) {
+      const JobSetup setup = test::PreparedSetup(settings, folder / "");
+      FileValues file;
+      file.inputFile = input;
+      std::string error;
+      ASSERT_TRUE(ConvertFile({settings, setup, registry, {}}, InputList{}, file, error)) << error;
+      outputs[input == twin] = test::ReadFile(file.outputPath);
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+  }
+}
+
 // A file cut short fails as the whole-picture reader fails, with nothing
 // left in the output folder.
 TEST(Chain, ATruncatedFileFailsAsWhole) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/save_options.h"
+#include "platform/paths.h"
 #include "support/pictures.h"
 #include "support/temp_folder.h"
 
@@ -19,7 +20,7 @@ class JobPreparation : public ::testing::Test {
     ApplyDefaultSettings(settings, true, Edition{}, {});
     folder.Write("out/.keep", "");
     folder.Write("program/pics/.keep", "");
-    request.programFolder = folder / "program/";
+    request.baseFolder = folder / "program/";
   }
   PreparedJob Prepare() {
     lines.clear();
@@ -46,14 +47,15 @@ TEST_F(JobPreparation, WindowChecksInTheirOrder) {
     std::string subject;
   };
   const std::string missing = folder / "missing.png";
+  folder.Write("file", "x");
   const Case cases[] = {
       {"nothing listed, before an empty folder",
        [](Settings&, JobRequest& r) { r.listedFiles = 0, r.outputFolder.clear(); },
        JobCheck::EmptyInputList, ""},
       {"empty output folder", [](Settings&, JobRequest& r) { r.outputFolder.clear(); },
        JobCheck::EmptyOutputFolder, ""},
-      {"missing output folder", [&](Settings&, JobRequest& r) { r.outputFolder = folder / "none"; },
-       JobCheck::OutputFolder, folder / "none/"},
+      {"output folder that is a file", [&](Settings&, JobRequest& r) { r.outputFolder = folder / "file"; },
+       JobCheck::OutputFolder, folder / "file/"},
       {"width 0 before a missing font",
        [](Settings& s, JobRequest&) {
          s.doImageResize = 1, s.imageHeight = 10;
@@ -87,7 +89,7 @@ TEST_F(JobPreparation, WindowChecksInTheirOrder) {
   }
 }
 
-TEST_F(JobPreparation, CommandLineFoldersResolveAgainstTheProgramFolder) {
+TEST_F(JobPreparation, CommandLineFoldersResolveAgainstTheBaseFolder) {
   const std::string picture = folder.Write("program/pics/a.bmp", "BM");
   const std::string list = folder.Write("list.LST", "x");
   struct Case {
@@ -116,6 +118,40 @@ TEST_F(JobPreparation, CommandLineFoldersResolveAgainstTheProgramFolder) {
     EXPECT_EQ(job.input.path, c.path);
     EXPECT_EQ(job.setup.outputFolder, c.outputFolder);
   }
+}
+
+// Both front ends make a missing output folder with the folders above it;
+// a dry run only says it would, and a file in its place stays an error.
+TEST_F(JobPreparation, AMissingOutputFolderIsMadeWithItsParents) {
+  folder.Write("program/pics/a.bmp", "BM");
+  folder.Write("taken", "x");
+  struct Case {
+    const char* name;
+    JobOrigin origin;
+    std::string output;
+    bool dryRun;
+    JobCheck failed;
+    std::string made;
+  };
+  const Case cases[] = {
+      {"console, relative", JobOrigin::CommandLine, "new/deeper", false, JobCheck::Passed,
+       folder / "program/new/deeper/"},
+      {"window", JobOrigin::Window, folder / "w/x", false, JobCheck::Passed, folder / "w/x/"},
+      {"existing", JobOrigin::CommandLine, folder / "out", false, JobCheck::Passed, ""},
+      {"dry run", JobOrigin::CommandLine, folder / "dry/x", true, JobCheck::Passed, folder / "dry/x/"},
+      {"a file stands there", JobOrigin::CommandLine, folder / "taken", false, JobCheck::OutputFolder, ""},
+      {"below a file", JobOrigin::Window, folder / "taken/x", false, JobCheck::OutputFolder, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    request.origin = c.origin, request.input = "pics", request.outputFolder = c.output, request.dryRun = c.dryRun;
+    request.listedFiles = 1;
+    const PreparedJob job = Prepare();
+    EXPECT_EQ(job.failed, c.failed);
+    EXPECT_EQ(job.madeOutputFolder, c.made);
+    EXPECT_EQ(IsFolder(c.made), !c.made.empty() && !c.dryRun);
+  }
+  EXPECT_FALSE(IsFolder(folder / "dry"));
 }
 
 TEST_F(JobPreparation, SetupOfTheConversion) {

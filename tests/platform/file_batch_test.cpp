@@ -77,6 +77,47 @@ TEST(FileBatch, ReplacedFilesKeepTheirModeAndReadOnlyOnesStay) {
   EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"locked.jpg", "new.jpg", "secret.jpg"}));
 }
 
+// Only a file under the name lends the new one its permissions, and never
+// its set-id bits; a link there lends nothing, whatever it leads to, and is
+// replaced itself while what it leads to stays as it was.
+TEST(FileBatch, NoLinkLendsAModeAndNoSetIdBitIsCarried) {
+  const test::TempFolder folder;
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t fresh = 0666 & ~mask;
+  const std::string theirs = folder.Write("theirs", "planted");
+  chmod(theirs.c_str(), 06777);
+  const struct {
+    const char* name;
+    mode_t fileMode;  // 0 for a link to `theirs`, or to nothing with `dangling`
+    bool dangling;
+    mode_t expected;
+  } cases[] = {
+      {"link.jpg", 0, false, fresh},
+      {"dangling.jpg", 0, true, fresh},
+      {"setid.jpg", 06755, false, 0755},
+      {"private.jpg", 0600, false, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / c.name;
+    if (c.fileMode != 0) {
+      folder.Write(c.name, "old");
+      chmod(path.c_str(), c.fileMode);
+    } else {
+      ASSERT_EQ(symlink(c.dangling ? "nothing" : theirs.c_str(), path.c_str()), 0);
+    }
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, c.expected);
+    EXPECT_EQ(test::ReadFile(path), "new");
+  }
+  EXPECT_EQ(test::ReadFile(theirs), "planted");
+  EXPECT_EQ(ModeOf(theirs), 06777u);
+}
+
 // A temporary file with data that no writer holds has no writer, whatever
 // its age; an empty one may be one a writer has just made and not locked
 // yet, so it stays until it is old.

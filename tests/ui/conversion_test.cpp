@@ -102,13 +102,14 @@ TEST_F(ConversionTest, ChecksStopTheStartWithTheirMessages) {
        },
        "The output folder's field is empty. Please, select existed output folder and try again!",
        "Conversion stopped"},
+      // A missing folder is made: only a file in its place stops the start.
       {[&] {
-         settings_.recentOutFolders = "  /no/such  ";
-         session_.outputFolder = "  /no/such  ";
+         settings_.recentOutFolders = "  " + (files_ / "a.bmp") + "  ";
+         session_.outputFolder = settings_.recentOutFolders;
          window.RefreshOutputFolders();
        },
-       "The following output folder is invalid or doesn't exist:\r\n/no/such/\r\n\r\nPlease, correct the output "
-       "path and try again!",
+       "The following output folder is invalid or doesn't exist:\r\n" + (files_ / "a.bmp/") +
+           "\r\n\r\nPlease, correct the output path and try again!",
        "Conversion stopped"},
       {[&] {
          settings_.recentOutFolders = files_.Path();
@@ -146,6 +147,24 @@ TEST_F(ConversionTest, ChecksStopTheStartWithTheirMessages) {
   // The folder was trimmed and given its "/" as it was checked.
   EXPECT_EQ(session_.outputFolder, files_.Path() + "/");
   EXPECT_EQ(Outputs(), 0u);
+}
+
+// An output folder that does not exist yet is made with its parents, and
+// the status bar says so after the conversion's own line.
+TEST_F(ConversionTest, AMissingOutputFolderIsMadeAndSaidInTheStatusBar) {
+  MainWindow& window = Open();
+  ListPictures({"a.bmp"});
+  const std::string folder = files_ / "new/out";
+  settings_.recentOutFolders = session_.outputFolder = folder;
+  window.RefreshOutputFolders();
+  test::WhenShown ended("Conversion complete", [&](wxWindow& progress) {
+    Seen seen;
+    ReadAndConfirm(progress, seen);
+  });
+  window.Perform(Command::Convert);
+  ASSERT_TRUE(ended.Happened());
+  EXPECT_TRUE(std::filesystem::exists(folder + "/a.jpg"));
+  EXPECT_EQ(Status(), "Conversion complete. Created the output folder: " + folder + "/");
 }
 
 TEST_F(ConversionTest, ConvertsBehindTheProgressWindowAndMarksFailedFiles) {

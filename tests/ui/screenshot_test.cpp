@@ -65,7 +65,7 @@ TEST(InstalledProgram, RunsFromItsPrefix) {
   const std::string prefix = home / "prefix";
   ASSERT_TRUE(Install(prefix));
   for (const char* file : {"lib/quillmark/libquillmark-ui.so", "lib/quillmark/libquillmark-drawing.so",
-                           "share/quillmark/gfx/handdrawn.zip", "share/doc/quillmark/quillmark.html",
+                           "share/quillmark/gfx/handdrawn.zip", "share/doc/quillmark-cli/quillmark.html",
                            "share/man/man1/quillmark.1.gz", "share/applications/quillmark.desktop",
                            "share/icons/hicolor/64x64/apps/quillmark.png", "share/icons/hicolor/256x256/apps/quillmark.png",
                            "share/metainfo/example.quillworks.Quillmark.metainfo.xml",
@@ -97,6 +97,8 @@ TEST(InstalledProgram, TheConsoleComponentConvertsAlone) {
   EXPECT_FALSE(std::filesystem::exists(prefix + "/lib/quillmark/libquillmark-ui.so"));
   EXPECT_FALSE(std::filesystem::exists(prefix + "/share/applications"));
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/quillmark.1.gz"));
+  // The manual the man page names comes with the console.
+  EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/doc/quillmark-cli/quillmark.html"));
   std::filesystem::copy(std::string(QUILLMARK_SAMPLES), home / "in");
   std::filesystem::create_directories(home / "out");
   const auto converted = RunProgram({"-q", "-i", home / "in", "-o", home / "out", "--fr-solid-left=4", "--wm-text=Q"},

@@ -1,6 +1,7 @@
 // The Convert command: the checks of the job, its preparation and the run
 // behind the conversion window.
 #include <wx/bmpcbox.h>
+#include <wx/statusbr.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -58,6 +59,9 @@ void MainWindow::StartConversion() {
     RefreshOutputFolders();
   }
   ConvertPreparedJob(job.setup);
+  if (!job.madeOutputFolder.empty()) {
+    SetStatusText(GetStatusBar()->GetStatusText() + ". " + ToWx(MadeOutputFolderLine(job.madeOutputFolder)));
+  }
 }
 
 std::string JobCheckText(const WindowSession& session, JobCheck check, const std::string& subject) {

@@ -52,7 +52,7 @@ void ScheduledUpdateCheck(WindowSession& session, int64_t now) {
 }
 
 void OpenManual(WindowSession& session) {
-  session.Open(ProgramFile("quillmark.html", "../share/doc/quillmark/quillmark.html"));
+  session.Open(ProgramFile("quillmark.html", "../share/doc/quillmark-cli/quillmark.html"));
 }
 
 void SendFeedback(WindowSession& session) {
