@@ -445,17 +445,21 @@ struct BmpFile::State {
 
   int descriptor = -1;
   std::string error;  // why the file cannot be read at all
+  std::optional<timespec> modified;
   std::vector<uint8_t> buffer;
   std::unique_ptr<ByteSource> source;
   Header header;
   bool headerRead = false;
 };
 
-BmpFile::BmpFile(const std::string& path) : state_(std::make_unique<State>()) {
+BmpFile::BmpFile(const std::string& path)
+    : BmpFile(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), "cannot open the file") {}
+
+BmpFile::BmpFile(int descriptor, std::string error) : state_(std::make_unique<State>()) {
   State& state = *state_;
-  state.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  state.descriptor = descriptor;
   if (state.descriptor < 0) {
-    state.error = "cannot open the file";
+    state.error = std::move(error);
     return;
   }
   struct stat info {};
@@ -463,6 +467,7 @@ BmpFile::BmpFile(const std::string& path) : state_(std::make_unique<State>()) {
     state.error = "not a regular file";
     return;
   }
+  state.modified = info.st_mtim;
   const auto size = static_cast<uint64_t>(info.st_size);
   if (size <= kReadWhole) {
     state.buffer = std::exchange(spareBuffer, {});
@@ -481,6 +486,8 @@ BmpFile::BmpFile(const std::string& path) : state_(std::make_unique<State>()) {
 BmpFile::BmpFile(BmpFile&&) noexcept = default;
 BmpFile& BmpFile::operator=(BmpFile&&) noexcept = default;
 BmpFile::~BmpFile() = default;
+
+std::optional<timespec> BmpFile::Modified() const { return state_->modified; }
 
 std::optional<BmpLayout> BmpFile::Layout() const {
   if (!state_->headerRead) return std::nullopt;

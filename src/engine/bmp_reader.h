@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,12 +62,17 @@ struct RleIndex;
 class BmpFile {
  public:
   explicit BmpFile(const std::string& path);
+  // The file open as `descriptor`, which it closes; -1 for none, `error`
+  // saying why.
+  BmpFile(int descriptor, std::string error);
   BmpFile(BmpFile&&) noexcept;
   BmpFile& operator=(BmpFile&&) noexcept;
   ~BmpFile();
 
   // Nothing when the file cannot be read as a BMP.
   std::optional<BmpLayout> Layout() const;
+  // When the file opened was last changed; nothing when none was opened.
+  std::optional<timespec> Modified() const;
   BmpReadResult Read(const BmpLimits& limits = {}) const;
   // The profile of a V5 header's embedded colour space, checked: inside
   // the file, within kLargestColourProfile, an ICC profile by its header.

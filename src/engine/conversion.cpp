@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +12,7 @@
 #include "engine/naming.h"
 #include "engine/picture_sink.h"
 #include "engine/picture_source.h"
+#include "platform/held_folder.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -87,6 +89,27 @@ bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
   return spool_.IsOpen() ? batch.Stage(path, std::move(spool_)) : batch.Stage(path, Bytes());
 }
 
+namespace {
+
+// Why a file below a held folder could not be opened, by `errno`.
+std::string_view OpenFailure(int error) {
+  if (error == EXDEV || error == ELOOP) return kLeadsOutside;
+  return error == EISDIR ? kNoRegularFile : "cannot open the file";
+}
+
+BmpFile OpenBelow(const HeldFolder& held, const std::string& path) {
+  const int descriptor = held.OpenFile(std::string_view(path).substr(held.Path().size()));
+  return BmpFile(descriptor, descriptor < 0 ? std::string(OpenFailure(errno)) : std::string());
+}
+
+}  // namespace
+
+BmpFile OpenInput(const JobSetup& setup, FileValues& file) {
+  BmpFile input = setup.heldInputs ? OpenBelow(*setup.heldInputs, file.inputFile) : BmpFile(file.inputFile);
+  file.inputModified = input.Modified();
+  return input;
+}
+
 bool ConvertTo(const ConversionContext& context, FileValues& file, BmpFile& input, const PicturePlan& plan,
                const ByteWriter& writer, std::string& error, const ChainWatch& watch) {
   const JobSetup& setup = context.setup;
@@ -119,10 +142,10 @@ EncodedPicture ConvertForWriting(const ConversionContext& context, FileValues& f
   }
   if (plan.spooled) {
     SpooledFile spool;
-    if (!spool.Open(setup.outputFolder)) return Refused(error, "the output file could not be written");
+    if (!spool.Open(setup.outputFolder)) return Refused(error, kNotWritten);
     const auto append = [&spool](std::string_view bytes) { return spool.Append(bytes); };
     const bool encoded = ConvertTo(context, file, input, plan, append, error);
-    if (!spool.Finish()) return Refused(error, "the output file could not be written");
+    if (!spool.Finish()) return Refused(error, kNotWritten);
     return encoded ? EncodedPicture::Spooled(std::move(spool)) : EncodedPicture();
   }
   EncodedBytes bytes = ReservedFor(plan.output);
@@ -193,12 +216,12 @@ StageResult StageConverted(const ConversionContext& context, const InputList& in
   }
   if (setup.dryRun) return encoded.Valid() ? StageResult::Staged : StageResult::Failed;
   if (encoded.Stage(file.outputPath, batch)) return StageResult::Staged;
-  error = "the output file could not be written";
+  error = kNotWritten;
   return StageResult::Failed;
 }
 
 bool ConvertFile(const ConversionContext& context, const InputList& inputs, FileValues& file, std::string& error) {
-  BmpFile input(file.inputFile);
+  BmpFile input = OpenInput(context.setup, file);
   EncodedPicture encoded = ConvertForWriting(context, file, input, error);
   if (!encoded.Valid()) return false;
   if (!context.Continues()) {
@@ -208,7 +231,7 @@ bool ConvertFile(const ConversionContext& context, const InputList& inputs, File
   FileBatch batch;
   if (StageConverted(context, inputs, file, encoded, batch, error) != StageResult::Staged) return false;
   if (batch.Commit().front()) return true;
-  error = "the output file could not be written";
+  error = kNotWritten;
   return false;
 }
 

@@ -61,6 +61,19 @@ class EncodedPicture {
   bool valid_ = false;
 };
 
+// Why a watch leaves an input alone: it could not be opened below the
+// watched folder (a link leads out, or a name on its way is one), or what
+// it names is no regular file.
+inline constexpr std::string_view kLeadsOutside = "it leads outside the watched folder";
+inline constexpr std::string_view kNoRegularFile = "not a regular file";
+// Why a converted file was not written.
+inline constexpr std::string_view kNotWritten = "the output file could not be written";
+
+// The file's picture, opened once for all its conversion asks of it: below
+// the job's held folder for a watch, by its path otherwise. Notes when the
+// input was last changed in `file`.
+BmpFile OpenInput(const JobSetup& setup, FileValues& file);
+
 // Converts the file through the chain, whole or in bands as the plan
 // says, its output's bytes going to `writer` as they are made. False, with
 // `error` saying why, when it fails; `watch` sees the bands on their way.

@@ -231,6 +231,15 @@ void ExportListWorker(const std::vector<std::string>& paths, const std::string& 
   EndListWork(progress, WriteFileAtomically(listFile, text) ? saved : 0);
 }
 
+bool ConvertedAfter(std::string_view a, std::string_view b) {
+  // The list is walked by its hash buckets, each bucket's latest file
+  // first; a folder's files are added in their names' order.
+  const size_t bucketA = BucketOf(a), bucketB = BucketOf(b);
+  if (bucketA != bucketB) return bucketA > bucketB;
+  const std::u16string keyA = WindowsNameKey(FileNamePart(a)), keyB = WindowsNameKey(FileNamePart(b));
+  return keyA != keyB ? keyA < keyB : FileNamePart(a) < FileNamePart(b);
+}
+
 uint32_t ShardOf(std::string_view relativeFolder, std::string_view path, uint32_t count) {
   // 64-bit FNV-1a over the path below the import folder.
   uint64_t hash = 14695981039346656037ull;

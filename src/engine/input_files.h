@@ -48,6 +48,11 @@ void ImportListWorker(InputList& list, const std::string& listFile, ConversionPr
 void ScanBelowBaseWorker(InputList& list, const std::string& folder, ConversionProgress& progress,
                          JobEvents& events, size_t maxEntries = kMaxImportEntries);
 
+// Whether a folder import's job converts the picture `a` after `b`, two
+// pictures of one folder: of two whose outputs take one name, a run leaves
+// the output of the one it converts after the other.
+bool ConvertedAfter(std::string_view a, std::string_view b);
+
 // One of N parts of a job that several runs share: every file falls in
 // exactly one, by its path below the folder it was imported from.
 struct Shard {

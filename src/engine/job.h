@@ -1,6 +1,8 @@
 #pragma once
 
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 // to the runner while it runs and carry over to the next job.
 namespace quillmark {
 
+class HeldFolder;
 class WatermarkCache;
 
 // Files written to the disk together: one flush of the disk serves them.
@@ -64,6 +67,9 @@ struct JobSetup {
   bool remakeOutdated = false;
   // A file of the front end's own (the run report) that no output may take.
   std::string reservedFile;
+  // A watch's folder, which strangers may write into: every input lies
+  // below it and is opened there, never through a link that leads out.
+  std::shared_ptr<const HeldFolder> heldInputs;
 };
 
 // The numbers %rnd% and %n% of the filename mask; both change after every
@@ -83,6 +89,8 @@ struct FileValues {
   int outputWidth = 0;
   int outputHeight = 0;
   std::string outputPath;
+  // When the input was last changed, as it was opened.
+  std::optional<timespec> inputModified;
   // The input's colour profile: whether the output carries it, or why a
   // profile the input names was left out.
   bool colourProfileCarried = false;

@@ -202,7 +202,7 @@ class Committer {
       const bool written = staged && (setup_.dryRun || named[next++]);
       if (staged && !written) pending.error = "the output file could not be written";
       if (written) {
-        if (!setup_.dryRun) ApplyOutputTimestamp(settings_, pending.file.inputFile, pending.file.outputPath);
+        if (!setup_.dryRun) ApplyOutputTimestamp(settings_, pending.file.inputModified, pending.file.outputPath);
         ++written_;
       }
       const std::string collision = written && setup_.dryRun ? Collision(pending.file.outputPath) : std::string();
@@ -288,7 +288,7 @@ JobCounts ConvertInTurn(const Settings& settings, const JobSetup& setup, const I
     const bool skipped = OutputExistsBeforeConversion(settings, setup, file);
     EncodedPicture encoded;
     if (!skipped) {
-      BmpFile input(path);
+      BmpFile input = OpenInput(setup, file);
       encoded = ConvertForWriting({settings, setup, registry, masks, checkpoint, pictureThreads}, file, input, error);
     }
     checkpoint();
@@ -463,7 +463,7 @@ class ParallelJob {
     };
     slot.skipped = OutputExistsBeforeConversion(settings_, setup_, slot.file);
     if (!slot.skipped) {
-      BmpFile input(slot.file.inputFile);
+      BmpFile input = OpenInput(setup_, slot.file);
       const PicturePlan plan = PlanPicture(settings_, setup_, input);
       const uint64_t cost = plan.Refused() ? 0 : plan.memoryBytes;
       EnterBudget(cost);

@@ -207,13 +207,12 @@ bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, con
   return settings.fileTimestamp == TimestampKind::Original ? out == in : out >= in;
 }
 
-void ApplyOutputTimestamp(const Settings& settings, const std::string& inputFile,
+void ApplyOutputTimestamp(const Settings& settings, const std::optional<timespec>& inputModified,
                           const std::string& outputFile) {
   timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   if (settings.fileTimestamp == TimestampKind::Original) {
-    struct stat input {};
-    if (stat(inputFile.c_str(), &input) != 0) return;
-    times[1] = input.st_mtim;
+    if (!inputModified) return;
+    times[1] = *inputModified;
   } else if (settings.fileTimestamp == TimestampKind::Custom) {
     times[1] = {LocalDateToInstant(settings.customTimestamp), 0};
   } else {

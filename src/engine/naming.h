@@ -62,9 +62,10 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
 // `outputTime`: the output's modification time.
 bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const timespec& outputTime);
 
-// Sets the modification time of a written file by `File Timestamp`; the
-// access time is left alone.
-void ApplyOutputTimestamp(const Settings& settings, const std::string& inputFile,
+// Sets the modification time of a written file by `File Timestamp`, the
+// original one being the input's as it was opened; the access time is left
+// alone.
+void ApplyOutputTimestamp(const Settings& settings, const std::optional<timespec>& inputModified,
                           const std::string& outputFile);
 
 }  // namespace quillmark

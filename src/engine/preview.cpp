@@ -73,7 +73,7 @@ PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& 
   FileValues file;
   file.inputFile = request.inputFile;
   file.relativeFolder = request.relativeFolder;
-  BmpFile input(request.inputFile);
+  BmpFile input = OpenInput(prepared.setup, file);
   const PicturePlan plan = PlanPicture(settings, prepared.setup, input);
   if (plan.Refused()) {
     result.error = plan.refusal;

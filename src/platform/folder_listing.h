@@ -17,5 +17,7 @@ struct FolderEntry {
 // by a hash, tmpfs by age: this order makes imports, %n% and the outputs
 // the same everywhere. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
+// The same for a folder opened as `descriptor`, which it closes.
+std::vector<FolderEntry> ListOpenFolder(int descriptor);
 
 }  // namespace quillmark

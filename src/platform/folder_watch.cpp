@@ -64,7 +64,7 @@ std::string UnheardFileSystem(const std::string& folder) {
   return {};
 }
 
-FolderWatch::FolderWatch() {
+FolderWatch::FolderWatch(size_t mostWatches) : mostWatches_(mostWatches) {
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (inotify_ < 0) error_ = std::string("inotify cannot be used: ") + std::strerror(errno);
@@ -104,7 +104,8 @@ bool FolderWatch::AddTree(const std::string& folder) {
 
 bool FolderWatch::WatchFolder(const std::string& folder) {
   if (inotify_ < 0) return false;
-  const int watch = inotify_add_watch(inotify_, folder.c_str(), kFolderEvents);
+  const int watch = folders_.size() < mostWatches_ ? inotify_add_watch(inotify_, folder.c_str(), kFolderEvents) : -1;
+  if (watch < 0 && folders_.size() >= mostWatches_) errno = ENOSPC;
   if (watch >= 0) {
     // A folder renamed inside the tree keeps its watch, under its new name.
     folders_[watch] = folder;

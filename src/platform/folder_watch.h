@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,7 +31,9 @@ std::string UnheardFileSystem(const std::string& folder);
 
 class FolderWatch {
  public:
-  FolderWatch();
+  // At most `mostWatches` folders are watched, as if the system's limit of
+  // watches stood there.
+  explicit FolderWatch(size_t mostWatches = SIZE_MAX);
   ~FolderWatch();
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
@@ -64,6 +68,7 @@ class FolderWatch {
   int inotify_ = -1;
   int wake_ = -1;
   std::unordered_map<int, std::string> folders_;  // watch -> its folder, ending in "/"
+  const size_t mostWatches_;
   std::string excluded_;
   std::string error_;
   bool limitReached_ = false;

@@ -7,7 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/instance_lock.h"
@@ -92,28 +94,60 @@ HandoverListener::~HandoverListener() {
   }
 }
 
+struct HandoverListener::Handover {
+  int connection;
+  std::chrono::steady_clock::time_point deadline;
+  std::string bytes;
+};
+
+// Reads every hand-over side by side, each within its own deadline: what a
+// sender that stalls or never closes has sent by then is all it hands.
 void HandoverListener::Accept() {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Handover> handovers;
   while (true) {
-    std::array<pollfd, 2> waited{{{socket_, POLLIN, 0}, {wake_[0], POLLIN, 0}}};
-    if (poll(waited.data(), waited.size(), -1) < 0 || waited[1].revents) return;
-    const int connection = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+    std::vector<pollfd> waited{{socket_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    int timeout = -1;
+    for (const Handover& handover : handovers) {
+      waited.push_back({handover.connection, POLLIN, 0});
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(handover.deadline - Clock::now()).count();
+      timeout = std::max(0, timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left)));
+    }
+    if (poll(waited.data(), waited.size(), timeout) < 0 && errno != EINTR) break;
+    if (waited[1].revents) break;
+    std::vector<Handover> open;
+    for (size_t i = 0; i < handovers.size(); ++i) {
+      const bool more = (waited[i + 2].revents == 0 || Read(handovers[i])) && Clock::now() < handovers[i].deadline;
+      if (more) {
+        open.push_back(std::move(handovers[i]));
+      } else {
+        Hand(handovers[i]);
+      }
+    }
+    handovers = std::move(open);
+    if (waited[0].revents == 0) continue;
+    const int connection = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (connection < 0) continue;
-    if (SameUser(connection)) Take(connection);
-    close(connection);
+    if (!SameUser(connection) || handovers.size() >= kMostHandovers) {
+      close(connection);
+      continue;
+    }
+    handovers.push_back({connection, Clock::now() + std::chrono::milliseconds(kHandoverMilliseconds), {}});
   }
+  for (const Handover& handover : handovers) close(handover.connection);
 }
 
-void HandoverListener::Take(int connection) {
-  // A sender that stalls is not waited for long.
-  const timeval patience{2, 0};
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  std::string bytes;
+bool HandoverListener::Read(Handover& handover) {
   char buffer[65536];
-  ssize_t got = 0;
-  while (bytes.size() < kMaxHandedBytes && (got = read(connection, buffer, sizeof buffer)) > 0) {
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  std::vector<std::string> paths = HandedPaths(bytes);
+  const ssize_t got = read(handover.connection, buffer, sizeof buffer);
+  if (got < 0) return errno == EAGAIN || errno == EINTR;
+  handover.bytes.append(buffer, static_cast<size_t>(got));
+  return got > 0 && handover.bytes.size() < kMaxHandedBytes;
+}
+
+void HandoverListener::Hand(Handover& handover) {
+  close(handover.connection);
+  std::vector<std::string> paths = HandedPaths(handover.bytes);
   if (!paths.empty()) handed_(std::move(paths));
 }
 
@@ -122,6 +156,10 @@ bool HandOverPaths(const std::string& name, const std::vector<std::string>& path
   if (paths.empty() || !Address(SocketPath(name), address)) return false;
   const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (connection < 0) return false;
+  // A window that does not take the files in time is not waited for:
+  // connecting and each write give up after the hand-over's time.
+  const timeval patience{kHandoverMilliseconds / 1000, 0};
+  setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   bool sent = connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   for (size_t i = 0; sent && i < paths.size(); ++i) {
     const std::string piece = paths[i] + '\0';

@@ -14,6 +14,10 @@ namespace quillmark {
 // The paths one hand-over carries at the most, and their bytes.
 inline constexpr size_t kMaxHandedPaths = 100'000;
 inline constexpr size_t kMaxHandedBytes = size_t{16} << 20;
+// The longest a hand-over takes, from its connection to its last byte, and
+// the most read at once: a sender that stalls holds no other back.
+inline constexpr int kHandoverMilliseconds = 2000;
+inline constexpr size_t kMostHandovers = 16;
 
 class HandoverListener {
  public:
@@ -29,8 +33,11 @@ class HandoverListener {
   bool Listening() const { return socket_ >= 0; }
 
  private:
+  struct Handover;
   void Accept();
-  void Take(int connection);
+  // Reads what the connection has; false once it is done with.
+  bool Read(Handover& handover);
+  void Hand(Handover& handover);
 
   std::string path_;
   std::function<void(std::vector<std::string>)> handed_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/input_files.h"
 #include "support/command_line_run.h"
 
 namespace quillmark {
@@ -135,6 +136,84 @@ TEST_F(Watch, AFileThatFailsIsTriedAgainOnlyOnceItChanges) {
   const ProgramResult ended = watch->Wait();
   EXPECT_EQ(ended.exitCode, 0) << "a failed file is told, and no failure of the watch";
   EXPECT_EQ(ReportLines("in/broken.bmp"), 2u) << ended.out;
+}
+
+// The watched folder removed, moved away, or removed and made anew: the
+// watch says so and watches the folder that stands at its name again,
+// converting what it holds.
+TEST_F(Watch, AFolderThatGoesIsSaidAndWatchedAgainWhenItIsBack) {
+  const auto watch = Start();
+  for (const auto& [name, away] : {std::pair{"removed", false}, std::pair{"moved", true}}) {
+    SCOPED_TRACE(name);
+    const size_t gone = watch->Output().size();
+    if (away) {
+      fs::rename(home / "in", home / ("away-" + std::string(name)));
+    } else {
+      fs::remove_all(home / "in");
+    }
+    ASSERT_TRUE(test::Eventually([&] { return watch->Output().find(" is gone", gone) != std::string::npos; }));
+    Picture("in/" + std::string(name) + ".bmp");
+    ASSERT_TRUE(Converted(std::string(name) + ".jpg"));
+    EXPECT_NE(watch->Output().find(" is back", gone), std::string::npos);
+    // Heard again, not only looked at once.
+    Picture("in/after-" + std::string(name) + ".bmp");
+    ASSERT_TRUE(Converted("after-" + std::string(name) + ".jpg"));
+  }
+  watch->Signal(SIGTERM);
+  EXPECT_EQ(watch->Wait().exitCode, 0);
+}
+
+// The output folder removed while watching is made again; one that cannot
+// be made keeps the pictures waiting, not failed for good.
+TEST_F(Watch, AnOutputFolderThatGoesIsMadeAgainOrWaitedFor) {
+  const auto watch = Start();
+  fs::remove_all(home / "out");
+  Picture("in/a.bmp");
+  ASSERT_TRUE(Converted("a.jpg"));
+  fs::remove_all(home / "out");
+  Write("out", "a file where the folder was");
+  Picture("in/b.bmp");
+  ASSERT_TRUE(test::Eventually([&] { return watch->Output().find("cannot be made again") != std::string::npos; }));
+  fs::remove(home / "out");
+  ASSERT_TRUE(Converted("b.jpg"));
+  watch->Signal(SIGTERM);
+  const ProgramResult ended = watch->Wait();
+  EXPECT_EQ(ended.out.find("Failed: "), std::string::npos) << ended.out;
+}
+
+// At an interval a file is taken once unchanged since the look before,
+// even when its time lies ahead of the clock, as on a share whose server's
+// clock runs fast; the report in the watched folder is never an input.
+TEST_F(Watch, ALookTakesFilesFromTheFutureAndNeverItsOwnReport) {
+  fs::create_directories(home / "in");
+  const auto watch = std::make_unique<RunningProgram>(
+      QUILLMARK_EXE,
+      std::vector<std::string>{"-i", home / "in", "-o", Out(), "--watch", "--watch-interval=1",
+                               "--report=" + home / "in/log.bmp"},
+      home);
+  const std::string ahead = Picture("in/ahead.bmp");
+  fs::last_write_time(ahead, fs::file_time_type::clock::now() + std::chrono::hours(24));
+  ASSERT_TRUE(Converted("ahead.jpg"));
+  std::this_thread::sleep_for(3s);
+  watch->Signal(SIGTERM);
+  const ProgramResult ended = watch->Wait();
+  EXPECT_EQ(ended.out.find("log.bmp"), std::string::npos) << ended.out;
+  EXPECT_FALSE(fs::exists(home / "out/log.jpg"));
+}
+
+// Two pictures with one output (a.bmp and a.dib make a.jpg): the output is
+// the one a run leaves, though the other arrived last.
+TEST_F(Watch, OfTwoPicturesWithOneOutputTheRunsOneStays) {
+  const auto watch = Start();
+  const bool bmpLast = ConvertedAfter(home / "in/a.bmp", home / "in/a.dib");
+  const std::string kept = bmpLast ? "in/a.bmp" : "in/a.dib", other = bmpLast ? "in/a.dib" : "in/a.bmp";
+  Write(kept, test::RandomBmp(14, 9, 8));
+  ASSERT_TRUE(Converted("a.jpg"));
+  Write(other, test::RandomBmp(12, 7, 9));
+  ASSERT_TRUE(test::Eventually([&] { return watch->Output().find("Left alone: " + (home / other)) != std::string::npos; }));
+  watch->Signal(SIGTERM);
+  watch->Wait();
+  EXPECT_EQ(test::FolderContent(home / "out"), OneRun());
 }
 
 TEST_F(Watch, RefusesWhatItCannotWatch) {

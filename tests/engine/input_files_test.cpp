@@ -110,6 +110,38 @@ TEST_F(Collection, FolderImportKeepsSubfoldersAndSurvivesLinkLoops) {
   EXPECT_EQ(list.files.Size(), 0u);
 }
 
+// Which of two pictures of a folder a run converts after the other is
+// known without the run: the import's list walks them in that order.
+TEST_F(Collection, WhichOfTwoPicturesARunConvertsLaterIsKnownBeforehand) {
+  // Some in other buckets of the list, and three in one, where the order
+  // of their names decides.
+  std::vector<std::string> names;
+  std::map<size_t, std::vector<std::string>> byBucket;
+  for (int i = 0; byBucket.empty() || std::ranges::none_of(byBucket, [](const auto& b) { return b.second.size() >= 3; });
+       ++i) {
+    const std::string name = "p" + std::to_string(i) + (i % 3 ? ".bmp" : ".DIB");
+    byBucket[BucketOf(Under("in/" + name))].push_back(name);
+    if (i < 20) names.push_back(name);
+  }
+  for (const auto& [bucket, inIt] : byBucket) {
+    if (inIt.size() >= 3) names.insert(names.end(), inIt.begin(), inIt.end());
+  }
+  std::ranges::sort(names);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  for (const std::string& name : names) File("in/" + name);
+  progress.Reset();
+  ScanFolderWorker(list, Under("in/"), progress, events);
+  std::vector<std::string> order;
+  for (const auto& entry : list.files) order.push_back(entry.first);
+  ASSERT_EQ(order.size(), names.size());
+  for (size_t a = 0; a < order.size(); ++a) {
+    for (size_t b = 0; b < order.size(); ++b) {
+      if (a == b) continue;
+      EXPECT_EQ(ConvertedAfter(order[a], order[b]), a > b) << order[a] << " " << order[b];
+    }
+  }
+}
+
 // A stop asked for while a deep sub-folder is read ends the import there,
 // not only between the entries of the imported folder.
 TEST_F(Collection, AStopReachesIntoSubfolders) {

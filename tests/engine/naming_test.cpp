@@ -113,6 +113,7 @@ TEST_F(Naming, TimestampsChangeOnlyTheModificationTime) {
   const std::string output = folder.Write("out.jpg", "y");
   const timespec old[2] = {{1000000000, 0}, {1100000000, 0}};
   utimensat(AT_FDCWD, input.c_str(), old, 0);
+  const std::optional<timespec> modified = timespec{1100000000, 0};
   const timespec access[2] = {{1200000000, 0}, {1300000000, 0}};
   utimensat(AT_FDCWD, output.c_str(), access, 0);
   const auto times = [&] {
@@ -122,10 +123,10 @@ TEST_F(Naming, TimestampsChangeOnlyTheModificationTime) {
   };
 
   settings.fileTimestamp = TimestampKind::Current;
-  ApplyOutputTimestamp(settings, input, output);
+  ApplyOutputTimestamp(settings, modified, output);
   EXPECT_EQ(times(), std::make_pair(time_t{1200000000}, time_t{1300000000}));
   settings.fileTimestamp = TimestampKind::Original;
-  ApplyOutputTimestamp(settings, input, output);
+  ApplyOutputTimestamp(settings, modified, output);
   EXPECT_EQ(times(), std::make_pair(time_t{1200000000}, time_t{1100000000}));
 
   // A custom date is local wall-clock time counted as if it were UTC.
@@ -135,7 +136,7 @@ TEST_F(Naming, TimestampsChangeOnlyTheModificationTime) {
   wallClock.tm_isdst = -1;
   const std::time_t instant = std::mktime(&wallClock);
   settings.customTimestamp = static_cast<int32_t>(timegm(&wallClock));
-  ApplyOutputTimestamp(settings, input, output);
+  ApplyOutputTimestamp(settings, modified, output);
   EXPECT_EQ(times(), std::make_pair(time_t{1200000000}, instant));
 }
 
