@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/input_files.h"
+#include "engine/job/input_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "engine/conversion.h"
-#include "engine/job_preparation.h"
-#include "engine/settings.h"
+#include "engine/chain/conversion.h"
+#include "engine/job/job_preparation.h"
+#include "engine/settings/settings.h"
 
 namespace fuzz {
 

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "cli/options.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "platform/text.h"
 
 namespace quillmark {

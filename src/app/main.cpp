@@ -9,7 +9,7 @@
 #include "app/module_loader.h"
 #include "cli/entry.h"
 #include "cli/options.h"
-#include "engine/product.h"
+#include "engine/settings/product.h"
 #include "platform/console.h"
 #include "platform/instance_lock.h"
 #include "platform/memory.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "cli/parameters.h"
-#include "engine/edition.h"
-#include "engine/job.h"
-#include "engine/settings.h"
+#include "engine/settings/edition.h"
+#include "engine/job/job.h"
+#include "engine/settings/settings.h"
 
 // The command-line mode: reads the parameters and, when they ask for it,
 // runs the job in the console.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/options.h"
-#include "engine/product.h"
+#include "engine/settings/product.h"
 #include "platform/console.h"
 
 namespace quillmark {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/edition.h"
+#include "engine/settings/edition.h"
 
 // The version and help commands.
 namespace quillmark {

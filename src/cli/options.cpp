@@ -8,9 +8,9 @@
 #include <optional>
 #include <variant>
 
-#include "engine/ini.h"
-#include "engine/product.h"
-#include "engine/setting_values.h"
+#include "engine/settings/ini.h"
+#include "engine/settings/product.h"
+#include "engine/settings/setting_values.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 

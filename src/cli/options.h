@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/parameters.h"
-#include "engine/job_preparation.h"
-#include "engine/input_files.h"
-#include "engine/option_table.h"
-#include "engine/profile.h"
-#include "engine/settings.h"
+#include "engine/job/job_preparation.h"
+#include "engine/job/input_files.h"
+#include "engine/settings/option_table.h"
+#include "engine/settings/profile.h"
+#include "engine/settings/settings.h"
 #include "platform/instance_lock.h"
 
 // The console's reading of its command line: the leading commands, the

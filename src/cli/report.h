@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/job.h"
-#include "engine/job_events.h"
+#include "engine/job/job.h"
+#include "engine/job/job_events.h"
 #include "platform/file_batch.h"
 
 // The run report of --report: one JSON object a line for every file a

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/edition.h"
-#include "engine/format_registry.h"
-#include "engine/job.h"
-#include "engine/job_preparation.h"
+#include "engine/settings/edition.h"
+#include "engine/formats/format_registry.h"
+#include "engine/job/job.h"
+#include "engine/job/job_preparation.h"
 #include "cli/options.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "resources/catalogue.h"
 
 namespace quillmark {

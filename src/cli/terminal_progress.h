@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/job_events.h"
+#include "engine/job/job_events.h"
 
 // The live progress line of a conversion on a terminal: files done of the
 // total, failures, rate and time left, drawn on standard error at most ten

@@ -5,7 +5,7 @@
 
 #include "cli/report.h"
 #include "cli/run.h"
-#include "engine/watch_job.h"
+#include "engine/watch/watch_job.h"
 #include "platform/console.h"
 #include "platform/signals.h"
 

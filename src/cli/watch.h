@@ -2,11 +2,11 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
-#include "engine/edition.h"
-#include "engine/format_registry.h"
-#include "engine/job.h"
-#include "engine/job_preparation.h"
-#include "engine/settings.h"
+#include "engine/settings/edition.h"
+#include "engine/formats/format_registry.h"
+#include "engine/job/job.h"
+#include "engine/job/job_preparation.h"
+#include "engine/settings/settings.h"
 
 namespace quillmark {
 

@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/nameser.h>
+#include <resolv.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "platform/text.h"
 
@@ -64,24 +66,23 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Name lookup may hang on a broken resolver: it runs on a thread of its own
-// that is left behind when it takes too long.
+// The name looked up on the calling thread, the resolver's waits for its
+// name servers bounded by what is left of the exchange's time: a resolver
+// that never answers gives up in time, and no thread is left behind.
 using AddressList = std::shared_ptr<addrinfo>;
 std::optional<AddressList> Resolve(const Address& address, Clock::time_point deadline) {
-  auto lookup = std::make_shared<std::promise<AddressList>>();
-  std::future<AddressList> found = lookup->get_future();
-  std::thread([lookup, host = address.host, port = address.port] {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) list = nullptr;
-    lookup->set_value(AddressList(list, [](addrinfo* l) { if (l) freeaddrinfo(l); }));
-  }).detach();
-  if (found.wait_until(deadline) != std::future_status::ready) return std::nullopt;
-  AddressList list = found.get();
-  if (!list) return std::nullopt;
-  return list;
+  // The resolver's settings are this thread's own.
+  if (res_init() == 0) {
+    const int servers = std::max(1, _res.nscount);
+    _res.retrans = std::max(1, MillisecondsLeft(deadline) / 1000 / (2 * servers));
+    _res.retry = 1;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &list) != 0 || !list) return std::nullopt;
+  return AddressList(list, freeaddrinfo);
 }
 
 // A connected socket, or -1.

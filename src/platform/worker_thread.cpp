@@ -1,40 +1,43 @@
 #include "platform/worker_thread.h"
 
-#include <system_error>
+#include "platform/thread_pool.h"
 
 namespace quillmark {
 
 WorkerThread::WorkerThread(const std::function<void()>& work) {
-  try {
-    thread_ = std::thread(work);
-  } catch (const std::system_error&) {
+  running_ = true;
+  const bool lent = LendPoolThread([this, work] {
     work();
-  }
+    const std::lock_guard guard(mutex_);
+    running_ = false;
+    ended_.notify_all();
+  });
+  if (lent) return;
+  running_ = false;
+  work();
 }
 
 WorkerThread::~WorkerThread() {
-  if (thread_.joinable()) thread_.join();
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [this] { return !running_; });
 }
 
 BackgroundThread::BackgroundThread() {
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-  }
+  running_ = true;
+  lent_ = LendPoolThread([this] { Run(); });
+  if (!lent_) running_ = false;
 }
 
 BackgroundThread::~BackgroundThread() {
-  {
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return !job_; });
-    quit_ = true;
-  }
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return !job_; });
+  quit_ = true;
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  wake_.wait(lock, [this] { return !running_; });
 }
 
 void BackgroundThread::Hand(std::function<void()> job) {
-  if (!thread_.joinable()) return job();
+  if (!lent_) return job();
   std::unique_lock lock(mutex_);
   wake_.wait(lock, [this] { return !job_; });
   job_ = std::move(job);
@@ -50,7 +53,11 @@ void BackgroundThread::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return job_ || quit_; });
-    if (!job_) return;
+    if (!job_) {
+      running_ = false;
+      wake_.notify_all();
+      return;
+    }
     lock.unlock();
     job_();
     lock.lock();

@@ -3,14 +3,13 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace quillmark {
 
-// Runs the work on a thread of its own from the moment it is made, or on
-// the calling thread when no thread can be started; the thread is joined
-// when this goes. The console waits for it at once, the window keeps its
-// events going meanwhile.
+// Runs the work on a thread of the program's pool from the moment it is
+// made, or on the calling thread when none can be had; it waits for the
+// work's end when it goes. The console waits for it at once, the window
+// keeps its events going meanwhile.
 class WorkerThread {
  public:
   explicit WorkerThread(const std::function<void()>& work);
@@ -19,12 +18,14 @@ class WorkerThread {
   WorkerThread& operator=(const WorkerThread&) = delete;
 
  private:
-  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool running_ = false;
 };
 
-// Runs the jobs handed to it, one at a time, on a thread of its own that
-// lives as long as it does, behind the thread that hands them; on the
-// handing thread when no thread can be started.
+// Runs the jobs handed to it, one at a time, behind the thread that hands
+// them, on a thread of the program's pool that it keeps as long as it
+// lives; on the handing thread when no thread can be had.
 class BackgroundThread {
  public:
   BackgroundThread();
@@ -45,7 +46,8 @@ class BackgroundThread {
   std::condition_variable wake_;
   std::function<void()> job_;  // the job handed and not yet done
   bool quit_ = false;
-  std::thread thread_;
+  bool lent_ = false;     // a pool thread runs it
+  bool running_ = false;  // until the pool thread left it
 };
 
 }  // namespace quillmark

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/ini.h"
+#include "engine/settings/ini.h"
 #include "platform/text.h"
 
 namespace quillmark {

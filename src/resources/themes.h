@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "resources/picture.h"
 
 // The pictures of the window interface: three image sets keyed by picture

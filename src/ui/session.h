@@ -4,11 +4,11 @@
 #include <string>
 
 #include "build_constants.h"
-#include "engine/edition.h"
-#include "engine/format_registry.h"
-#include "engine/job.h"
-#include "engine/progress.h"
-#include "engine/settings.h"
+#include "engine/settings/edition.h"
+#include "engine/formats/format_registry.h"
+#include "engine/job/job.h"
+#include "engine/job/progress.h"
+#include "engine/settings/settings.h"
 #include "resources/catalogue.h"
 #include "resources/themes.h"
 #include "ui/system_dialogs.h"

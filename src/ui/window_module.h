@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/edition.h"
-#include "engine/job.h"
-#include "engine/settings.h"
+#include "engine/settings/edition.h"
+#include "engine/job/job.h"
+#include "engine/settings/settings.h"
 
 // What the program and its window module agree on. The window mode lives
 // in a module of its own, libquillmark-ui.so beside the program, which the

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/input_files.h"
+#include "engine/job/input_files.h"
 #include "support/command_line_run.h"
 
 namespace quillmark {

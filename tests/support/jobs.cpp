@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/job_preparation.h"
+#include "engine/job/job_preparation.h"
 
 namespace quillmark::test {
 

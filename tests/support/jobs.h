@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/job.h"
-#include "engine/job_events.h"
-#include "engine/settings.h"
+#include "engine/job/job.h"
+#include "engine/job/job_events.h"
+#include "engine/settings/settings.h"
 
 namespace quillmark::test {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "engine/bitmap.h"
+#include "engine/formats/bitmap.h"
 
 // Small pictures made by tests, and pixel access counted from the top-left.
 namespace quillmark::test {

@@ -1,92 +1,9 @@
-#include <wx/bmpcbox.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/gauge.h>
-#include <wx/imagjpeg.h>
-#include <wx/stattext.h>
-#include <wx/display.h>
-#include <wx/notifmsg.h>
-#include <wx/statusbr.h>
-#include <wx/uiaction.h>
-
-#include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <filesystem>
-#include <mutex>
-#include <functional>
-
-#include "engine/job.h"
-#include "engine/job_runner.h"
-#include "support/bmp_builder.h"
-#include "support/jobs.h"
-#include "support/temp_folder.h"
-#include "ui/main/file_list.h"
-#include "ui/main/preview_window.h"
-#include "ui/preferences/preferences_window.h"
-#include "ui/main/work_window.h"
-#include "ui/wx_text.h"
-#include "main_window_fixture.h"
-#include "window_support.h"
+// The window tests of a conversion: its checks, its progress window, its
+// stop and what it tells the desktop.
+#include "conversion_fixture.h"
 
 namespace quillmark {
 namespace {
-
-using test::AnswerBox;
-using test::Shown;
-
-// What the conversion window showed when it had ended.
-struct Seen {
-  std::string title, fileLabel, timeLabel;
-  bool timeShown = false;
-  wxRect bar;
-  int barValue = 0, barRange = 0;
-};
-
-// Records the ended conversion window and presses its OK.
-void ReadAndConfirm(wxWindow& window, Seen& seen) {
-  std::vector<wxStaticText*> labels;
-  for (wxWindow* child : window.GetChildren().front()->GetChildren()) {
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) labels.push_back(label);
-    if (auto* bar = dynamic_cast<wxGauge*>(child)) {
-      seen.bar = bar->GetRect();
-      seen.barValue = bar->GetValue();
-      seen.barRange = bar->GetRange();
-    }
-  }
-  seen.title = FromWx(static_cast<wxTopLevelWindow&>(window).GetTitle());
-  seen.fileLabel = FromWx(labels.at(0)->GetLabelText());
-  seen.timeLabel = FromWx(labels.at(1)->GetLabelText());
-  seen.timeShown = labels.at(1)->IsShown();
-  auto* ok = static_cast<wxButton*>(window.FindWindow(wxID_OK));
-  EXPECT_TRUE(ok->IsEnabled());
-  test::Click(ok);
-}
-
-class ConversionTest : public MainWindowTest {
- protected:
-  // Lists the pictures; the first file chooses the output folder.
-  void ListPictures(const std::vector<std::string>& names) {
-    std::vector<std::string> paths;
-    for (const std::string& name : names) {
-      paths.push_back(name.starts_with("broken")
-                          ? files_.Write(name, "BM not a picture")
-                          : files_.Write(name, test::RandomBmp(8, 8, static_cast<unsigned>(paths.size()))));
-    }
-    AnswerPathDialogs({paths});
-    window_->AddFilesFromDialog();
-  }
-  std::string Status() { return FromWx(window_->GetStatusBar()->GetStatusText()); }
-  size_t Outputs() {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(files_.Path())) {
-      count += entry.path().extension() == ".jpg";
-    }
-    return count;
-  }
-
-  test::TempFolder files_;
-};
 
 TEST_F(ConversionTest, ChecksStopTheStartWithTheirMessages) {
   MainWindow& window = Open();
@@ -139,7 +56,7 @@ TEST_F(ConversionTest, ChecksStopTheStartWithTheirMessages) {
   for (const auto& c : cases) {
     c.arrange();
     Shown shown;
-    wxTEST_DIALOG(window.Perform(Command::Convert), AnswerBox(wxID_OK, shown));
+    wxTEST_DIALOG(test::Choose(window, Command::Convert), AnswerBox(wxID_OK, shown));
     EXPECT_EQ(shown.text, c.message);
     EXPECT_EQ(shown.title, "Warning");
     EXPECT_EQ(Status(), c.status) << c.message;
@@ -161,7 +78,7 @@ TEST_F(ConversionTest, AMissingOutputFolderIsMadeAndSaidInTheStatusBar) {
     Seen seen;
     ReadAndConfirm(progress, seen);
   });
-  window.Perform(Command::Convert);
+  test::Choose(window, Command::Convert);
   ASSERT_TRUE(ended.Happened());
   EXPECT_TRUE(std::filesystem::exists(folder + "/a.jpg"));
   EXPECT_EQ(Status(), "Conversion complete. Created the output folder: " + folder + "/");
@@ -178,7 +95,7 @@ TEST_F(ConversionTest, ConvertsBehindTheProgressWindowAndMarksFailedFiles) {
                {{"e.bmp", "broken.bmp", "f.bmp", "g.bmp", "h.bmp"}, "Files converted: 4 of 5", true, 60, 8}};
   MainWindow& window = Open();
   for (const auto& c : cases) {
-    window.Perform(Command::New);
+    test::Choose(window, Command::New);
     ListPictures(c.names);
     const int total = static_cast<int>(c.names.size());
     Seen seen;
@@ -189,7 +106,7 @@ TEST_F(ConversionTest, ConvertsBehindTheProgressWindowAndMarksFailedFiles) {
           ReadAndConfirm(progress, seen);
         },
         300);
-    window.Perform(Command::Convert);
+    test::Choose(window, Command::Convert);
     ASSERT_TRUE(ended.Happened());
     EXPECT_EQ(seen.title, "Conversion complete (" + std::to_string(total) + "/" + std::to_string(total) + ")");
     EXPECT_EQ(seen.fileLabel, c.fileLabel);
@@ -224,184 +141,11 @@ TEST_F(ConversionTest, ConvertsBehindTheProgressWindowAndMarksFailedFiles) {
   over.SetEventObject(rows);
   rows->ProcessWindowEvent(over);
   ASSERT_NE(rows->GetToolTip(), nullptr);
-  window.Perform(Command::New);
+  test::Choose(window, Command::New);
   ListPictures({"fine.bmp"});
   EXPECT_EQ(window.Files()->GetImageList(wxIMAGE_LIST_SMALL), nullptr);
   EXPECT_EQ(rows->GetToolTip(), nullptr);
   EXPECT_EQ(window.Files()->FailureOf(0), nullptr);
-}
-
-// Waits until the preview shows the newest order it was given.
-void WaitForPreview(const PreviewWindow& preview) {
-  for (int waited = 0; preview.Busy() && waited < 10000; waited += 20) test::Pump(20);
-  ASSERT_FALSE(preview.Busy());
-}
-
-// F6 opens the preview of the selected row: the "after" picture is the
-// decoded file a conversion writes, pixel for pixel, for a table of
-// settings; it follows the selection and writes nothing.
-TEST_F(ConversionTest, ThePreviewShowsWhatTheConversionWouldWrite) {
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
-  MainWindow& window = Open();
-  ListPictures({"a.bmp", "b.bmp", "broken.bmp"});
-  window.Raise();
-  test::Pump();
-  test::PressKey(window, WXK_F6);
-  test::Pump(200);
-  ASSERT_NE(window.Preview(), nullptr);
-  PreviewWindow& preview = *window.Preview();
-  EXPECT_EQ(FromWx(preview.GetTitle()), "Preview");
-  WaitForPreview(preview);
-  EXPECT_EQ(Outputs(), 0u);
-  EXPECT_NE(preview.Information().find("Output: a.jpg\n8 x 8 pixels, 24 bits, "), std::string::npos)
-      << preview.Information();
-  test::SaveScreenshot(preview, "preview");
-
-  const std::string mark = files_.Write("mark.bmp", test::RandomBmp(3, 3, 5));
-  const struct {
-    const char* name;
-    std::function<void(Settings&)> change;
-  } cases[] = {
-      {"plain", [](Settings&) {}},
-      {"picture watermark", [&](Settings& s) { s.doWatermark = WatermarkKind::Image, s.image = mark; }},
-      {"frame", [](Settings& s) { s.doFrame = FrameKind::Solid, s.solidTop = 2, s.solidTopColor = "00FF00"; }},
-      {"text watermark", [](Settings& s) { s.doWatermark = WatermarkKind::Text, s.text = "Hi", s.fontSize = 6; }},
-      {"resize, rotation and greyscale",
-       [](Settings& s) {
-         s.doImageResize = 1, s.imageWidth = 5, s.imageHeight = 5, s.doImageRotation = 1, s.imageRotation = 90;
-         s.doImageGreyscale = 1;
-       }},
-      {"dither", [](Settings& s) { s.doImageDither = 1; }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Settings before = settings_;
-    c.change(settings_);
-    window.Files()->SelectOnly(1);
-    window.UpdatePreview();
-    WaitForPreview(preview);
-    EXPECT_EQ(Outputs(), 0u);
-    const JobSetup setup = test::PreparedSetup(settings_, files_.Path() + "/");
-    FileValues file;
-    file.inputFile = files_ / "b.bmp";
-    std::string error;
-    ASSERT_TRUE(ConvertFile({settings_, setup, session_.registry, session_.job.masks}, InputList{}, file, error))
-        << error;
-    const wxImage expected(ToWx(file.outputPath));
-    ASSERT_TRUE(expected.IsOk());
-    EXPECT_EQ(preview.After().GetSize(), expected.GetSize());
-    EXPECT_TRUE(std::equal(expected.GetData(), expected.GetData() + expected.GetWidth() * expected.GetHeight() * 3,
-                           preview.After().GetData()));
-    std::filesystem::remove(file.outputPath);
-    settings_ = before;
-  }
-
-  // Live while the preferences are open: an edit shows before OK, Cancel
-  // brings the stored settings back.
-  const auto grey = [&] {
-    const wxImage& after = preview.After();
-    for (int i = 0; i < after.GetWidth() * after.GetHeight(); ++i) {
-      const unsigned char* pixel = after.GetData() + i * 3;
-      if (std::abs(pixel[0] - pixel[1]) > 2 || std::abs(pixel[1] - pixel[2]) > 2) return false;
-    }
-    return true;
-  };
-  window.Files()->SelectOnly(0);
-  WaitForPreview(preview);
-  ASSERT_FALSE(grey());
-  {
-    int told = 0;
-    PreferencesWindow preferences(window, session_, 5, [&](const Settings& shown) {
-      ++told;
-      window.UpdatePreview(shown);
-    });
-    preferences.Show();
-    test::Pump(50);
-    auto* greyscale = preferences.FindRow(&Settings::doImageGreyscale)->At<wxCheckBox>();
-    greyscale->SetValue(true);
-    wxCommandEvent ticked(wxEVT_CHECKBOX, greyscale->GetId());
-    ticked.SetEventObject(greyscale);
-    greyscale->ProcessWindowEvent(ticked);
-    test::Pump(400);
-    WaitForPreview(preview);
-    EXPECT_EQ(told, 1);  // once the edits pause
-    EXPECT_TRUE(grey()) << preview.Information();
-    EXPECT_EQ(settings_.doImageGreyscale, 0);  // nothing stored before OK
-    test::Click(preferences.FindWindow(wxID_CANCEL));
-    WaitForPreview(preview);
-    EXPECT_FALSE(grey());
-  }
-
-  // Orders given in a row: only the newest is shown, whatever finishes first.
-  for (int round = 0; round < 5; ++round) {
-    window.Files()->SelectOnly(0);
-    window.Files()->SelectOnly(1);
-    window.Files()->SelectOnly(round % 2);
-    WaitForPreview(preview);
-    EXPECT_NE(preview.Information().find(round % 2 ? "Output: b.jpg" : "Output: a.jpg"), std::string::npos)
-        << preview.Information();
-  }
-
-  window.Files()->SelectOnly(2);
-  WaitForPreview(preview);
-  EXPECT_TRUE(preview.Information().starts_with("This file would fail: ")) << preview.Information();
-  EXPECT_FALSE(preview.After().IsOk());
-  EXPECT_EQ(Outputs(), 0u);
-
-  // The output's name is checked as a run checks it: here it would be
-  // another file of the list.
-  settings_.filenameMask = "b.bmp";
-  window.Files()->SelectOnly(0);
-  window.UpdatePreview();
-  WaitForPreview(preview);
-  EXPECT_EQ(preview.Information(), "This file would fail: the output would replace an input file.");
-  EXPECT_FALSE(preview.After().IsOk());
-  settings_.filenameMask = "%filename%.%ext%";
-
-  // The README's picture: a sample with a frame and a text watermark.
-  const std::string sample = files_.Write("landscape.bmp", test::ReadFile(std::string(QUILLMARK_SAMPLES) +
-                                                                          "/landscape-24bit.bmp"));
-  AnswerPathDialogs({{sample}});
-  window.AddFilesFromDialog();
-  settings_.doFrame = FrameKind::Solid;
-  settings_.solidLeft = settings_.solidRight = settings_.solidTop = settings_.solidBottom = 6;
-  settings_.doWatermark = WatermarkKind::Text;
-  settings_.text = "Quillmark";
-  settings_.jpgQuality = 40;
-  window.Files()->SelectOnly(3);
-  window.UpdatePreview();
-  WaitForPreview(preview);
-  test::SaveScreenshot(preview, "preview_sample");
-  EXPECT_EQ(Outputs(), 0u);
-
-  // T shows one picture at a time, Space switches it, Z shows the actual
-  // size, which dragging in one pane moves in both.
-  preview.Raise();
-  test::Pump();
-  test::PressKey(preview, 'T');
-  test::Pump(100);
-  EXPECT_FALSE(preview.SideBySide());
-  test::PressKey(preview, 'Z');
-  test::Pump(100);
-  EXPECT_TRUE(preview.View().actualSize);
-  test::SaveScreenshot(preview, "preview_actual_size");
-  test::PressKey(preview, 'Z');
-  test::PressKey(preview, 'T');
-  test::Pump(100);
-  EXPECT_TRUE(preview.SideBySide());
-  EXPECT_FALSE(preview.View().actualSize);
-
-  // Closing hides it and keeps its place and size for the settings file.
-  const wxRect place(30, 40, 600, 400);
-  preview.SetSize(place);
-  test::Pump();
-  preview.Close();
-  EXPECT_FALSE(preview.IsShown());
-  EXPECT_EQ(wxRect(settings_.previewX, settings_.previewY, settings_.previewWidth, settings_.previewHeight),
-            preview.GetRect());
-  window.Perform(Command::Preview);
-  EXPECT_EQ(window.Preview(), &preview);
-  EXPECT_TRUE(preview.IsShown());
 }
 
 // A job designed in the window goes to the console as a profile and comes
@@ -410,7 +154,7 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   MainWindow& window = Open();
   settings_.doFrame = FrameKind::Solid, settings_.solidTop = 2, settings_.solidTopColor = "00FF00";
   AnswerPathDialogs({{files_ / "job"}});
-  window.Perform(Command::ExportProfile);
+  test::Choose(window, Command::ExportProfile);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].kind, PathDialogKind::SaveFile);
   EXPECT_EQ(asked_[0].file, "profile.ini");
@@ -423,7 +167,7 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   Shown shown;
   settings_.doFrame = FrameKind::None, settings_.jpgQuality = 10, settings_.uiTheme = "mine";
   AnswerPathDialogs({{files_ / "job.ini"}});
-  window.Perform(Command::ImportProfile);
+  test::Choose(window, Command::ImportProfile);
   EXPECT_EQ(asked_.back().folder, files_.Path() + "/");
   EXPECT_EQ(settings_.doFrame, FrameKind::Solid);
   EXPECT_EQ(settings_.solidTopColor, "00FF00");
@@ -434,52 +178,19 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   // What a profile holds beyond the options is named where it is left out.
   files_.Write("extra.ini", "[CLI]\n--jpg-quality = 50\n--no-such = 1\n--nor-this = 2\n");
   AnswerPathDialogs({{files_ / "extra.ini"}});
-  wxTEST_DIALOG(window.Perform(Command::ImportProfile), AnswerBox(wxID_OK, shown));
+  wxTEST_DIALOG(test::Choose(window, Command::ImportProfile), AnswerBox(wxID_OK, shown));
   EXPECT_EQ(FromWx(window.GetStatusBar()->GetStatusText()),
             "Profile extra.ini: 1 setting taken, left out: --no-such, --nor-this");
 
   settings_.doWatermark = WatermarkKind::Text, settings_.textPosition = Position{40};
   AnswerPathDialogs({{files_ / "odd.ini"}});
-  wxTEST_DIALOG(window.Perform(Command::ExportProfile), AnswerBox(wxID_OK, shown));
+  wxTEST_DIALOG(test::Choose(window, Command::ExportProfile), AnswerBox(wxID_OK, shown));
   EXPECT_NE(shown.text.find("\nText Position"), std::string::npos) << shown.text;
   EXPECT_TRUE(std::filesystem::exists(files_ / "odd.ini"));
 
   AnswerPathDialogs({{files_ / "missing.ini"}});
-  wxTEST_DIALOG(window.Perform(Command::ImportProfile), AnswerBox(wxID_OK, shown));
+  wxTEST_DIALOG(test::Choose(window, Command::ImportProfile), AnswerBox(wxID_OK, shown));
   EXPECT_EQ(shown.text, "The profile " + files_ / "missing.ini" + " could not be read.");
-}
-
-// The first preview stands beside the main window, and the preferences,
-// opened while it shows, beside it: an edit and its preview show together
-// on a 1280 x 1024 screen.
-TEST_F(ConversionTest, ThePreviewAndThePreferencesStandBesideTheMainWindow) {
-  settings_.previewWidth = 0, settings_.previewHeight = 0;
-  MainWindow& window = Open();
-  window.Perform(Command::Preview);
-  test::Pump();
-  ASSERT_NE(window.Preview(), nullptr);
-  const wxRect preview = window.Preview()->GetRect();
-  EXPECT_FALSE(preview.Intersects(window.GetRect())) << preview.x << " " << preview.width;
-  EXPECT_TRUE(wxDisplay(&window).GetClientArea().Contains(preview));
-  wxRect preferences;
-  test::WhenShown shown("Preferences", [&](wxWindow& dialog) {
-    preferences = dialog.GetRect();
-    dynamic_cast<wxDialog&>(dialog).EndModal(wxID_CANCEL);
-  }, 100);
-  window.Perform(Command::Preferences);
-  ASSERT_TRUE(shown.Happened());
-  EXPECT_FALSE(preferences.Intersects(preview)) << preferences.x << " " << preferences.width << " / " << preview.x << " " << preview.width << " main " << window.GetRect().x << " " << window.GetRect().width;
-}
-
-// A preview opened in a new session takes the place and size of the last.
-TEST_F(ConversionTest, ThePreviewOpensWhereItWasLeft) {
-  settings_.previewX = 50, settings_.previewY = 60, settings_.previewWidth = 640, settings_.previewHeight = 420;
-  MainWindow& window = Open();
-  window.Perform(Command::Preview);
-  test::Pump();
-  ASSERT_NE(window.Preview(), nullptr);
-  EXPECT_EQ(window.Preview()->GetRect(), wxRect(50, 60, 640, 420));
-  EXPECT_EQ(window.Preview()->Information(), "No file in the list.");
 }
 
 TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {
@@ -505,7 +216,7 @@ TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {
     Seen seen;
     test::WhenShown ended(c.ending, [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
     Shown shown;
-    wxTEST_DIALOG(window.Perform(Command::Convert), AnswerBox(c.answer, shown));
+    wxTEST_DIALOG(test::Choose(window, Command::Convert), AnswerBox(c.answer, shown));
     ASSERT_TRUE(ended.Happened());
     EXPECT_EQ(timeWhileHeld, "Time Remaining: Unknown");
     EXPECT_EQ(shown.text, "Do you want to break the conversion?");
@@ -534,7 +245,7 @@ TEST_F(ConversionTest, TheCountFollowsTheFilesOnTheDisk) {
   sampler.Start(5);
   Seen seen;
   test::WhenShown ended("Conversion complete", [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
-  window.Perform(Command::Convert);
+  test::Choose(window, Command::Convert);
   sampler.Stop();
   ASSERT_TRUE(ended.Happened());
   EXPECT_EQ(seen.title, "Conversion complete (400/400)");
@@ -583,7 +294,7 @@ TEST_F(ConversionTest, AConversionThatEndsWhileTheUserIsAwaySaysSoOnTheDesktop) 
     });
     Seen seen;
     test::WhenShown ended("Conversion complete", [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
-    window.Perform(Command::Convert);
+    test::Choose(window, Command::Convert);
     ASSERT_TRUE(ended.Happened());
     EXPECT_EQ(sent, away ? std::vector<std::string>{"Conversion complete: Files converted: 2 of 2"}
                          : std::vector<std::string>{});
@@ -604,7 +315,7 @@ TEST_F(ConversionTest, AnEndRequestStopsTheConversionAndClosesTheWindow) {
     session_.progress.Stop();
     window.EndOnRequest();
   });
-  window.Perform(Command::Convert);
+  test::Choose(window, Command::Convert);
   ASSERT_TRUE(converting.Happened());
   test::Pump(100);
   wxTheApp->ProcessIdle();
@@ -642,7 +353,7 @@ TEST_F(ConversionTest, StopKeepsItsWordOnEveryCore) {
   });
   Seen seen;
   test::WhenShown ended("Conversion stopped", [&](wxWindow& progress) { ReadAndConfirm(progress, seen); });
-  window.Perform(Command::Convert);
+  test::Choose(window, Command::Convert);
   ASSERT_TRUE(ended.Happened());
   EXPECT_EQ(shown.text, "Do you want to break the conversion?");
   const std::string total = "/" + std::to_string(count) + ")";

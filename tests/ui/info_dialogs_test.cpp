@@ -78,7 +78,7 @@ TEST_F(InfoDialogsTest, AboutShowsTheBannerAndOpensItsLinksWhileItStays) {
         PressEscape(dialog);
       },
       300);
-  window.Perform(Command::About);
+  test::Choose(window, Command::About);
   ASSERT_TRUE(about.Happened());
   EXPECT_EQ(inner, wxSize(360, 240));
   EXPECT_EQ(banner, wxSize(360, 40));
@@ -101,14 +101,14 @@ TEST_F(InfoDialogsTest, FindAConverterOpensThePairAndEscapeOpensNothing) {
         test::Click(dialog.FindWindow(wxID_OK));
       },
       200);
-  window.Perform(Command::CustomConverter);
+  test::Choose(window, Command::CustomConverter);
   ASSERT_TRUE(search.Happened());
   EXPECT_EQ(opened_, std::vector<std::string>{std::string(build::kFinderPage) + "bmp-jpg/"});
 
   const auto closeBox = [](wxWindow& dialog) { dialog.Close(); };
   for (const auto& close : {std::function<void(wxWindow&)>(PressEscape), std::function<void(wxWindow&)>(closeBox)}) {
     test::WhenShown leave("Find a File Converter", close, 100);
-    window.Perform(Command::CustomConverter);
+    test::Choose(window, Command::CustomConverter);
     ASSERT_TRUE(leave.Happened());
   }
   EXPECT_EQ(opened_.size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(InfoDialogsTest, AFailedOpeningSaysWhatAndWhere) {
                {Command::SendFeedback, std::string("No mail program could be started. Write to ") +
                                            build::kSupportMail + " by hand."}};
   for (const auto& c : cases) {
-    wxTEST_DIALOG(window.Perform(c.command), AnswerBox(wxID_OK, shown));
+    wxTEST_DIALOG(test::Choose(window, c.command), AnswerBox(wxID_OK, shown));
     EXPECT_NE(shown.text.find(c.said), std::string::npos) << shown.text;
     EXPECT_EQ(shown.parent, &window);
   }
@@ -226,7 +226,7 @@ TEST_F(InfoDialogsTest, TheScheduledQuestionComesWhenItsPeriodHasPassed) {
 
 TEST_F(InfoDialogsTest, TheWebCommandsOpenTheManualTheMailAndTheHomepage) {
   MainWindow& window = Open();
-  for (const Command command : {Command::Manual, Command::SendFeedback, Command::VisitHomepage}) window.Perform(command);
+  for (const Command command : {Command::Manual, Command::SendFeedback, Command::VisitHomepage}) test::Choose(window, command);
   EXPECT_EQ(opened_, (std::vector<std::string>{ProgramFolder() + "quillmark.html",
                                                std::string("mailto:") + build::kSupportMail +
                                                    "?subject=Quillmark 2.9 Feedback",

@@ -59,7 +59,7 @@ TEST_F(InputListTest, ChooserAddsFilesFromTheDialogAndAFolderFromThePicker) {
         test::Click(chooser.GetChildren().front());
       },
       300);
-  window.Perform(Command::SelectInputFiles);
+  test::Choose(window, Command::SelectInputFiles);
   EXPECT_TRUE(chooseFiles.Happened());
   EXPECT_EQ(chooserSize, wxSize(270, 160));
   ASSERT_EQ(asked_.size(), 1u);
@@ -76,7 +76,7 @@ TEST_F(InputListTest, ChooserAddsFilesFromTheDialogAndAFolderFromThePicker) {
   test::WhenShown chooseFolder("Add Input Files...", [](wxWindow& chooser) {
     test::Click(chooser.GetChildren()[2]);  // after the first button and its label
   });
-  window.Perform(Command::SelectInputFiles);
+  test::Choose(window, Command::SelectInputFiles);
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[1].kind, PathDialogKind::Folder);
   EXPECT_EQ(asked_[1].folder, files_.Path() + "/");  // where the last file was
@@ -87,12 +87,12 @@ TEST_F(InputListTest, ChooserAddsFilesFromTheDialogAndAFolderFromThePicker) {
 
   // Closed without a choice, by the close box or by Escape: no dialog.
   test::WhenShown closeChooser("Add Input Files...", [](wxWindow& chooser) { chooser.Close(); });
-  window.Perform(Command::SelectInputFiles);
+  test::Choose(window, Command::SelectInputFiles);
   EXPECT_EQ(asked_.size(), 2u);
   test::WhenShown escape("Add Input Files...", [](wxWindow& chooser) { test::PressKey(chooser, WXK_ESCAPE); }, 100);
   // A chooser Escape left open is closed after a while, so that the test ends.
   test::WhenShown stillOpen("Add Input Files...", [](wxWindow& chooser) { chooser.Close(); }, 3000);
-  window.Perform(Command::SelectInputFiles);
+  test::Choose(window, Command::SelectInputFiles);
   EXPECT_TRUE(escape.Happened());
   EXPECT_FALSE(stillOpen.Happened());
   EXPECT_EQ(asked_.size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(InputListTest, ExportedListImportsIntoANewJob) {
   EXPECT_EQ(Status(), "Import complete, new files added: 0");
   const std::string mixed = files_.Write("lists/mixed.lst", pictures[2] + "\n" + files_ / "lists/mixed.lst" + "\n" +
                                                                  files_ / "gone.bmp" + "\n" + pictures[0]);
-  window.Perform(Command::New);
+  test::Choose(window, Command::New);
   AnswerPathDialogs({{mixed}});
   window.ImportListFile();
   EXPECT_EQ(asked_.back().title, "Import Input Files From A List");
@@ -217,7 +217,7 @@ TEST_F(InputListTest, ClosingTheImportWindowAsksWhetherToStop) {
   } cases[] = {{wxID_YES, 0, "Import stopped"}, {wxID_NO, 5, "Import complete, new files added: 5"}};
   MainWindow& window = Open();
   for (const auto& c : cases) {
-    window.Perform(Command::New);
+    test::Choose(window, Command::New);
     session_.progress.pause.Hold();
     test::WhenShown close(
         "Importing",
@@ -247,31 +247,31 @@ TEST_F(InputListTest, CopyDeleteAndSelectAllWorkOnTheListWhileItHasTheFocus) {
   list.Select(3);
 
   window.OutputFolders()->SetFocus();
-  window.Perform(Command::Delete);  // the list has no focus: nothing happens
+  test::Choose(window, Command::Delete);  // the list has no focus: nothing happens
   EXPECT_EQ(list.Count(), 4u);
 
   FocusList();
   test::Pump(50);
-  window.Perform(Command::Copy);
+  test::Choose(window, Command::Copy);
   wxTextDataObject copied;
   ASSERT_TRUE(wxTheClipboard->Open());
   wxTheClipboard->GetData(copied);
   wxTheClipboard->Close();
   EXPECT_EQ(FromWx(copied.GetText()), pictures[1] + "\r\n" + pictures[3]);
 
-  window.Perform(Command::Delete);
+  test::Choose(window, Command::Delete);
   EXPECT_EQ(Rows(), (std::vector<std::string>{pictures[0], pictures[2]}));
   EXPECT_FALSE(session_.job.inputs.files.Contains(pictures[1]));
   EXPECT_EQ(session_.job.inputs.files.Size(), 2u);
-  EXPECT_EQ(list.SelectedRows(), std::vector<long>{1});  // past the end: the last row
+  EXPECT_EQ(list.SelectedRows(), std::vector<size_t>{1});  // past the end: the last row
 
   list.Select(1, false);
-  window.Perform(Command::Delete);  // nothing selected: nothing goes, the first row is selected
+  test::Choose(window, Command::Delete);  // nothing selected: nothing goes, the first row is selected
   EXPECT_EQ(list.Count(), 2u);
-  EXPECT_EQ(list.SelectedRows(), std::vector<long>{0});
+  EXPECT_EQ(list.SelectedRows(), std::vector<size_t>{0});
 
-  window.Perform(Command::SelectAll);
-  EXPECT_EQ(list.SelectedRows(), (std::vector<long>{0, 1}));
+  test::Choose(window, Command::SelectAll);
+  EXPECT_EQ(list.SelectedRows(), (std::vector<size_t>{0, 1}));
 }
 
 // Edit > Undo (Ctrl+Z) brings back the rows the last Delete took, in their
@@ -296,22 +296,22 @@ TEST_F(InputListTest, ADeleteCanBeUndoneOnceUntilTheListChanges) {
   list.Select(1);
   list.Select(3);
   const std::vector<std::string> before = inputs();
-  window.Perform(Command::Delete);
+  test::Choose(window, Command::Delete);
   EXPECT_EQ(Rows(), (std::vector<std::string>{pictures[0], pictures[2]}));
   EXPECT_TRUE(undoable());
   test::PressKey(list, 'Z', wxMOD_CONTROL);
   test::Pump(50);
   EXPECT_EQ(Rows(), pictures);
   EXPECT_EQ(inputs(), before);
-  EXPECT_EQ(list.SelectedRows(), (std::vector<long>{1, 3}));
+  EXPECT_EQ(list.SelectedRows(), (std::vector<size_t>{1, 3}));
   EXPECT_FALSE(undoable());
-  window.Perform(Command::Undo);
+  test::Choose(window, Command::Undo);
   EXPECT_EQ(Rows(), pictures);
 
-  window.Perform(Command::Delete);
+  test::Choose(window, Command::Delete);
   window.AddFilesFromDialog();
   EXPECT_FALSE(undoable()) << "the list changed since the Delete";
-  window.Perform(Command::Undo);
+  test::Choose(window, Command::Undo);
   EXPECT_EQ(Rows().size(), 3u);
 }
 
@@ -333,7 +333,7 @@ TEST_F(InputListTest, FilesHandedFromASecondStartJoinTheListOnceNoWindowIsAbove)
     whileOpen = Rows();
     dynamic_cast<wxDialog&>(dialog).EndModal(wxID_CANCEL);
   }, 100);
-  window.Perform(Command::Preferences);
+  test::Choose(window, Command::Preferences);
   ASSERT_TRUE(preferences.Happened());
   EXPECT_EQ(whileOpen, std::vector<std::string>{first});
   for (int wait = 0; wait < 50 && Rows().size() < 2; ++wait) test::Pump(20);

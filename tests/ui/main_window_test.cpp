@@ -16,7 +16,7 @@
 #include <chrono>
 
 #include "support/temp_folder.h"
-#include "engine/product.h"
+#include "engine/settings/product.h"
 #include "ui/bitmaps.h"
 #include "ui/main/file_list.h"
 #include "ui/message_boxes.h"
@@ -118,7 +118,8 @@ TEST_F(MainWindowTest, TabReachesTheButtonsBesideTheDropDowns) {
 // menu at the mouse, as one on a row does.
 TEST_F(MainWindowTest, RightClickOnTheEmptyPartOfTheListShowsItsMenu) {
   MainWindow& window = Open();
-  window.Files()->Append({"/pictures/a.bmp", "/pictures/b.bmp"});
+  window.Rows().Append({"/pictures/a.bmp", "/pictures/b.bmp"});
+  window.Files()->Sync();
   window.Files()->SelectAllRows();
   test::Pump();
   bool shown = false;
@@ -208,7 +209,7 @@ TEST_F(MainWindowTest, RecentFoldersFillTheDropDownAndChoicesReachTheJob) {
   window.OutputFormats()->GetEventHandler()->ProcessEvent(format);
   EXPECT_EQ(settings_.outputFormat, "jpg");
 
-  window.Perform(Command::New);
+  test::Choose(window, Command::New);
   EXPECT_EQ(session_.outputFolder, "");
   EXPECT_EQ(folders->GetValue(), "");
 }
@@ -249,7 +250,7 @@ TEST_F(MainWindowTest, ExitRecordsTheWindowPlaceAndSize) {
   window.SetInnerSize({640, 420});
   window.Move(70, 80);
   test::Pump();
-  window.Perform(Command::Exit);
+  test::Choose(window, Command::Exit);
   test::Pump();
   EXPECT_EQ(window_, nullptr);
   EXPECT_EQ(settings_.width, 640);
@@ -277,7 +278,7 @@ TEST_F(MainWindowTest, AWindowPlacedOffTheScreenComesBackOntoIt) {
     EXPECT_TRUE(screen.Contains(window.GetRect())) << c.x << " " << c.width << ": " << window.GetRect().x << ","
                                                    << window.GetRect().y << " " << window.GetRect().width;
     EXPECT_TRUE(screen.Contains(window.ConvertButton()->GetScreenRect())) << c.x;
-    window.Perform(Command::Exit);
+    test::Choose(window, Command::Exit);
     test::Pump();
     EXPECT_TRUE(screen.Contains(wxPoint(settings_.x, settings_.y))) << c.x;
     EXPECT_LE(settings_.width, screen.width);
@@ -306,7 +307,7 @@ TEST_F(MainWindowTest, EveryWindowCarriesTheProgramsIcon) {
     preferencesSides = test::WindowIconSides(FromWx(dynamic_cast<wxTopLevelWindow&>(window).GetTitle()));
     dynamic_cast<wxDialog&>(window).EndModal(wxID_CANCEL);
   }, 100);
-  window_->Perform(Command::Preferences);
+  test::Choose(*window_, Command::Preferences);
   EXPECT_EQ(preferencesSides, sides);
 }
 
@@ -328,7 +329,7 @@ TEST_F(MainWindowTest, AnEndRequestEndsWhateverModalWindowIsOpen) {
       window.EndOnRequest();
     });
     request.StartOnce(500);
-    window.Perform(command);
+    test::Choose(window, command);
     const auto ended = std::chrono::steady_clock::now();
     EXPECT_TRUE(requested) << "the command's window was open until the request";
     for (int wait = 0; wait < 100 && window_; ++wait) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "resources/catalogue.h"
 
 namespace quillmark {

@@ -167,7 +167,7 @@ TEST_F(PreferencesTest, StartsAtTheCategoryItIsOpenedFor) {
           preferences.GetEventHandler()->ProcessEvent(escape);
         },
         100);
-    window.Perform(command);
+    test::Choose(window, command);
     EXPECT_TRUE(check.Happened());
     EXPECT_EQ(shown, caption);
     EXPECT_FALSE(mainEnabled);
@@ -291,7 +291,7 @@ TEST_F(PreferencesTest, TheKeyboardAloneReachesAndTogglesASwitch) {
     test::SaveScreenshotAsShown(window, "preferences-keyboard");
     test::PressKey(window, WXK_ESCAPE);
   }, 200);
-  main.Perform(Command::Preferences);
+  test::Choose(main, Command::Preferences);
   ASSERT_TRUE(shown.Happened());
   EXPECT_TRUE(toggled);
 }

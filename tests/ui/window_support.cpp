@@ -128,6 +128,12 @@ ForeignWindow::~ForeignWindow() {
   XCloseDisplay(display);
 }
 
+void Choose(wxWindow& window, Command command) {
+  wxCommandEvent event(wxEVT_MENU, WindowId(command));
+  event.SetEventObject(&window);
+  window.ProcessWindowEvent(event);
+}
+
 void Click(wxWindow* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);

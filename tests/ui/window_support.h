@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/main/commands.h"
+
 // Helpers of the window tests, which run on a real display (Xvfb).
 namespace quillmark::test {
 
@@ -51,6 +53,10 @@ class ForeignWindow {
 
 // Sends the button's click as the toolkit would.
 void Click(wxWindow* button);
+
+// Chooses the command as a click on its menu entry does: a menu event
+// through the window's own handling of events.
+void Choose(wxWindow& window, Command command);
 
 // Presses the key on the real keyboard (the X server's test extension), so
 // that it reaches the focused control of the window and travels the

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/job_runner.h"
-#include "engine/product.h"
+#include "engine/job/job_runner.h"
+#include "engine/settings/product.h"
 #include "platform/text.h"
 #include "ui/bitmaps.h"
 #include "ui/main/file_list.h"

@@ -20,30 +20,33 @@ wxString RowText(const std::string& path) {
 
 }  // namespace
 
-FileList::FileList(wxWindow* parent, wxPoint place, wxSize size)
-    : wxListView(parent, wxID_ANY, place, size, wxLC_REPORT | wxLC_VIRTUAL) {
+FileList::FileList(wxWindow* parent, wxPoint place, wxSize size, const InputRows& rows)
+    : wxListView(parent, wxID_ANY, place, size, wxLC_REPORT | wxLC_VIRTUAL), rows_(rows) {
   for (wxWindow* part : GetChildren()) part->Bind(wxEVT_MOTION, &FileList::OnPointerMoved, this);
 }
 
-void FileList::Append(const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
-  rows_.insert(rows_.end(), paths.begin(), paths.end());
-  SetItemCount(static_cast<long>(rows_.size()));
+void FileList::Sync() {
+  DeselectAll();
+  SetItemCount(static_cast<long>(rows_.Count()));
+  if (rows_.Count() == 0) {
+    // No mark, no room for one, and no reason left on a row's tip.
+    MarkFailures({}, wxNullBitmap);
+    tipRow_ = -1;
+    for (wxWindow* part : GetChildren()) part->UnsetToolTip();
+  }
+  Refresh();
 }
 
-void FileList::Clear() {
-  rows_.clear();
-  SetItemCount(0);
-  // No mark, no room for one, and no reason left on a row's tip.
-  MarkFailures({}, wxNullBitmap);
-  tipRow_ = -1;
-  for (wxWindow* part : GetChildren()) part->UnsetToolTip();
-}
-
-std::vector<long> FileList::SelectedRows() const {
-  std::vector<long> rows;
-  for (long row = GetFirstSelected(); row != -1; row = GetNextSelected(row)) rows.push_back(row);
+std::vector<size_t> FileList::SelectedRows() const {
+  std::vector<size_t> rows;
+  for (long row = GetFirstSelected(); row != -1; row = GetNextSelected(row)) rows.push_back(static_cast<size_t>(row));
   return rows;
+}
+
+void FileList::SelectRows(const std::vector<size_t>& rows) {
+  DeselectAll();
+  for (const size_t row : rows) Select(static_cast<long>(row));
+  if (!rows.empty()) Focus(static_cast<long>(rows.front()));
 }
 
 void FileList::DeselectAll() {
@@ -53,7 +56,7 @@ void FileList::DeselectAll() {
 
 void FileList::SelectOnly(long row) {
   DeselectAll();
-  if (row < 0 || row >= static_cast<long>(rows_.size())) return;
+  if (row < 0 || row >= static_cast<long>(rows_.Count())) return;
   Select(row);
   Focus(row);
 }
@@ -61,23 +64,6 @@ void FileList::SelectOnly(long row) {
 void FileList::SelectAllRows() {
   // A row of -1 stands for every row of a virtual list.
   SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-}
-
-void FileList::RemoveRows(const std::vector<long>& rows) {
-  DeselectAll();
-  size_t kept = 0;
-  size_t next = 0;
-  for (size_t row = 0; row < rows_.size(); ++row) {
-    if (next < rows.size() && static_cast<size_t>(rows[next]) == row) {
-      ++next;
-      continue;
-    }
-    if (kept != row) rows_[kept] = std::move(rows_[row]);
-    ++kept;
-  }
-  rows_.resize(kept);
-  SetItemCount(static_cast<long>(rows_.size()));
-  Refresh();
 }
 
 void FileList::MarkFailures(std::unordered_map<std::string, std::string> reasons, const wxBitmap& icon) {
@@ -98,13 +84,13 @@ void FileList::MarkFailures(std::unordered_map<std::string, std::string> reasons
 }
 
 const std::string* FileList::FailureOf(size_t row) const {
-  if (row >= rows_.size()) return nullptr;
-  const auto found = failures_.find(rows_[row]);
+  if (row >= rows_.Count()) return nullptr;
+  const auto found = failures_.find(rows_.Rows()[row]);
   return found == failures_.end() ? nullptr : &found->second;
 }
 
 wxString FileList::OnGetItemText(long item, long) const {
-  return item >= 0 && static_cast<size_t>(item) < rows_.size() ? RowText(rows_[item]) : wxString();
+  return item >= 0 && static_cast<size_t>(item) < rows_.Count() ? RowText(rows_.Rows()[item]) : wxString();
 }
 
 int FileList::OnGetItemImage(long item) const {

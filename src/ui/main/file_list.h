@@ -6,27 +6,29 @@
 #include <unordered_map>
 #include <vector>
 
-// The main window's list of input files: one row per file, in the order
-// they were added. The rows are drawn on demand, so a hundred thousand of
-// them cost no more to show than ten.
+#include "ui/main/input_rows.h"
+
+// The control that shows the main window's list of input files: one row
+// per file of its rows, drawn on demand, so a hundred thousand of them
+// cost no more to show than ten.
 namespace quillmark {
 
 class FileList : public wxListView {
  public:
-  FileList(wxWindow* parent, wxPoint place, wxSize size);
+  FileList(wxWindow* parent, wxPoint place, wxSize size, const InputRows& rows);
 
-  void Append(const std::vector<std::string>& paths);
-  void Clear();
-  size_t Count() const { return rows_.size(); }
-  const std::string& Path(size_t row) const { return rows_[row]; }
-  const std::vector<std::string>& Paths() const { return rows_; }
+  // Shows the rows as they stand now, none selected.
+  void Sync();
+  size_t Count() const { return rows_.Count(); }
+  const std::string& Path(size_t row) const { return rows_.Rows()[row]; }
+  const std::vector<std::string>& Paths() const { return rows_.Rows(); }
 
-  std::vector<long> SelectedRows() const;
+  std::vector<size_t> SelectedRows() const;
   void SelectOnly(long row);
+  // Selects the rows, the first of them with the focus.
+  void SelectRows(const std::vector<size_t>& rows);
   void SelectAllRows();
   void DeselectAll();
-  // Removes the rows (ascending) from the list, in one pass.
-  void RemoveRows(const std::vector<long>& rows);
 
   // Marks files that failed in the last conversion, with the reason shown
   // when the pointer rests on the row; an empty map takes the marks away.
@@ -38,7 +40,7 @@ class FileList : public wxListView {
   int OnGetItemImage(long item) const override;
   void OnPointerMoved(wxMouseEvent& event);
 
-  std::vector<std::string> rows_;
+  const InputRows& rows_;
   std::unordered_map<std::string, std::string> failures_;  // path -> reason
   long tipRow_ = -1;
 };

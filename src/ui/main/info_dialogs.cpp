@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "build_constants.h"
-#include "engine/product.h"
+#include "engine/settings/product.h"
 #include "platform/text.h"
 #include "ui/bitmaps.h"
 #include "ui/message_boxes.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/input_files.h"
+#include "engine/job/input_files.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
 #include "ui/dialog_keys.h"
@@ -101,8 +101,9 @@ std::string MainWindow::ListFileFilter() const {
 
 void MainWindow::ShowAddedInputFiles(const std::vector<std::string>& paths, const std::string& base) {
   if (paths.empty()) return;
-  ForgetUndo();
-  fileList_->Append(paths);
+  rows_.Append(paths);
+  fileList_->Sync();
+  UpdateUndo();
   UpdatePreview();
   if (!outputFolders_->GetValue().empty()) return;
   RememberFolderAndShow(base.empty() ? std::string(FolderPart(paths.front())) : base);
@@ -245,10 +246,7 @@ void MainWindow::SayWhatTheListCannotHold(const std::vector<std::string>& rows) 
 }
 
 void MainWindow::CopySelectedPaths() {
-  std::string text;
-  for (const long row : fileList_->SelectedRows()) text += fileList_->Path(static_cast<size_t>(row)) + "\r\n";
-  while (text.ends_with('\n')) text.pop_back();
-  while (text.ends_with('\r')) text.pop_back();
+  const std::string text = rows_.Text(fileList_->SelectedRows());
   if (text.empty() || !wxTheClipboard->Open()) return;
   wxTheClipboard->Clear();
   wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
@@ -256,37 +254,24 @@ void MainWindow::CopySelectedPaths() {
 }
 
 void MainWindow::DeleteSelectedRows() {
-  if (fileList_->Count() == 0) return;
-  const std::vector<long> selected = fileList_->SelectedRows();
-  if (!selected.empty()) {
-    undo_ = ListBeforeDelete{session_.job.inputs.files, fileList_->Paths(), selected};
-    GetMenuBar()->Enable(WindowId(Command::Undo), true);
-  }
-  // One pass over the list, whatever the number of rows removed.
-  std::unordered_set<std::string_view> removed;
-  for (const long row : selected) removed.insert(fileList_->Path(static_cast<size_t>(row)));
-  session_.job.inputs.files.EraseIf([&](const std::string& path, const std::string&) { return removed.contains(path); });
-  // Where the last removed row was once those before it had gone.
-  const long place = selected.empty() ? 0 : selected.back() - static_cast<long>(selected.size() - 1);
-  fileList_->RemoveRows(selected);
-  if (fileList_->Count() > 0) fileList_->SelectOnly(std::min(place, static_cast<long>(fileList_->Count()) - 1));
+  if (rows_.Count() == 0) return;
+  const std::optional<size_t> next = rows_.Delete(fileList_->SelectedRows());
+  fileList_->Sync();
+  if (next) fileList_->SelectOnly(static_cast<long>(*next));
+  UpdateUndo();
 }
 
 void MainWindow::UndoDelete() {
-  if (!undo_) return;
-  session_.job.inputs.files = std::move(undo_->files);
-  fileList_->Clear();
-  fileList_->Append(undo_->rows);
-  fileList_->DeselectAll();
-  for (const long row : undo_->selected) fileList_->Select(row);
-  if (!undo_->selected.empty()) fileList_->Focus(undo_->selected.front());
-  ForgetUndo();
+  if (!rows_.CanUndo()) return;
+  const std::vector<size_t> selected = rows_.Undo();
+  fileList_->Sync();
+  fileList_->SelectRows(selected);
+  UpdateUndo();
   UpdatePreview();
 }
 
-void MainWindow::ForgetUndo() {
-  undo_.reset();
-  if (wxMenuBar* bar = GetMenuBar()) bar->Enable(WindowId(Command::Undo), false);
+void MainWindow::UpdateUndo() {
+  if (wxMenuBar* bar = GetMenuBar()) bar->Enable(WindowId(Command::Undo), rows_.CanUndo());
 }
 
 void MainWindow::SelectAllRows() {

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "engine/product.h"
+#include "engine/settings/product.h"
 #include "platform/paths.h"
 #include "ui/bitmaps.h"
 #include "ui/main/file_list.h"
@@ -56,7 +56,7 @@ struct MainWindow::Handler {
 MainWindow::MainWindow(WindowSession& session)
     : wxFrame(nullptr, wxID_ANY, ToWx(ProductTitle()), wxPoint(session.settings.x, session.settings.y),
               wxDefaultSize, wxDEFAULT_FRAME_STYLE),
-      session_(session) {
+      session_(session), rows_(session.job.inputs) {
   BuildMenus();
   BuildToolbar();
   CreateStatusBar(1);
@@ -96,7 +96,7 @@ MainWindow* MainWindow::Open(WindowSession& session) {
 
 void MainWindow::BuildControls() {
   container_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
-  fileList_ = new FileList(container_, wxPoint(10, 10), wxSize(380, 100));
+  fileList_ = new FileList(container_, wxPoint(10, 10), wxSize(380, 100), rows_);
   fileList_->AppendColumn(ToWx(session_.Text("General", "Filename")), wxLIST_FORMAT_LEFT, kFirstColumnWidth);
   folderLabel_ = new wxStaticText(container_, wxID_ANY, ToWx(session_.Text("General", "Output Folder")),
                                   wxPoint(10, 115), wxSize(380, 20));
@@ -163,7 +163,7 @@ void MainWindow::BuildMenus() {
   delete old;
   contextMenu_ = std::make_unique<wxMenu>();
   fillMenu(*contextMenu_, ListContextMenu());
-  bar->Enable(WindowId(Command::Undo), undo_.has_value());
+  bar->Enable(WindowId(Command::Undo), rows_.CanUndo());
 }
 
 void MainWindow::BuildToolbar() {
@@ -302,8 +302,9 @@ void MainWindow::NewJob() {
   RefreshOutputFolders();
   ResetJobState(session_.job, session_.registry, session_.edition);
   session_.outputFolder.clear();
-  fileList_->Clear();
-  ForgetUndo();
+  rows_.Clear();
+  fileList_->Sync();
+  UpdateUndo();
   outputFolders_->SetSelection(wxNOT_FOUND);
   SetStatusText(ToWx(session_.Text("General", "Ready")));
   fileList_->SetFocus();
@@ -448,8 +449,8 @@ void MainWindow::UpdatePreview(const Settings& settings) {
     preview_->ShowFile(std::nullopt);
     return;
   }
-  const std::vector<long> selected = fileList_->SelectedRows();
-  const std::string& path = fileList_->Path(static_cast<size_t>(selected.empty() ? 0 : selected.front()));
+  const std::vector<size_t> selected = fileList_->SelectedRows();
+  const std::string& path = fileList_->Path(selected.empty() ? 0 : selected.front());
   const std::string* relative = session_.job.inputs.files.Find(path);
   PreviewOrder order{settings,
                      {path, relative ? *relative : std::string(), std::string(Trim(FromWx(outputFolders_->GetValue()))),

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bucket_map.h"
-#include "engine/job_preparation.h"
+#include "engine/job/bucket_map.h"
+#include "engine/job/job_preparation.h"
 #include "ui/main/commands.h"
+#include "ui/main/input_rows.h"
 #include "ui/main/layout.h"
 #include "ui/session.h"
 
@@ -104,8 +105,8 @@ class MainWindow : public wxFrame {
   void OpenHandedFiles(const std::vector<std::string>& paths);
   void DeleteSelectedRows();
   void UndoDelete();
-  // Forgets the list before the last Delete, which the list's change ends.
-  void ForgetUndo();
+  // Greys Undo when there is nothing to bring back.
+  void UpdateUndo();
   void SelectAllRows();
 
   // Checks the job, prepares it and converts the list behind the
@@ -113,6 +114,8 @@ class MainWindow : public wxFrame {
   void StartConversion();
 
   FileList* Files() const { return fileList_; }
+  // The rows the file list shows; Files()->Sync() shows a change.
+  InputRows& Rows() { return rows_; }
   PreviewWindow* Preview() const { return preview_; }
   // Shows the selected row (else the first) with the settings of this
   // moment in the preview, when it is open.
@@ -177,6 +180,7 @@ class MainWindow : public wxFrame {
   WindowSession& session_;
   wxPanel* container_ = nullptr;
   PreviewWindow* preview_ = nullptr;  // a window of its own, made on first use
+  InputRows rows_;  // what the file list shows
   FileList* fileList_ = nullptr;
   wxStaticText* folderLabel_ = nullptr;
   wxBitmapComboBox* outputFolders_ = nullptr;
@@ -190,13 +194,6 @@ class MainWindow : public wxFrame {
   // Copy, Delete and Select All answer their shortcuts once the file list
   // has had an event of its own.
   bool listShortcuts_ = false;
-  // The list as it was before the last Delete, until the list changes again.
-  struct ListBeforeDelete {
-    BucketMap<std::string> files;
-    std::vector<std::string> rows;
-    std::vector<long> selected;
-  };
-  std::optional<ListBeforeDelete> undo_;
   wxTimer endTimer_;  // looks again for work in progress while the window ends
   std::unique_ptr<wxNotificationMessage> notification_;
   std::vector<std::string> handed_;  // files handed over while a window was open above this one

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 // The recent output folders: one text of folders separated by tabs, most
 // recent first, at most `Out Folders Number` of them.

@@ -14,7 +14,7 @@
 #include <functional>
 #include <utility>
 
-#include "engine/freeimage.h"
+#include "engine/formats/freeimage.h"
 #include "ui/main/main_window.h"
 #include "ui/main/window_places.h"
 #include "ui/wx_text.h"

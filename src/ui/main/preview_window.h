@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/preview.h"
+#include "engine/chain/preview.h"
 #include "ui/session.h"
 
 class wxStaticText;

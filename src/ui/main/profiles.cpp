@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "platform/path_text.h"
-#include "engine/profile.h"
+#include "engine/settings/profile.h"
 #include "platform/file_batch.h"
 #include "ui/main/main_window.h"
 #include "ui/message_boxes.h"

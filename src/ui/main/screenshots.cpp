@@ -71,7 +71,8 @@ void FillSample(MainWindow& window, const WindowSession& session) {
   for (const std::string_view name : kSampleNames) {
     names.push_back(std::string(name) + (formats.empty() ? std::string() : formats[draw(random)]));
   }
-  window.Files()->Append(names);
+  window.Rows().Append(names);
+  window.Files()->Sync();
   window.Files()->EnsureVisible(5);
   wxBitmapComboBox* folders = window.OutputFolders();
   folders->Append(ToWx(kSampleOutputFolder), SetBitmap(session.images.iconsA, "FavFolder", 16));

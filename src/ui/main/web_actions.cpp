@@ -1,7 +1,7 @@
 #include "ui/main/web_actions.h"
 
 #include "build_constants.h"
-#include "engine/product.h"
+#include "engine/settings/product.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/version_fetch.h"

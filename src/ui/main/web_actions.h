@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/setting_values.h"
+#include "engine/settings/setting_values.h"
 #include "ui/session.h"
 
 // The update check and what the main window hands to the desktop: the

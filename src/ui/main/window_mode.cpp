@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/settings_file.h"
+#include "engine/settings/settings_file.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/window_handover.h"

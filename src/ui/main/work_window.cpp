@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/product.h"
+#include "engine/settings/product.h"
 #include "platform/text.h"
 #include "platform/worker_thread.h"
 #include "ui/main/progress_texts.h"

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/job_events.h"
-#include "engine/progress.h"
+#include "engine/job/job_events.h"
+#include "engine/job/progress.h"
 #include "resources/catalogue.h"
 
 class wxEventLoopBase;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/colour.h"
+#include "engine/chain/colour.h"
 #include "resources/catalogue.h"
 
 // Colours as the preferences window shows them.

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 // What the preferences window shows: its nine pages, each a column of rows,
 // and the panels some pages switch between. Every row names the setting it

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "ui/preferences/pages.h"
 
 namespace quillmark {

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "engine/settings_file.h"
+#include "engine/settings/settings_file.h"
 #include "platform/text.h"
 #include "ui/bitmaps.h"
 #include "ui/message_boxes.h"

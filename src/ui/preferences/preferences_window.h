@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "ui/preferences/pages.h"
 #include "ui/preferences/preference_row.h"
 #include "ui/preferences/row_binding.h"

@@ -17,8 +17,8 @@
 #include <ctime>
 #include <limits>
 
-#include "engine/colour.h"
-#include "engine/format_registry.h"
+#include "engine/chain/colour.h"
+#include "engine/formats/format_registry.h"
 #include "platform/text.h"
 #include "ui/bitmaps.h"
 #include "ui/preferences/colours.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "ui/preferences/pages.h"
 #include "ui/preferences/preference_row.h"
 #include "ui/session.h"
