@@ -53,6 +53,18 @@ wxBitmapBundle IconBundle(const ImageSets& sets, const ImageSet& set, std::strin
   return wxBitmapBundle::FromBitmaps(bitmaps);
 }
 
+wxBitmap ScaledIcon(const ImageSets& sets, const ImageSet& set, std::string_view key, int side, double scale) {
+  const int pixels = static_cast<int>(side * scale + 0.5);
+  if (pixels == side) return SetBitmap(set, key, side);
+  wxBitmap bitmap;
+  if (const auto sharper = sets.sharperIcons.find(pixels); sharper != sets.sharperIcons.end()) {
+    bitmap = SetBitmap(sharper->second, key, pixels);
+  }
+  if (!bitmap.IsOk()) bitmap = SetBitmap(set, key, pixels);
+  if (bitmap.IsOk()) bitmap.SetScaleFactor(scale);
+  return bitmap;
+}
+
 wxIconBundle ProgramIcons() {
   ImageSets builtin;
   CreateBuiltinImages(builtin);

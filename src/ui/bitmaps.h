@@ -24,6 +24,12 @@ wxBitmap SetBitmap(const ImageSet& set, std::string_view key, int side = 0);
 // or 2 times instead of a stretched picture.
 wxBitmapBundle IconBundle(const ImageSets& sets, const ImageSet& set, std::string_view key, int side);
 
+// The icon of the key `side` pixels large on a screen scaled `scale` times,
+// as one bitmap of the screen's pixels that knows its scale: the theme's
+// picture of that many pixels where it has one, else the set's scaled
+// smoothly. For controls that take one bitmap, which they would stretch.
+wxBitmap ScaledIcon(const ImageSets& sets, const ImageSet& set, std::string_view key, int side, double scale);
+
 // The program's icon at the sizes window managers ask for, as the desktop
 // entry shows it: the built-in Convert picture.
 wxIconBundle ProgramIcons();

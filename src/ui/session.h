@@ -11,6 +11,7 @@
 #include "engine/settings/settings.h"
 #include "resources/catalogue.h"
 #include "resources/themes.h"
+#include "ui/desktop_notification.h"
 #include "ui/system_dialogs.h"
 
 // What the windows of one window-mode run share: the records the program
@@ -34,12 +35,11 @@ struct WindowSession {
   ImageSets images;
   std::string outputFolder;  // the job's target folder
   std::string inputFile;     // the last input path used: where the file dialogs start
-  std::string profileFile;   // the last console profile exported or imported
   ConversionProgress progress;  // of the import, export or conversion running
   PathChooser choosePaths = ShowPathDialog;
   ColourChooser chooseColour = ShowColourDialog;
   ExternalOpener openExternal = OpenExternal;
-  Notifier notify = SendNotification;
+  Notifier notify = SendDesktopNotification;
   // A conversion that ends while no window of the program is active says
   // so on the desktop once it has run this long.
   std::chrono::milliseconds notifyAfter{5000};

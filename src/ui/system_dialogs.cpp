@@ -98,15 +98,6 @@ bool OpenExternal(const std::string& target) {
   return IsAddress(target) ? wxLaunchDefaultBrowser(ToWx(target)) : wxLaunchDefaultApplication(ToWx(target));
 }
 
-std::unique_ptr<wxNotificationMessage> SendNotification(wxWindow* parent, const std::string& title,
-                                                        const std::string& text) {
-  // Without a notification service the toolkit would complain in a box.
-  const wxLogNull quiet;
-  auto notification = std::make_unique<wxNotificationMessage>(ToWx(title), ToWx(text), parent);
-  if (!notification->Show()) return nullptr;
-  return notification;
-}
-
 bool IsAddress(const std::string& target) {
   return target.starts_with("http:") || target.starts_with("https:") || target.starts_with("mailto:");
 }

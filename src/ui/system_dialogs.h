@@ -1,7 +1,6 @@
 #pragma once
 
 #include <wx/colour.h>
-#include <wx/notifmsg.h>
 
 #include <functional>
 #include <memory>
@@ -53,13 +52,9 @@ std::optional<wxColour> ShowColourDialog(wxWindow* parent, const wxColour& curre
 // started for it. Shows nothing.
 using ExternalOpener = std::function<bool(const std::string& target)>;
 
-// Sends a desktop notification (the freedesktop protocol, through the
-// toolkit); the caller keeps what it returns while the notification may
-// show. None where nothing could be sent.
-using Notifier = std::function<std::unique_ptr<wxNotificationMessage>(wxWindow* parent, const std::string& title,
-                                                                      const std::string& text)>;
-std::unique_ptr<wxNotificationMessage> SendNotification(wxWindow* parent, const std::string& title,
-                                                        const std::string& text);
+// Sends a desktop notification (SendDesktopNotification); false where
+// nothing could be sent.
+using Notifier = std::function<bool(const std::string& title, const std::string& text)>;
 
 bool OpenExternal(const std::string& target);
 

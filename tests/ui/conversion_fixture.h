@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
 #include <wx/imagjpeg.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/display.h>
 #include <wx/notifmsg.h>

@@ -1,5 +1,8 @@
 // The window tests of a conversion: its checks, its progress window, its
 // stop and what it tells the desktop.
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
+
 #include "conversion_fixture.h"
 
 namespace quillmark {
@@ -174,6 +177,10 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   EXPECT_EQ(settings_.jpgQuality, 95);
   EXPECT_EQ(settings_.uiTheme, "mine");
   EXPECT_EQ(FromWx(window.GetStatusBar()->GetStatusText()), "Profile job.ini: 3 settings taken");
+  // An export says what it wrote.
+  AnswerPathDialogs({{files_ / "again"}});
+  test::Choose(window, Command::ExportProfile);
+  EXPECT_EQ(FromWx(window.GetStatusBar()->GetStatusText()), "Profile written to " + (files_ / "again.ini") + ": 3 settings");
 
   // What a profile holds beyond the options is named where it is left out.
   files_.Write("extra.ini", "[CLI]\n--jpg-quality = 50\n--no-such = 1\n--nor-this = 2\n");
@@ -191,6 +198,50 @@ TEST_F(ConversionTest, SettingsTravelAsAConsoleProfile) {
   AnswerPathDialogs({{files_ / "missing.ini"}});
   wxTEST_DIALOG(test::Choose(window, Command::ImportProfile), AnswerBox(wxID_OK, shown));
   EXPECT_EQ(shown.text, "The profile " + files_ / "missing.ini" + " could not be read.");
+}
+
+// Every setting as the settings file writes it, to tell two designs apart.
+std::string Design(const Settings& settings) {
+  std::string text;
+  for (const FieldDescriptor& field : SettingsFields()) text += std::string(field.key) + "=" + FieldText(settings, field) + "\n";
+  return text;
+}
+
+// A file that holds no profile changes nothing; a value its option does not
+// take is left out, not taken; an import can be undone once from the Edit
+// menu, which names it.
+TEST_F(ConversionTest, AnImportThatIsNoProfileChangesNothingAndAnImportCanBeUndone) {
+  MainWindow& window = Open();
+  settings_.doImageResize = 1, settings_.imageWidth = 640, settings_.imageHeight = 480;
+  settings_.doFrame = FrameKind::Solid, settings_.doWatermark = WatermarkKind::Text;
+  const std::string design = Design(settings_);
+  files_.Write("notini.ini", "just some text\nwidth = 5\n");
+  files_.Write("other.ini", "[Settings]\n--width = 50\n");
+  for (const char* name : {"notini.ini", "other.ini"}) {
+    SCOPED_TRACE(name);
+    Shown shown;
+    AnswerPathDialogs({{files_ / name}});
+    wxTEST_DIALOG(test::Choose(window, Command::ImportProfile), AnswerBox(wxID_OK, shown));
+    EXPECT_EQ(shown.text, "The file " + (files_ / name) +
+                              " holds no profile: no [CLI] group with an option a profile takes. Nothing was changed.");
+    EXPECT_EQ(Design(settings_), design);
+  }
+  wxMenuItem* undo = window.GetMenuBar()->FindItem(WindowId(Command::Undo));
+  EXPECT_FALSE(undo->IsEnabled());
+
+  files_.Write("typo.ini", "[CLI]\n--width = banana\n--jpg-quality = 50\n");
+  Shown shown;
+  AnswerPathDialogs({{files_ / "typo.ini"}});
+  wxTEST_DIALOG(test::Choose(window, Command::ImportProfile), AnswerBox(wxID_OK, shown));
+  EXPECT_EQ(FromWx(window.GetStatusBar()->GetStatusText()), "Profile typo.ini: 1 setting taken, left out: --width");
+  EXPECT_NE(shown.text.find("\n--width"), std::string::npos) << shown.text;
+  EXPECT_EQ(settings_.jpgQuality, 50);
+  EXPECT_EQ(settings_.doFrame, FrameKind::None);  // the console's default, as a run with the profile has it
+  EXPECT_TRUE(undo->IsEnabled());
+  EXPECT_EQ(FromWx(undo->GetItemLabelText()), "Undo Import Profile");
+  test::Choose(window, Command::Undo);
+  EXPECT_EQ(Design(settings_), design);
+  EXPECT_FALSE(undo->IsEnabled());
 }
 
 TEST_F(ConversionTest, ClosingTheConversionWindowAsksWhetherToStop) {
@@ -252,6 +303,48 @@ TEST_F(ConversionTest, TheCountFollowsTheFilesOnTheDisk) {
   EXPECT_EQ(ahead, 0) << "of " << samples << " samples";
 }
 
+// However many files, the window is wide enough for its longest title on a
+// window manager's title bar (the bold title font, with room for an icon and
+// three buttons), and its bar and OK button follow its width.
+TEST_F(ConversionTest, TheWindowsTitleFitsATitleBarAtAnyCount) {
+  MainWindow& window = Open();
+  wxScreenDC screen;
+  screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+  for (const int32_t total : {3, 4530, 1000000}) {
+    FileValues file;
+    file.inputFile = "/pictures/a.bmp";
+    ConversionProgress progress;
+    const auto run = [&](JobEvents& events) {
+      for (int32_t index = 1; index <= total; ++index) events.FileDone({index, file, true, {}, false, {}, 0});
+      {
+        const std::lock_guard guard(progress.lock);
+        progress.converted = total;
+      }
+      progress.End();
+    };
+    Seen seen;
+    wxSize size;
+    wxRect ok;
+    test::WhenShown ended("Conversion complete", [&](wxWindow& shown) {
+      size = shown.GetClientSize();
+      ok = shown.FindWindow(wxID_OK)->GetRect();
+      if (total == 4530) test::SaveScreenshotAsShown(shown, "conversion_window_wide");
+      ReadAndConfirm(shown, seen);
+    });
+    RunConversionWindow(window, session_.catalogue, progress, total, run);
+    ASSERT_TRUE(ended.Happened()) << total;
+    const std::string count = " (" + std::to_string(total) + "/" + std::to_string(total) + ")";
+    EXPECT_EQ(seen.title, "Conversion complete" + count);
+    int needed = 0;
+    for (const char* title : {"Converting", "Conversion complete", "Conversion stopped"}) {
+      needed = std::max(needed, screen.GetTextExtent(title + count).x + 100);
+    }
+    EXPECT_GE(size.x, std::max(300, needed)) << total;
+    EXPECT_EQ(seen.bar.width, size.x - 20) << total;
+    EXPECT_NEAR(ok.x + ok.width / 2, size.x / 2, 1) << total;
+  }
+}
+
 // Whether a shown window of the program has the keyboard.
 bool FindShownWindowActive() {
   for (wxWindow* window : wxTopLevelWindows) {
@@ -269,9 +362,9 @@ TEST_F(ConversionTest, AConversionThatEndsWhileTheUserIsAwaySaysSoOnTheDesktop) 
   ListPictures({"a.bmp", "b.bmp"});
   session_.notifyAfter = std::chrono::milliseconds(0);
   std::vector<std::string> sent;
-  session_.notify = [&](wxWindow*, const std::string& title, const std::string& text) {
+  session_.notify = [&](const std::string& title, const std::string& text) {
     sent.push_back(title + ": " + text);
-    return std::unique_ptr<wxNotificationMessage>();
+    return true;
   };
   for (const bool away : {true, false}) {
     sent.clear();

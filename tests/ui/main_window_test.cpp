@@ -15,6 +15,7 @@
 
 #include <chrono>
 
+#include "support/bmp_builder.h"
 #include "support/temp_folder.h"
 #include "engine/settings/product.h"
 #include "ui/bitmaps.h"
@@ -309,6 +310,90 @@ TEST_F(MainWindowTest, EveryWindowCarriesTheProgramsIcon) {
   }, 100);
   test::Choose(*window_, Command::Preferences);
   EXPECT_EQ(preferencesSides, sides);
+}
+
+// How far the best placed copy of the picture, laid over the colour, is from
+// the screen's pixels in the area: the mean of the channels' differences.
+double Farthest(const wxImage& screen, const wxImage& picture, const wxColour& under) {
+  double best = 255;
+  for (int top = 0; top + picture.GetHeight() <= screen.GetHeight(); ++top) {
+    for (int left = 0; left + picture.GetWidth() <= screen.GetWidth(); ++left) {
+      double sum = 0;
+      for (int y = 0; y < picture.GetHeight(); ++y) {
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+          const double alpha = picture.HasAlpha() ? picture.GetAlpha(x, y) / 255.0 : 1.0;
+          const auto over = [&](unsigned char fore, unsigned char back) { return fore * alpha + back * (1 - alpha); };
+          sum += std::abs(over(picture.GetRed(x, y), under.Red()) - screen.GetRed(left + x, top + y)) +
+                 std::abs(over(picture.GetGreen(x, y), under.Green()) - screen.GetGreen(left + x, top + y)) +
+                 std::abs(over(picture.GetBlue(x, y), under.Blue()) - screen.GetBlue(left + x, top + y));
+        }
+      }
+      best = std::min(best, sum / (3.0 * picture.GetWidth() * picture.GetHeight()));
+    }
+  }
+  return best;
+}
+
+// The drop-down's icon is the theme's picture at the screen's own pixels,
+// sharp, however the screen is scaled (the tests run at 1 and at 2): on a
+// screen scaled twice it was a 16-pixel picture stretched to twice the
+// size it should have.
+TEST_F(MainWindowTest, DropDownIconsShowTheThemesOwnPixelsAtEveryScale) {
+  MainWindow& window = Open();
+  test::Pump(300);
+  wxBitmapComboBox& formats = *window.OutputFormats();
+  const double scale = window.GetContentScaleFactor();
+  const wxImage screen = test::CaptureWindow(formats);
+  const int side = static_cast<int>(16 * scale);
+  const wxImage picture = ScaledIcon(session_.images, session_.images.iconsA, "New", 16, scale).ConvertToImage();
+  ASSERT_EQ(picture.GetWidth(), side);
+  // Where the drop-down shows its background, right of the icon and its text.
+  const wxImage left = screen.GetSubImage(wxRect(0, 0, std::min(screen.GetWidth(), 4 * side), screen.GetHeight()));
+  const wxColour under(screen.GetRed(screen.GetWidth() / 2, 3 * static_cast<int>(scale)),
+                       screen.GetGreen(screen.GetWidth() / 2, 3 * static_cast<int>(scale)),
+                       screen.GetBlue(screen.GetWidth() / 2, 3 * static_cast<int>(scale)));
+  // About 2 where it is the picture itself (the background is sampled, the
+  // rim antialiased), 13 for the stretched one.
+  EXPECT_LT(Farthest(left, picture, under), 5.0) << "scale " << scale;
+}
+
+// The system's file dialog opens over the main window, not at the
+// screen's corner; each kind of file's dialog opens where that kind was
+// chosen last, in this session or one before.
+TEST_F(MainWindowTest, FileDialogsOpenOverTheWindowWhereTheirKindWasChosenLast) {
+  settings_.x = 600, settings_.y = 500;
+  MainWindow& window = Open();
+  wxRect dialog;
+  wxTimer look;
+  look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    dialog = test::XWindowPlace("Import Input Files From A List");
+    CancelNativeDialogs();
+  });
+  look.StartOnce(1500);
+  test::Choose(window, Command::ImportInputFiles);
+  ASSERT_FALSE(dialog.IsEmpty());
+  // Centred on the window as far as the screen lets it be.
+  const wxRect screen = wxDisplay(&window).GetClientArea();
+  const wxRect owner = window.GetScreenRect();
+  const int x = std::clamp(owner.x + owner.width / 2 - dialog.width / 2, screen.x, screen.GetRight() - dialog.width);
+  const int y = std::clamp(owner.y + owner.height / 2 - dialog.height / 2, screen.y, screen.GetBottom() - dialog.height);
+  EXPECT_NEAR(dialog.x, x, 30) << dialog.width;
+  EXPECT_NEAR(dialog.y, y, 30) << dialog.height;
+
+  const test::TempFolder files;
+  files.Write("lists/a.txt", files / "pictures/p.bmp");
+  files.Write("pictures/p.bmp", test::RandomBmp(4, 4, 1));
+  AnswerPathDialogs({{files / "lists/a.txt"}, {}, {files / "pictures/p.bmp"}, {}});
+  test::Choose(window, Command::ImportInputFiles);
+  test::Pump(300);
+  test::Choose(window, Command::ImportInputFiles);
+  EXPECT_EQ(asked_.back().folder, files / "lists/");
+  window.AddFilesFromDialog();
+  window.AddFilesFromDialog();
+  EXPECT_EQ(asked_.back().folder, files / "pictures/");
+  // Kept with the settings for the next session.
+  EXPECT_EQ(settings_.listFilesFolder, files / "lists/");
+  EXPECT_EQ(settings_.inputFilesFolder, files / "pictures/");
 }
 
 // A request to end the program (a stop signal) while a modal window is

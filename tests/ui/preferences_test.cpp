@@ -134,6 +134,62 @@ TEST_F(PreferencesTest, EveryPageShowsItsRowsWithoutOverlapAndScrollsWhereTheyDo
   EXPECT_EQ(window.Panel("output:jpg")->GetChildren().size(), 9u);
 }
 
+// Scrolling a page or a panel with hidden rows in it moves the rows it
+// shows, keeps the hidden ones where they are once shown, and leaves the
+// toolkit nothing to complain about on standard error.
+TEST_F(PreferencesTest, PagesScrollWithHiddenRowsQuietly) {
+  settings_.doWatermark = WatermarkKind::Text;
+  PreferencesWindow& window = OpenAt(4);
+  const test::StandardErrorCapture errors;
+  for (int category = 0; category < 9; ++category) {
+    window.ShowCategory(category);
+    test::Pump(20);
+    std::vector<wxScrolledWindow*> scrolled{static_cast<wxScrolledWindow*>(window.Page(category))};
+    for (wxWindow* child : window.Page(category)->GetChildren()) {
+      if (auto* panel = dynamic_cast<wxScrolledWindow*>(child); panel && panel->IsShown()) scrolled.push_back(panel);
+    }
+    for (wxScrolledWindow* area : scrolled) {
+      area->Scroll(0, 100);
+      test::Pump(20);
+      area->Scroll(0, 0);
+      test::Pump(20);
+    }
+  }
+  EXPECT_EQ(errors.Text().find("CRITICAL"), std::string::npos) << errors.Text();
+
+  // A row hidden while the page was scrolled shows in its place.
+  window.ShowCategory(4);
+  const wxPoint typeAt = ControlOf<wxChoice>("Image Rotation Type")->GetPosition();
+  wxWindow* type = ControlOf<wxChoice>("Image Rotation Type");
+  type->Hide();
+  auto* page = static_cast<wxScrolledWindow*>(window.Page(4));
+  page->Scroll(0, 3);
+  test::Pump(20);
+  type->Show();
+  EXPECT_EQ(type->GetPosition(), typeAt - wxPoint(0, 3 * 10));
+  page->Scroll(0, 0);
+  test::Pump(20);
+  EXPECT_EQ(type->GetPosition(), typeAt);
+}
+
+// The window tells window managers that it keeps its size and is moved
+// and closed only: no resizing, no maximising, no minimising, and no such
+// buttons.
+TEST_F(PreferencesTest, WindowManagersAreToldItOnlyMovesAndCloses) {
+  PreferencesWindow& window = OpenAt(0);
+  test::Pump(100);
+  const test::WindowManagerHints hints = test::ReadWindowManagerHints("Preferences...");
+  const double scale = window.GetContentScaleFactor();
+  const wxSize size(static_cast<int>(window.GetClientSize().x * scale), static_cast<int>(window.GetClientSize().y * scale));
+  EXPECT_EQ(hints.smallest, size);
+  EXPECT_EQ(hints.largest, size);
+  ASSERT_TRUE(hints.motif);
+  constexpr unsigned long kMove = 4, kClose = 32;  // the functions of _MOTIF_WM_HINTS
+  constexpr unsigned long kMinimizeButton = 32, kMaximizeButton = 64, kResizeHandles = 4;
+  EXPECT_EQ(hints.functions, kMove | kClose);
+  EXPECT_EQ(hints.decorations & (kMinimizeButton | kMaximizeButton | kResizeHandles), 0u);
+}
+
 // The pages over a main window with the smallest and the largest icons.
 TEST_F(PreferencesTest, PagesStayTheSameAtEveryIconSize) {
   for (const IconSize size : {IconSize::Small, IconSize::Huge}) {

@@ -1,4 +1,6 @@
 // The window tests of the preview: what it shows, and where it stands.
+#include <wx/bmpbuttn.h>
+
 #include "conversion_fixture.h"
 
 namespace quillmark {
@@ -199,14 +201,46 @@ TEST_F(ConversionTest, ThePreviewAndThePreferencesStandBesideTheMainWindow) {
   EXPECT_FALSE(preferences.Intersects(preview)) << preferences.x << " " << preferences.width << " / " << preview.x << " " << preview.width << " main " << window.GetRect().x << " " << window.GetRect().width;
 }
 
-// A preview opened in a new session takes the place and size of the last.
+// Where the screen has room for it elsewhere, the preview never covers the
+// main window's Convert button: neither the first one (beside a window at
+// 100,150 of 700 x 500 there is no side with its room) nor one whose saved
+// place would cover it now, which keeps its height (and its width, but for
+// the room the preferences keep beside it).
+TEST_F(ConversionTest, ThePreviewLeavesTheConvertButtonFree) {
+  const struct {
+    const char* name;
+    wxRect saved;
+  } cases[] = {{"the first", {}}, {"a saved place over the main window", {300, 160, 700, 450}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_.x = 100, settings_.y = 150, settings_.width = 700, settings_.height = 500;
+    settings_.previewX = c.saved.x, settings_.previewY = c.saved.y;
+    settings_.previewWidth = c.saved.width, settings_.previewHeight = c.saved.height;
+    MainWindow& window = Open();
+    test::Choose(window, Command::Preview);
+    test::Pump();
+    ASSERT_NE(window.Preview(), nullptr);
+    const wxRect preview = window.Preview()->GetScreenRect();
+    EXPECT_FALSE(preview.Intersects(window.ConvertButton()->GetScreenRect()))
+        << preview.x << "," << preview.y << " " << preview.width << "x" << preview.height;
+    if (c.saved.width > 0) {
+      EXPECT_EQ(preview.height, c.saved.height);
+      EXPECT_LE(preview.width, c.saved.width);
+    }
+    window.Close(true);
+    test::Pump();
+  }
+}
+
+// A preview opened in a new session takes the place and size of the last,
+// beside the main window.
 TEST_F(ConversionTest, ThePreviewOpensWhereItWasLeft) {
-  settings_.previewX = 50, settings_.previewY = 60, settings_.previewWidth = 640, settings_.previewHeight = 420;
+  settings_.previewX = 620, settings_.previewY = 60, settings_.previewWidth = 640, settings_.previewHeight = 420;
   MainWindow& window = Open();
   test::Choose(window, Command::Preview);
   test::Pump();
   ASSERT_NE(window.Preview(), nullptr);
-  EXPECT_EQ(window.Preview()->GetRect(), wxRect(50, 60, 640, 420));
+  EXPECT_EQ(window.Preview()->GetRect(), wxRect(620, 60, 640, 420));
   EXPECT_EQ(window.Preview()->Information(), "No file in the list.");
 }
 

@@ -121,7 +121,8 @@ TEST(ScreenshotCommand, SmallScreensGetAWholeWindowOrNothing) {
     const std::string script =
         std::string("Xvfb -displayfd 3 -screen 0 ") + c.screen + " -nolisten tcp 3>display 2>/dev/null & x=$!\n"
         "for i in $(seq 200); do [ -s display ] && break; sleep 0.05; done\n"
-        "DISPLAY=:$(cat display) \"" + QUILLMARK_EXE + "\" -t shots; kill $x; wait $x 2>/dev/null; true";
+        // The screens' sizes are the desktop's at scale 1.
+        "DISPLAY=:$(cat display) GDK_SCALE=1 \"" + QUILLMARK_EXE + "\" -t shots; kill $x; wait $x 2>/dev/null; true";
     RunProgram({"-c", script}, home, "/bin/sh");
     const std::string shot = home / "shots/quillmark1.jpg";
     ASSERT_EQ(std::filesystem::exists(shot), c.written) << c.screen;

@@ -35,6 +35,19 @@ wxWindow* FindShownWindow(const std::string& title);
 // The sides of the icons that the window manager is offered for the shown
 // window of that title (_NET_WM_ICON), read from the X server.
 std::vector<int> WindowIconSides(const std::string& title);
+// What a window manager reads of the shown window of that title: the
+// smallest and largest sizes it may take (WM_NORMAL_HINTS; empty where not
+// given), and the functions and decorations it asks for (_MOTIF_WM_HINTS).
+struct WindowManagerHints {
+  wxSize smallest, largest;
+  bool motif = false;
+  unsigned long functions = 0, decorations = 0;
+};
+WindowManagerHints ReadWindowManagerHints(const std::string& title);
+// Where the X server has the window of that title on the screen, in the
+// toolkit's pixels; an empty rectangle when there is none. For the system's
+// dialogs, which the toolkit knows no place of.
+wxRect XWindowPlace(const std::string& title);
 
 // A window of another program (another connection to the X server) that
 // takes the keyboard while it lives: the program's windows are then not

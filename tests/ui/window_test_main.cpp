@@ -1,5 +1,6 @@
 // The window tests' main: the toolkit starts once on the test display, and
-// the tests keep their settings and lock files in folders of their own.
+// the tests keep their settings and lock files in folders of their own and
+// send nothing to the tester's desktop session.
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   const quillmark::test::TempFolder home;
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  // The file dialogs keep their own settings (size, last folder) in memory,
+  // not in the tester's.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
   quillmark::PrepareToolkit();
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) {

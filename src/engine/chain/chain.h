@@ -129,6 +129,8 @@ class PictureSink {
   virtual bool Finish() = 0;
   // Whether the output carries the input's colour profile.
   virtual bool CarriesProfile() const = 0;
+  // The bits per pixel the output holds, once a band was taken.
+  virtual int WrittenBitDepth() const = 0;
 };
 
 // What the chain shows besides its output: `read` gets each band as read,

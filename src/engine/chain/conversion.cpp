@@ -121,6 +121,7 @@ bool ConvertTo(const ConversionContext& context, FileValues& file, BmpFile& inpu
   const std::unique_ptr<PictureSink> sink = OutputSink(setup, writer, profile.bytes);
   const bool converted = RunChain(context, file, *source, *sink, error, watch);
   file.colourProfileCarried = converted && sink->CarriesProfile();
+  file.writtenBitDepth = converted ? sink->WrittenBitDepth() : 0;
   if (converted && !profile.bytes.empty() && !file.colourProfileCarried) {
     file.colourProfileNote = "left out: the output is grey, or its format holds none";
   }

@@ -18,18 +18,22 @@ class JpegSink final : public PictureSink {
     if (!encoder_) {
       const JpegFrame frame = JpegEncoder::FrameOf(size, band, profile_);
       carries_ = frame.CarriesProfile();
+      // A palette's rows go to the encoder as colours, grey or not.
+      bitDepth_ = frame.components * 8;
       encoder_.emplace(frame, options_, std::move(writer_));
     }
     return encoder_->Write(band);
   }
   bool Finish() override { return encoder_ && encoder_->Finish(); }
   bool CarriesProfile() const override { return carries_; }
+  int WrittenBitDepth() const override { return bitDepth_; }
 
  private:
   JpegOptions options_;
   ByteWriter writer_;
   std::span<const uint8_t> profile_;
   bool carries_ = false;
+  int bitDepth_ = 0;
   std::optional<JpegEncoder> encoder_;
 };
 
@@ -51,6 +55,7 @@ class FreeImageSink final : public PictureSink {
     const bool whole = FreeImage_GetHeight(picture) == static_cast<unsigned>(size.height);
     if (taken_ || !whole) return false;
     taken_ = true;
+    bitDepth_ = static_cast<int>(FreeImage_GetBPP(picture));
     Memory memory(FreeImage_OpenMemory());
     bool encoded = false;
     if (!profile_.empty() && HoldsProfile(format_) && InColour(picture)) {
@@ -73,6 +78,7 @@ class FreeImageSink final : public PictureSink {
   }
   bool Finish() override { return taken_; }
   bool CarriesProfile() const override { return carries_; }
+  int WrittenBitDepth() const override { return bitDepth_; }
 
  private:
   struct CloseMemory {
@@ -90,6 +96,7 @@ class FreeImageSink final : public PictureSink {
   std::span<const uint8_t> profile_;
   bool taken_ = false;
   bool carries_ = false;
+  int bitDepth_ = 0;
 };
 
 }  // namespace

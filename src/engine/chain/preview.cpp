@@ -83,7 +83,7 @@ PreviewResult PreviewConversion(const Settings& settings, const FormatRegistry& 
   if (!result.converts) return result;
   result.outputWidth = file.outputWidth;
   result.outputHeight = file.outputHeight;
-  result.outputBitDepth = file.bitDepth;
+  result.outputBitDepth = file.writtenBitDepth;
   const std::optional<std::string> path = NameOutput(context, inputs, file, result.error);
   result.converts = path.has_value();
   if (!path) return result;

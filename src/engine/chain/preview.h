@@ -42,7 +42,8 @@ struct PreviewResult {
   Bitmap after;
   std::string outputPath;
   std::string outputName;  // below the output folder, with its sub-folder
-  int outputWidth = 0, outputHeight = 0, outputBitDepth = 0;
+  int outputWidth = 0, outputHeight = 0;
+  int outputBitDepth = 0;  // as the written file holds it
   uint64_t sourceBytes = 0;
 };
 

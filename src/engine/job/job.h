@@ -86,6 +86,9 @@ struct FileValues {
   std::string relativeFolder;  // below the folder it was added from; empty or ending in "/"
   int sourceBitDepth = 0;
   int bitDepth = 0;  // the conversion bit depth, resolved for this file
+  // What the written file holds, which can differ: a JPEG holds an 8-bit
+  // picture of coloured palette entries as 24-bit colour.
+  int writtenBitDepth = 0;
   int outputWidth = 0;
   int outputHeight = 0;
   std::string outputPath;

@@ -1,5 +1,7 @@
 #include "engine/settings/option_table.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <variant>
@@ -300,6 +302,61 @@ bool ApplyOptionSetting(const OptionEntry& entry, std::string_view text, Setting
       break;
   }
   if (entry.enable) SetFieldNumber(settings, *entry.enable, entry.enableValue);
+  return true;
+}
+
+namespace {
+
+// The digits of `base` from `at` on, to the end: how many there are, or
+// none when another character stands among them.
+std::optional<size_t> DigitsToTheEnd(std::string_view text, size_t at, int base) {
+  size_t digits = 0;
+  for (; at < text.size(); ++at, ++digits) {
+    const int c = std::tolower(static_cast<unsigned char>(text[at]));
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
+    if (digit >= base) return std::nullopt;
+  }
+  return digits;
+}
+
+bool IsWholeInteger(std::string_view text) {
+  size_t at = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
+  int base = 10;
+  if (at < text.size() && (text[at] == '$' || text[at] == '%')) base = text[at++] == '$' ? 16 : 2;
+  const std::optional<size_t> digits = DigitsToTheEnd(text, at, base);
+  return digits && *digits > 0;
+}
+
+bool IsWholeFraction(std::string_view text) {
+  const size_t at = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
+  const size_t point = text.find('.', at);
+  const std::string_view before = text.substr(at, point == std::string_view::npos ? std::string_view::npos : point - at);
+  const std::optional<size_t> whole = DigitsToTheEnd(before, 0, 10);
+  const std::optional<size_t> part =
+      point == std::string_view::npos ? std::optional<size_t>(0) : DigitsToTheEnd(text, point + 1, 10);
+  return whole && part && *whole + *part > 0;
+}
+
+}  // namespace
+
+bool IsWholeValue(const OptionEntry& entry, std::string_view text) {
+  const std::string_view value = Trim(text, " \t");
+  switch (entry.kind) {
+    case ValueKind::Integer:
+      return IsWholeInteger(value);
+    case ValueKind::Fraction:
+      return IsWholeFraction(value);
+    case ValueKind::Count:
+      return ReadOptionCount(value).has_value();
+    case ValueKind::Keyword: {
+      const KeywordTable words = WordsOf(*entry.setting);
+      return std::ranges::any_of(words, [&](const Keyword& word) { return word.word == ToUpper(value); });
+    }
+    case ValueKind::Switch:
+    case ValueKind::Text:
+    case ValueKind::JobPath:
+      break;
+  }
   return true;
 }
 

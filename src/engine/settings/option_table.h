@@ -75,6 +75,13 @@ double ReadOptionFraction(std::string_view text);
 // limit must never be switched off by a typing error.
 bool ApplyOptionSetting(const OptionEntry& entry, std::string_view text, Settings& settings);
 
+// Whether the text is a value the option takes as it stands: a number of
+// its digits alone (a sign, "$" or "%" before an integer's), a word of its
+// list; any text for the others. The console reads numbers more freely
+// ("12abc" is 12, as scripts written for it rely on); a profile imported
+// into the window is read by this rule, so that a typing error is named.
+bool IsWholeValue(const OptionEntry& entry, std::string_view text);
+
 // The line of a value an option refuses: "Invalid threads value".
 std::string InvalidValueError(const OptionEntry& entry);
 

@@ -116,7 +116,7 @@ std::string ProfileLine(const OptionEntry& entry, const std::string& value) {
 
 }  // namespace
 
-ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings) {
+ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings, bool whole) {
   ProfileKeys keys;
   const IniGroup* group = file.Group("CLI");
   if (!group) return keys;
@@ -128,7 +128,9 @@ ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings) {
     }
     // A key given twice takes, both times, the value the file reader
     // returns for it: the first.
-    if (ApplyProfileValue(*entry, file.Read("CLI", key.key, key.value), settings)) {
+    const std::string value = file.Read("CLI", key.key, key.value);
+    if ((!whole || IsWholeValue(*entry, IsQuoted(*entry) ? Trim(value, "\"") : value)) &&
+        ApplyProfileValue(*entry, value, settings)) {
       ++keys.taken;
     } else {
       keys.refused.push_back(key.key);
@@ -167,6 +169,7 @@ ExportedProfile ExportCliProfile(const Settings& settings, const Settings& conso
     if (!value) continue;
     ApplyProfileValue(entry, *value, applied);
     profile.text += ProfileLine(entry, *value);
+    ++profile.settings;
   }
   // Read back as the console reads it, so that what the file format cannot
   // carry (blanks around a text, a quote ending a mask) is named too.
@@ -188,7 +191,7 @@ ImportedProfile ImportCliProfile(const std::string& path, const Settings& consol
   for (const FieldDescriptor& field : SettingsFields()) {
     if (IsProfileSetting(field)) SetFieldText(settings, field, FieldText(consoleDefaults, field));
   }
-  imported.keys = ApplyCliProfile(*file, settings);
+  imported.keys = ApplyCliProfile(*file, settings, true);
   return imported;
 }
 

@@ -24,8 +24,9 @@ struct ProfileKeys {
 // Applies the [CLI] group of a profile file. Nothing when the file cannot be
 // opened; a file without the group changes nothing.
 std::optional<ProfileKeys> LoadCliProfile(const std::string& path, Settings& settings);
-// The same for a file already read.
-ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings);
+// The same for a file already read. `whole` refuses every value that is
+// not IsWholeValue, not only the counts.
+ProfileKeys ApplyCliProfile(const IniFile& file, Settings& settings, bool whole = false);
 
 // Whether the field is one that an option sets or switches on: the settings
 // a profile carries.
@@ -33,6 +34,7 @@ bool IsProfileSetting(const FieldDescriptor& field);
 
 struct ExportedProfile {
   std::string text;  // UTF-8, LF line ends
+  size_t settings = 0;  // the options it gives
   // Settings-file keys of the settings the console cannot be given as they
   // stand: the profile leaves them at the console's defaults.
   std::vector<std::string_view> unexpressed;
@@ -47,11 +49,14 @@ ExportedProfile ExportCliProfile(const Settings& settings, const Settings& conso
 struct ImportedProfile {
   bool opened = false;
   ProfileKeys keys;
+  // Whether the file carries a profile: a [CLI] group with a key taken.
+  bool Carries() const { return keys.taken > 0; }
 };
 
 // The settings a console run with the profile would convert with: every
 // profile setting goes back to the console's defaults, then the profile
-// applies. Other settings (window, history, formats) stay.
+// applies, its values read whole. Other settings (window, history,
+// formats) stay.
 ImportedProfile ImportCliProfile(const std::string& path, const Settings& consoleDefaults, Settings& settings);
 
 }  // namespace quillmark

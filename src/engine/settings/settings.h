@@ -144,6 +144,11 @@ struct Settings {
   std::string recentFiles;
   // [Privacy]
   int8_t cleanRecentFiles = 0;
+  // [Folders]: where the file dialogs of each kind of file chose last, so
+  // that the next one, in this session or a later one, opens there.
+  std::string inputFilesFolder;
+  std::string listFilesFolder;
+  std::string profilesFolder;
   // [Preview]: the preview window's place and size; 0 x 0 until it was shown.
   int32_t previewX = 0;
   int32_t previewY = 0;

@@ -79,9 +79,10 @@ std::span<const MenuDefinition> MainMenus() { return kMenus; }
 std::span<const MenuSlot> ListContextMenu() { return kListMenu; }
 std::span<const ToolSlot> MainToolbar() { return kToolbar; }
 
+// Undo is not among them: it also brings back a profile's import, which
+// has nothing to do with the list's focus.
 bool IsListCommand(Command command) {
-  return command == Command::Copy || command == Command::Delete || command == Command::SelectAll ||
-         command == Command::Undo;
+  return command == Command::Copy || command == Command::Delete || command == Command::SelectAll;
 }
 
 }  // namespace quillmark

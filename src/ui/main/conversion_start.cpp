@@ -107,7 +107,7 @@ void MainWindow::ConvertPreparedJob(const JobSetup& setup) {
       [&](const std::string& title, const std::string& text) {
         // Told only to a user who is away from the program, after a wait.
         if (ProgramIsActive() || std::chrono::steady_clock::now() - started < session_.notifyAfter) return;
-        notification_ = session_.notify(this, title, text);
+        session_.notify(title, text);
         RequestUserAttention();
       });
   if (!result.lastFile.empty()) session_.inputFile = result.lastFile;

@@ -127,27 +127,35 @@ void MainWindow::ShowAddInputChooser() {
 }
 
 bool MainWindow::AddFilesFromDialog() {
+  Settings& settings = session_.settings;
+  const std::string folder =
+      settings.inputFilesFolder.empty() ? std::string(FolderPart(session_.inputFile)) : settings.inputFilesFolder;
   const PathDialogRequest request{
-      PathDialogKind::OpenFiles, session_.Text("Dialog", "Select Input Files"),
-      std::string(FolderPart(session_.inputFile)), std::string(FileNamePart(session_.inputFile)),
+      PathDialogKind::OpenFiles, session_.Text("Dialog", "Select Input Files"), folder,
+      std::string(FileNamePart(session_.inputFile)),
       OpenFileFilter(session_.registry, session_.job.inputs.acceptedExtensions,
                      session_.Text("Dialog", "All Supported Files"), session_.Text("Dialog", "All Files"))};
   const std::vector<std::string> chosen = session_.choosePaths(this, request);
   const size_t before = fileList_->Count();
   AddInputFiles(chosen);
-  if (!chosen.empty()) session_.inputFile = chosen.back();
+  if (!chosen.empty()) {
+    session_.inputFile = chosen.back();
+    settings.inputFilesFolder = FolderPart(chosen.back());
+  }
   LayOut();
   return fileList_->Count() > before;
 }
 
 void MainWindow::AddFolderFromDialog() {
   std::string start = session_.job.inputs.importBase;
+  if (start.empty()) start = session_.settings.inputFilesFolder;
   if (start.empty()) start = FolderPart(session_.inputFile);
   const std::vector<std::string> chosen = session_.choosePaths(
       this, {PathDialogKind::Folder, session_.Text("Dialog", "Select Input Folder"), start, {}, {}});
   if (chosen.empty() || !IsFolder(chosen.front())) return;
   std::string folder = chosen.front();
   if (!folder.ends_with('/')) folder += '/';
+  session_.settings.inputFilesFolder = folder;
   ImportFolder(folder, 0);
 }
 
@@ -186,10 +194,10 @@ int32_t MainWindow::ImportFolder(const std::string& folder, int32_t addedBefore)
 void MainWindow::ImportListFile() {
   const std::vector<std::string> chosen = session_.choosePaths(
       this, {PathDialogKind::OpenFile, session_.Text("Dialog", "Import Input Files"),
-             std::string(FolderPart(session_.inputFile)), "list.txt", ListFileFilter()});
+             session_.settings.listFilesFolder, "list.txt", ListFileFilter()});
   if (chosen.empty() || !IsNonEmptyFile(chosen.front())) return;
   const std::string listFile = chosen.front();
-  session_.inputFile = listFile;
+  session_.settings.listFilesFolder = FolderPart(listFile);
   InputList& list = session_.job.inputs;
   ConversionProgress& progress = session_.progress;
   const std::string base = list.importBase;
@@ -219,11 +227,11 @@ void MainWindow::ExportListFile() {
   }
   const std::optional<std::string> chosen =
       ChooseFileToWrite({PathDialogKind::SaveFile, session_.Text("Dialog", "Export Input Files"),
-                         std::string(FolderPart(session_.inputFile)), "list.txt", ListFileFilter()},
+                         session_.settings.listFilesFolder, "list.txt", ListFileFilter()},
                         ".txt");
   if (!chosen) return;
   const std::string& listFile = *chosen;
-  session_.inputFile = listFile;
+  session_.settings.listFilesFolder = FolderPart(listFile);
   const std::vector<std::string>& rows = fileList_->Paths();
   SayWhatTheListCannotHold(rows);
   ConversionProgress& progress = session_.progress;
@@ -255,23 +263,49 @@ void MainWindow::CopySelectedPaths() {
 
 void MainWindow::DeleteSelectedRows() {
   if (rows_.Count() == 0) return;
+  RememberForUndo(Undoable::Delete);
   const std::optional<size_t> next = rows_.Delete(fileList_->SelectedRows());
   fileList_->Sync();
   if (next) fileList_->SelectOnly(static_cast<long>(*next));
   UpdateUndo();
 }
 
-void MainWindow::UndoDelete() {
-  if (!rows_.CanUndo()) return;
-  const std::vector<size_t> selected = rows_.Undo();
-  fileList_->Sync();
-  fileList_->SelectRows(selected);
+void MainWindow::UndoLast() {
+  if (!CanUndo()) return;
+  if (undoable_ == Undoable::Import) {
+    session_.settings = std::move(*settingsBeforeImport_);
+    SetStatusText(ToWx("The profile's import was undone"));
+  } else {
+    const std::vector<size_t> selected = rows_.Undo();
+    fileList_->Sync();
+    fileList_->SelectRows(selected);
+  }
+  RememberForUndo(Undoable::None);
   UpdateUndo();
   UpdatePreview();
 }
 
+void MainWindow::RememberForUndo(Undoable what) {
+  if (what != Undoable::Delete) rows_.ForgetUndo();
+  if (what != Undoable::Import) settingsBeforeImport_.reset();
+  undoable_ = what;
+}
+
+bool MainWindow::CanUndo() const {
+  return (undoable_ == Undoable::Delete && rows_.CanUndo()) ||
+         (undoable_ == Undoable::Import && settingsBeforeImport_.has_value());
+}
+
 void MainWindow::UpdateUndo() {
-  if (wxMenuBar* bar = GetMenuBar()) bar->Enable(WindowId(Command::Undo), rows_.CanUndo());
+  wxMenuBar* bar = GetMenuBar();
+  if (!bar) return;
+  const int id = WindowId(Command::Undo);
+  bar->Enable(id, CanUndo());
+  if (wxMenuItem* item = bar->FindItem(id)) {
+    // First in its menu, the entry keeps the first letter as its access key.
+    const bool import = undoable_ == Undoable::Import;
+    item->SetItemLabel(ToWx(std::string(import ? "&Undo Import Profile" : "&Undo Delete") + "\tCtrl+Z"));
+  }
 }
 
 void MainWindow::SelectAllRows() {

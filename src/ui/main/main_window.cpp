@@ -46,6 +46,11 @@ int BarHeight(const wxWindow* bar) {
   return std::max(bar->GetSize().y, bar->GetBestSize().y);
 }
 
+wxRect ScreenAreaOf(const wxWindow& window) {
+  const int display = wxDisplay::GetFromWindow(&window);
+  return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+}
+
 }  // namespace
 
 struct MainWindow::Handler {
@@ -163,7 +168,7 @@ void MainWindow::BuildMenus() {
   delete old;
   contextMenu_ = std::make_unique<wxMenu>();
   fillMenu(*contextMenu_, ListContextMenu());
-  bar->Enable(WindowId(Command::Undo), rows_.CanUndo());
+  UpdateUndo();
 }
 
 void MainWindow::BuildToolbar() {
@@ -222,8 +227,7 @@ wxSize MainWindow::SmallestInnerSize() const {
 
 void KeepWindowOnScreen(wxTopLevelWindow& window) {
   if (window.IsMaximized()) return;
-  const int display = wxDisplay::GetFromWindow(&window);
-  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const wxRect area = ScreenAreaOf(window);
   wxRect place = window.GetRect();
   place.width = std::min(place.width, area.width);
   place.height = std::min(place.height, area.height);
@@ -234,11 +238,15 @@ void KeepWindowOnScreen(wxTopLevelWindow& window) {
 
 void MainWindow::KeepOnScreen() { KeepWindowOnScreen(*this); }
 
+// No larger than the screen: a stored size beyond it (or beyond what the
+// toolkit's windows can be) is only ever cut back to the screen anyway.
 void MainWindow::SetInnerSize(wxSize size) {
   const int bars = BarsHeight();
   const wxSize smallest = SmallestInnerSize();
+  const wxRect area = ScreenAreaOf(*this);
   SetMinClientSize(wxSize(smallest.x, smallest.y - bars));
-  SetClientSize(std::max(size.x, smallest.x), std::max(size.y, smallest.y) - bars);
+  SetClientSize(std::max(std::min(size.x, area.width), smallest.x),
+                std::max(std::min(size.y, area.height), smallest.y) - bars);
 }
 
 ControlHeights MainWindow::MeasureControls() const {
@@ -334,10 +342,12 @@ wxBitmapBundle MainWindow::SmallIcon(std::string_view key) const {
   return IconBundle(session_.images, session_.images.iconsA, key, kMenuIconSize);
 }
 
-// The drop-downs' entries take one bitmap: given several sizes they show the
-// largest at its pixel size on a scaled screen, cut off by the entry.
+// The drop-downs' entries take one bitmap: given several sizes, or one of
+// 16 pixels, they show a picture of 16 screen pixels at twice its size on a
+// screen scaled twice, stretched and cut off by the entry. A bitmap that
+// knows its scale shows its own pixels.
 wxBitmap MainWindow::ListIcon(std::string_view key) const {
-  return SetBitmap(session_.images.iconsA, key, kMenuIconSize);
+  return ScaledIcon(session_.images, session_.images.iconsA, key, kMenuIconSize, GetContentScaleFactor());
 }
 
 void MainWindow::PutImagesOnControls() {
@@ -390,7 +400,7 @@ void MainWindow::Perform(Command command) {
       {Command::ExportInputFiles, &MainWindow::ExportListFile},
       {Command::Copy, &MainWindow::CopySelectedPaths},
       {Command::Delete, &MainWindow::DeleteSelectedRows},
-      {Command::Undo, &MainWindow::UndoDelete},
+      {Command::Undo, &MainWindow::UndoLast},
       {Command::SelectAll, &MainWindow::SelectAllRows},
       {Command::Convert, &MainWindow::StartConversion},
       {Command::Preferences, &MainWindow::OpenPreferences},
@@ -422,13 +432,16 @@ void MainWindow::ShowPreferences(int category) {
   const PreferencesResult result = PreferencesWindow::Open(
       *this, session_, category, [this](const Settings& shown) { UpdatePreview(shown); }, preview_);
   if (!result.accepted) return;
+  // Undo of an import would take these changes back too.
+  if (undoable_ == Undoable::Import) RememberForUndo(Undoable::None);
+  UpdateUndo();
   ApplySettingsToMainWindow(result.outputFormatPosition, result.reload);
   UpdatePreview();
 }
 
 void MainWindow::ShowPreview() {
   if (!preview_) {
-    preview_ = new PreviewWindow(this, session_);
+    preview_ = new PreviewWindow(this, session_, convertButton_->GetScreenRect());
     preview_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
       if (event.GetEventObject() == preview_) preview_ = nullptr;
       event.Skip();

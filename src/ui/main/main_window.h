@@ -104,8 +104,13 @@ class MainWindow : public wxFrame {
   // of the program's own is open above this one.
   void OpenHandedFiles(const std::vector<std::string>& paths);
   void DeleteSelectedRows();
-  void UndoDelete();
-  // Greys Undo when there is nothing to bring back.
+  // Brings back what the last Delete or profile import changed, once.
+  void UndoLast();
+  // What Undo would bring back; the other is forgotten.
+  enum class Undoable { None, Delete, Import };
+  void RememberForUndo(Undoable what);
+  bool CanUndo() const;
+  // Greys Undo when there is nothing to bring back, and names what it would.
   void UpdateUndo();
   void SelectAllRows();
 
@@ -181,6 +186,8 @@ class MainWindow : public wxFrame {
   wxPanel* container_ = nullptr;
   PreviewWindow* preview_ = nullptr;  // a window of its own, made on first use
   InputRows rows_;  // what the file list shows
+  Undoable undoable_ = Undoable::None;
+  std::optional<Settings> settingsBeforeImport_;
   FileList* fileList_ = nullptr;
   wxStaticText* folderLabel_ = nullptr;
   wxBitmapComboBox* outputFolders_ = nullptr;
@@ -195,9 +202,8 @@ class MainWindow : public wxFrame {
   // has had an event of its own.
   bool listShortcuts_ = false;
   wxTimer endTimer_;  // looks again for work in progress while the window ends
-  std::unique_ptr<wxNotificationMessage> notification_;
   std::vector<std::string> handed_;  // files handed over while a window was open above this one
-  wxTimer handTimer_;  // the last conversion's, while it may show
+  wxTimer handTimer_;  // opens the handed files once the window above has gone
 };
 
 }  // namespace quillmark

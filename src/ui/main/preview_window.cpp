@@ -140,10 +140,10 @@ class PicturePane : public wxWindow {
 
 // Beside the main window where the screen has the room, leaving room for
 // the preferences beside it, so that an edit and its preview show together.
-void PreviewWindow::PlaceFirst(wxWindow* owner) {
+void PreviewWindow::PlaceBesideOwner(wxWindow* owner, const wxRect& avoid, wxSize size) {
   const wxRect screen = wxDisplay(owner).GetClientArea();
-  const std::optional<Box> place = PlaceBeside(BoxOf(owner->GetRect()), BoxOf(screen),
-                                               Box{0, 0, kFirstSize.x, kFirstSize.y}, kPreferencesRoom, kNarrowest);
+  const std::optional<Box> place = PlaceBeside(BoxOf(owner->GetRect()), BoxOf(avoid), BoxOf(screen),
+                                               Box{0, 0, size.x, size.y}, kPreferencesRoom, kNarrowest);
   if (!place) {
     CentreOnParent();
     return;
@@ -158,7 +158,7 @@ struct PreviewWindow::Rendered {
   std::string outputPath = {};  // of a file that would be converted
 };
 
-PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
+PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session, wxRect avoid)
     : wxFrame(owner, wxID_ANY, "Preview", wxDefaultPosition, kFirstSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT),
       session_(session) {
@@ -191,11 +191,15 @@ PreviewWindow::PreviewWindow(wxWindow* owner, WindowSession& session)
   column->Add(information_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   surface->SetSizer(column);
   const Settings& settings = session.settings;
-  if (settings.previewWidth > 0 && settings.previewHeight > 0) {
-    SetSize(settings.previewX, settings.previewY, settings.previewWidth, settings.previewHeight);
-    KeepWindowOnScreen(*this);
+  const wxRect saved(settings.previewX, settings.previewY, settings.previewWidth, settings.previewHeight);
+  if (saved.width <= 0 || saved.height <= 0) {
+    PlaceBesideOwner(owner, avoid, kFirstSize);
   } else {
-    PlaceFirst(owner);
+    SetSize(saved);
+    KeepWindowOnScreen(*this);
+    // The main window may stand elsewhere now: a place that would cover
+    // its Convert button is found anew, the size kept where there is room.
+    if (GetRect().Intersects(avoid)) PlaceBesideOwner(owner, avoid, GetSize());
   }
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
     const int code = key.GetKeyCode();

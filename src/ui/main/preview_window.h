@@ -42,7 +42,9 @@ struct PreviewOrder {
 
 class PreviewWindow : public wxFrame {
  public:
-  PreviewWindow(wxWindow* owner, WindowSession& session);
+  // `avoid`: the owner's Convert button on the screen, which it leaves
+  // free where the screen has the room.
+  PreviewWindow(wxWindow* owner, WindowSession& session, wxRect avoid);
   ~PreviewWindow() override;
 
   // Shows the file of the order once rendered; the window says it is busy
@@ -67,7 +69,8 @@ class PreviewWindow : public wxFrame {
  private:
   struct Rendered;
 
-  void PlaceFirst(wxWindow* owner);
+  // Beside the owner, `size` large where the screen has the room.
+  void PlaceBesideOwner(wxWindow* owner, const wxRect& avoid, wxSize size);
   void Work();
   Rendered Render(const PreviewOrder& order, uint64_t generation) const;
   void Present(Rendered rendered);

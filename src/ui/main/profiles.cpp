@@ -35,13 +35,23 @@ std::string Lines(const auto& names) {
   return text;
 }
 
+std::string SettingsCount(size_t count) { return std::to_string(count) + (count == 1 ? " setting" : " settings"); }
+
+// The keys a profile's import left out: names of no option a profile
+// takes, and values their option does not take.
+std::vector<std::string> LeftOut(const ProfileKeys& keys) {
+  std::vector<std::string> left = keys.unknown;
+  left.insert(left.end(), keys.refused.begin(), keys.refused.end());
+  return left;
+}
+
 // What the status bar says of an imported profile.
 std::string ImportedProfileStatus(const std::string& path, const ProfileKeys& keys) {
-  std::string status = "Profile " + std::string(FileNamePart(path)) + ": " + std::to_string(keys.taken) +
-                       (keys.taken == 1 ? " setting" : " settings") + " taken";
-  if (keys.unknown.empty()) return status;
+  std::string status = "Profile " + std::string(FileNamePart(path)) + ": " + SettingsCount(keys.taken) + " taken";
+  const std::vector<std::string> left = LeftOut(keys);
+  if (left.empty()) return status;
   status += ", left out: ";
-  for (size_t i = 0; i < keys.unknown.size(); ++i) status += (i == 0 ? "" : ", ") + keys.unknown[i];
+  for (size_t i = 0; i < left.size(); ++i) status += (i == 0 ? "" : ", ") + left[i];
   return status;
 }
 
@@ -49,8 +59,8 @@ std::string ImportedProfileStatus(const std::string& path, const ProfileKeys& ke
 
 void MainWindow::ExportSettingsAsProfile() {
   const std::optional<std::string> chosen =
-      ChooseFileToWrite({PathDialogKind::SaveFile, "Export Settings as Profile",
-                         std::string(FolderPart(session_.profileFile)), "profile.ini", std::string(kProfileFilter)},
+      ChooseFileToWrite({PathDialogKind::SaveFile, "Export Settings as Profile", session_.settings.profilesFolder,
+                         "profile.ini", std::string(kProfileFilter)},
                         ".ini");
   if (!chosen) return;
   const std::string& path = *chosen;
@@ -59,7 +69,8 @@ void MainWindow::ExportSettingsAsProfile() {
     ShowError(session_.catalogue, "The profile could not be written to " + path + ".");
     return;
   }
-  session_.profileFile = path;
+  session_.settings.profilesFolder = FolderPart(path);
+  SetStatusText(ToWx("Profile written to " + path + ": " + SettingsCount(profile.settings)));
   if (!profile.unexpressed.empty()) {
     ShowWarning(session_.catalogue,
                 "The profile was written, but the console cannot be given these settings as they stand; a run "
@@ -70,7 +81,7 @@ void MainWindow::ExportSettingsAsProfile() {
 
 void MainWindow::ImportProfile() {
   const std::vector<std::string> chosen = session_.choosePaths(
-      this, {PathDialogKind::OpenFile, "Import Profile", std::string(FolderPart(session_.profileFile)), {},
+      this, {PathDialogKind::OpenFile, "Import Profile", session_.settings.profilesFolder, {},
              std::string(kProfileFilter)});
   if (chosen.empty()) return;
   const std::string& path = chosen.front();
@@ -80,15 +91,26 @@ void MainWindow::ImportProfile() {
     ShowError(session_.catalogue, "The profile " + path + " could not be read.");
     return;
   }
-  session_.profileFile = path;
-  session_.settings = std::move(settings);
+  // A file of another kind would otherwise reset the design to the
+  // console's defaults.
+  if (!imported.Carries()) {
+    ShowWarning(session_.catalogue, "The file " + path +
+                                        " holds no profile: no [CLI] group with an option a profile takes. "
+                                        "Nothing was changed.");
+    return;
+  }
+  settings.profilesFolder = FolderPart(path);
+  RememberForUndo(Undoable::Import);
+  settingsBeforeImport_ = std::exchange(session_.settings, std::move(settings));
+  UpdateUndo();
   UpdatePreview();
   const ProfileKeys& keys = imported.keys;
   SetStatusText(ToWx(ImportedProfileStatus(path, keys)));
-  if (!keys.unknown.empty()) {
+  if (!LeftOut(keys).empty()) {
     ShowWarning(session_.catalogue,
-                "These keys of the profile name no option a profile takes, so they were left out:\n" +
-                    Lines(keys.unknown));
+                "These keys of the profile were left out: their names are no option a profile takes, or their "
+                "values none their option takes:\n" +
+                    Lines(LeftOut(keys)));
   }
 }
 

@@ -9,13 +9,14 @@ namespace {
 int Right(const Box& box) { return box.x + box.width; }
 int Bottom(const Box& box) { return box.y + box.height; }
 
+}  // namespace
+
 bool Overlap(const Box& a, const Box& b) {
   return a.x < Right(b) && b.x < Right(a) && a.y < Bottom(b) && b.y < Bottom(a);
 }
 
-}  // namespace
-
-std::optional<Box> PlaceBeside(const Box& owner, const Box& screen, Box wanted, int kept, int narrowest) {
+std::optional<Box> PlaceBeside(const Box& owner, const Box& avoid, const Box& screen, Box wanted, int kept,
+                               int narrowest) {
   wanted.width = std::min(wanted.width, screen.width - kept);
   if (wanted.width < narrowest) return std::nullopt;
   wanted.height = std::min(wanted.height, screen.height);
@@ -23,14 +24,26 @@ std::optional<Box> PlaceBeside(const Box& owner, const Box& screen, Box wanted, 
   const int leftRoom = owner.x - kWindowGap - screen.x;
   // Beside the owner, but far enough toward the edge to leave `kept` on
   // the other side.
+  wanted.y = std::clamp(owner.y, screen.y, Bottom(screen) - wanted.height);
   if (rightRoom >= wanted.width) {
     wanted.x = std::max(Right(owner) + kWindowGap, screen.x + kept);
-  } else if (leftRoom >= wanted.width) {
-    wanted.x = std::min(owner.x - kWindowGap - wanted.width, Right(screen) - kept - wanted.width);
-  } else {
-    wanted.x = rightRoom >= leftRoom ? Right(screen) - wanted.width : screen.x;
+    return wanted;
   }
-  wanted.y = std::clamp(owner.y, screen.y, Bottom(screen) - wanted.height);
+  if (leftRoom >= wanted.width) {
+    wanted.x = std::min(owner.x - kWindowGap - wanted.width, Right(screen) - kept - wanted.width);
+    return wanted;
+  }
+  // Over the owner, then, but not over its Convert button where an edge
+  // of the screen leaves it free.
+  const int rightEdge = Right(screen) - wanted.width;
+  const std::array<int, 2> edges = rightRoom >= leftRoom ? std::array{rightEdge, screen.x}
+                                                         : std::array{screen.x, rightEdge};
+  wanted.x = edges[0];
+  for (const int x : edges) {
+    Box tried = wanted;
+    tried.x = x;
+    if (!Overlap(tried, avoid)) return tried;
+  }
   return wanted;
 }
 

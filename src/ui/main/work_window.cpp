@@ -5,7 +5,9 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/dcscreen.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -25,42 +27,74 @@ namespace {
 constexpr int kPollMilliseconds = 15;
 constexpr int kLingerMilliseconds = 700;
 constexpr std::chrono::milliseconds kRedrawInterval{100};
-constexpr int kLabelWidth = 280;
+constexpr int kWindowWidth = 300;
+constexpr int kMargin = 10;
 constexpr int kSlotHeight = 20;
+constexpr int kButtonWidth = 80;
+// What a window manager's title bar takes besides the title: the icon, the
+// buttons and their gaps.
+constexpr int kTitleBarRoom = 100;
 
-// A smooth bar in a slot of 280 x 20 whose values beyond its range show it
+// A smooth bar in a slot `width` x 20 whose values beyond its range show it
 // full. The toolkit's bar is a thin line drawn at the foot of its area: it
 // gets the height it asks for, in the middle of the slot.
 class Bar {
  public:
-  Bar(wxWindow* parent, wxPoint slot, int32_t range)
+  Bar(wxWindow* parent, wxPoint slot, int32_t range, int width = kWindowWidth - 2 * kMargin)
       : range_(std::max(range, 1)),
+        width_(width),
         gauge_(new wxGauge(parent, wxID_ANY, range_, slot, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH)) {
     MoveTo(slot);
   }
   void Show(int32_t value) { gauge_->SetValue(std::clamp(value, 0, range_)); }
   void MoveTo(wxPoint slot) {
     const int height = std::clamp(gauge_->GetBestSize().y, 1, kSlotHeight);
-    gauge_->SetSize(slot.x, slot.y + (kSlotHeight - height) / 2, kLabelWidth, height);
+    gauge_->SetSize(slot.x, slot.y + (kSlotHeight - height) / 2, width_, height);
   }
   wxGauge* Control() const { return gauge_; }
 
  private:
   int32_t range_;
+  int width_;
   wxGauge* gauge_;
 };
+
+// As wide as the longest of the titles needs on a window manager's title
+// bar, in the bold system font title bars mostly use, and no narrower than
+// the usual width.
+int WidthForTitles(std::initializer_list<std::string> titles) {
+  wxScreenDC screen;
+  screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+  int widest = 0;
+  for (const std::string& title : titles) widest = std::max(widest, screen.GetTextExtent(ToWx(title)).x);
+  return std::max(kWindowWidth, widest + kTitleBarRoom);
+}
+
+// "(index/total)", as the conversion window's title ends.
+std::string ProgressCount(const TextCatalogue& catalogue, int32_t index, int32_t total) {
+  return FillPlaceholders(LookupText(catalogue, "Msg", "Progress"), std::to_string(index), std::to_string(total));
+}
+
+// Wide enough for the longest title the conversion window shows: its
+// progress and its results at the full count.
+int ConversionWindowWidth(const TextCatalogue& catalogue, int32_t total) {
+  const std::string count = " " + ProgressCount(catalogue, total, total);
+  return WidthForTitles({LookupText(catalogue, "Dialog", "Convert Progress") + count,
+                         LookupText(catalogue, "Msg", "Conversion complete") + count,
+                         LookupText(catalogue, "Msg", "Conversion is not complete") + count});
+}
 
 class ListWorkWindow : public WorkWindow {
  public:
   ListWorkWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress, const ListWork& work,
                  WindowEvents& events)
-      : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", work.texts.title)), wxSize(300, 40), progress,
+      : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", work.texts.title)), wxSize(kWindowWidth, 40), progress,
                    LookupText(catalogue, "Msg", work.texts.question), LookupText(catalogue, "Msg", "Warning")),
         owner_(owner),
         catalogue_(catalogue),
         work_(work),
         events_(events),
-        bar_(Surface(), wxPoint(10, 10), work.total),
+        bar_(Surface(), wxPoint(kMargin, kMargin), work.total),
         linger_(this) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); }, linger_.GetId());
   }
@@ -112,29 +146,32 @@ class ConversionWindow : public WorkWindow {
  public:
   ConversionWindow(wxFrame& owner, const TextCatalogue& catalogue, ConversionProgress& progress, int32_t total,
                    WindowEvents& events, const ConversionEnded& ended)
-      : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", "Convert Progress")), wxSize(300, 130), progress,
+      : WorkWindow(&owner, ToWx(LookupText(catalogue, "Dialog", "Convert Progress")),
+                   wxSize(ConversionWindowWidth(catalogue, total), 130), progress,
                    LookupText(catalogue, "Msg", "Ask break conversion"), LookupText(catalogue, "Msg", "Warning")),
         owner_(owner),
         catalogue_(catalogue),
         events_(events),
         ended_(ended),
         total_(total),
-        fileLabel_(new wxStaticText(Surface(), wxID_ANY, wxEmptyString, wxPoint(10, 13), wxSize(kLabelWidth, 20),
-                                    wxST_NO_AUTORESIZE)),
-        timeLabel_(new wxStaticText(Surface(), wxID_ANY, ToWx(TimeText(Dialog("Time Unknown"))), wxPoint(10, 33),
-                                    wxSize(kLabelWidth, 20), wxST_NO_AUTORESIZE)),
-        bar_(Surface(), wxPoint(10, 60), total + 1),
-        ok_(new wxButton(Surface(), wxID_OK, ToWx(Dialog("OK")), wxPoint(110, 95), wxSize(80, 25))) {
+        labelWidth_(GetClientSize().x - 2 * kMargin),
+        fileLabel_(new wxStaticText(Surface(), wxID_ANY, wxEmptyString, wxPoint(kMargin, 13),
+                                    wxSize(labelWidth_, kSlotHeight), wxST_NO_AUTORESIZE)),
+        timeLabel_(new wxStaticText(Surface(), wxID_ANY, ToWx(TimeText(Dialog("Time Unknown"))), wxPoint(kMargin, 33),
+                                    wxSize(labelWidth_, kSlotHeight), wxST_NO_AUTORESIZE)),
+        bar_(Surface(), wxPoint(kMargin, 60), total + 1, labelWidth_),
+        ok_(new wxButton(Surface(), wxID_OK, ToWx(Dialog("OK")),
+                         wxPoint((GetClientSize().x - kButtonWidth) / 2, 95), wxSize(kButtonWidth, 25))) {
     ok_->SetDefault();
     ok_->Disable();
     ok_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(); });
     if (total <= 4) {
       timeLabel_->Hide();
-      bar_.MoveTo(wxPoint(10, 50));
+      bar_.MoveTo(wxPoint(kMargin, 50));
     }
     const int width = fileLabel_->GetTextExtent("abc123:\\-").x / 9;
     characterWidth_ = width > 0 ? width : 7;
-    widestText_ = kLabelWidth / characterWidth_;
+    widestText_ = labelWidth_ / characterWidth_;
   }
 
   const std::string& LastFile() const { return lastFile_; }
@@ -143,9 +180,7 @@ class ConversionWindow : public WorkWindow {
   std::string Dialog(std::string_view key) const { return LookupText(catalogue_, "Dialog", key); }
   std::string Msg(std::string_view key) const { return LookupText(catalogue_, "Msg", key); }
   std::string TimeText(const std::string& time) const { return FillPlaceholders(Dialog("Time Remaining"), time); }
-  std::string Count(int32_t index) const {
-    return FillPlaceholders(Msg("Progress"), std::to_string(index), std::to_string(total_));
-  }
+  std::string Count(int32_t index) const { return ProgressCount(catalogue_, index, total_); }
 
   void Poll() override {
     if (resultShown_) return;
@@ -190,7 +225,7 @@ class ConversionWindow : public WorkWindow {
 
   void ShowFile(int32_t index, const std::string& file, int64_t duration) {
     SetTitle(ToWx(Dialog("Convert Progress") + " " + Count(index)));
-    const bool tooWide = static_cast<int64_t>(Utf8ToUtf16(file).size()) * characterWidth_ > kLabelWidth;
+    const bool tooWide = static_cast<int64_t>(Utf8ToUtf16(file).size()) * characterWidth_ > labelWidth_;
     fileLabel_->SetLabelText(ToWx(tooWide ? ShortenMiddle(file, widestText_) : file));
     if (total_ > 4) {
       const std::string left = RemainingTime(duration, total_, index);
@@ -225,6 +260,7 @@ class ConversionWindow : public WorkWindow {
   WindowEvents& events_;
   const ConversionEnded& ended_;
   const int32_t total_;
+  const int labelWidth_;
   wxStaticText* fileLabel_;
   wxStaticText* timeLabel_;
   Bar bar_;

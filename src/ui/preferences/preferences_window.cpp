@@ -41,6 +41,22 @@ class CaptionBand : public wxPanel {
   bool AcceptsFocusFromKeyboard() const override { return false; }
 };
 
+// A page or panel of rows that scrolls by moving its children itself. The
+// toolkit's own scrolling moves hidden children too, which GTK refuses
+// with a critical message for each, on every step of the wheel.
+class RowsWindow : public wxScrolledWindow {
+ public:
+  RowsWindow(wxWindow* parent, wxPoint place, wxSize size)
+      : wxScrolledWindow(parent, wxID_ANY, place, size, wxVSCROLL | wxBORDER_NONE) {
+    SetScrollRate(0, kScrollStep);
+    ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
+  }
+  void ScrollWindow(int dx, int dy, const wxRect* /*rect*/) override {
+    for (wxWindow* child : GetChildren()) child->Move(child->GetPosition() + wxPoint(dx, dy));
+    Refresh();
+  }
+};
+
 std::string PanelName(bool output, std::string_view format) {
   return std::string(output ? "output:" : "input:") + std::string(format);
 }
@@ -182,10 +198,7 @@ wxScrolledWindow* PreferencesWindow::BuildPanel(wxWindow* page, std::string_view
   const RowGrid& grid = context_->grid;
   const int top = kFirstRowTop + grid.height + (grid.pitch - grid.height) / 2;
   const int firstRow = kFirstRowTop + grid.pitch - top;
-  auto* panel = new wxScrolledWindow(page, wxID_ANY, wxPoint(0, top), wxSize(kPanelWidth, kPageHeight - top),
-                                     wxVSCROLL | wxBORDER_NONE);
-  panel->SetScrollRate(0, kScrollStep);
-  panel->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
+  auto* panel = new RowsWindow(page, wxPoint(0, top), wxSize(kPanelWidth, kPageHeight - top));
   BuildRows(panel, rows, firstRow);
   panel->SetVirtualSize(kPanelWidth - 30, firstRow + 10 + grid.pitch * static_cast<int>(rows.size()));
   panel->Hide();
@@ -218,10 +231,7 @@ void PreferencesWindow::BuildFormatPanels(wxWindow* page, const PageSpec& spec, 
 void PreferencesWindow::BuildPages() {
   for (const PageSpec& spec : PreferencePages()) {
     const bool ownRows = spec.kind == PageKind::Plain || spec.kind == PageKind::Scrolled;
-    auto* page = new wxScrolledWindow(this, wxID_ANY, kPageArea, wxSize(kPanelWidth, kPageHeight),
-                                      wxVSCROLL | wxBORDER_NONE);
-    page->SetScrollRate(0, kScrollStep);
-    page->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
+    auto* page = new RowsWindow(this, kPageArea, wxSize(kPanelWidth, kPageHeight));
     BuildRows(page, spec.rows, kFirstRowTop);
     // A page that holds panels keeps its first row above them and does not
     // scroll itself; the panels do.

@@ -137,6 +137,40 @@ TEST(Preview, PicturesThatConvertInBandsArePreviewedInBands) {
   EXPECT_EQ(file.outputPath, output + preview.outputName);
 }
 
+// The depth said is the one the JPEG holds: coloured palette entries go
+// into it as 24-bit colour, whatever depth the conversion picked.
+TEST(Preview, SaysTheDepthTheWrittenFileHolds) {
+  const test::TempFolder folder;
+  const auto paletted = [&](const std::string& name, bool grey) {
+    test::BmpSpec spec;
+    spec.width = 8, spec.height = 8, spec.bitCount = 8, spec.colorsUsed = 256;
+    spec.palette = test::RandomPalette(256, 4, 5);
+    for (int i = 0; grey && i < 256; ++i) {
+      for (int channel = 0; channel < 3; ++channel) spec.palette[static_cast<size_t>(i * 4 + channel)] = static_cast<uint8_t>(i);
+    }
+    spec.pixels = test::RandomRows(8, 8, 8, 3);
+    const std::vector<uint8_t> bytes = test::BuildBmp(spec);
+    return folder.Write(name, std::string(bytes.begin(), bytes.end()));
+  };
+  const struct {
+    std::string input;
+    int jpgBpp;
+    int said;
+  } cases[] = {{paletted("colours.bmp", false), 0, 24},
+               {paletted("greys.bmp", true), 0, 8},
+               {folder.Write("photo.bmp", test::RandomBmp(8, 8, 2)), 8, 8},
+               {folder.Write("photo24.bmp", test::RandomBmp(8, 8, 2)), 0, 24}};
+  const FormatRegistry registry = BuildFormatRegistry();
+  for (const auto& c : cases) {
+    Settings settings;
+    ApplyDefaultSettings(settings, false, Edition{}, {});
+    settings.jpgBpp = c.jpgBpp;
+    const PreviewResult preview = PreviewConversion(settings, registry, Edition{}, {c.input, "", "", "", {}});
+    ASSERT_TRUE(preview.converts) << preview.error;
+    EXPECT_EQ(preview.outputBitDepth, c.said) << c.input;
+  }
+}
+
 TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
   const test::TempFolder folder;
   const std::string damaged = folder.Write("damaged.bmp", "BM this is no picture");
