@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/chain/band_dither.h"
+#include "engine/chain/band_resize.h"
 #include "engine/chain/blending.h"
 #include "engine/chain/edit_steps.h"
 #include "engine/chain/frame.h"
@@ -48,11 +50,37 @@ bool DepthByRows(const Settings&, const JobSetup& setup, PictureSize) {
 }
 bool DepthOfWhole(const Settings& s, const JobSetup& setup, PictureSize size) { return !DepthByRows(s, setup, size); }
 
-uint64_t MaxBytes(const StepInput& in) { return in.context.setup.bmpLimits.maxDecodedBytes; }
+// A whole picture's steps are held to the limit it was read with; a band's
+// are held by the bands' size.
+uint64_t MaxBytes(const StepInput& in) {
+  return in.inBands ? UINT64_MAX : in.context.setup.bmpLimits.maxDecodedBytes;
+}
 
 Bitmap Rotate(Bitmap band, const StepInput& in) {
   return ApplyRotation(std::move(band), in.context.settings, MaxBytes(in), in.context.threads);
 }
+
+// A quarter turn streams: 90 and 270 degrees from the columns the source
+// reads, 180 band by band, each turned and the bands bottom first. Other
+// angles shear the whole picture, and the advanced rotation reaches rows
+// across the picture.
+bool TurnsByQuarters(const Settings& s) {
+  return s.imageRotationType == RotationKind::Simple && s.imageRotation % 90 == 0;
+}
+bool TurnsHalf(const Settings& s) { return TurnsByQuarters(s) && s.imageRotation == 180; }
+
+bool AlwaysStreams(const Settings&) { return true; }
+
+std::unique_ptr<BandStage> ResizeStage(const StageInput& in) {
+  const Settings& s = in.context.settings;
+  return MakeResizeStage(in.picture, Resized(s, in.picture), ResizeFilterOf(s), in.order, in.context.threads);
+}
+
+std::unique_ptr<BandStage> DitherStage(const StageInput& in) {
+  return MakeDitherStage(DitherAlgorithmOf(in.context.settings), in.picture, in.order, in.context.setup.outputFolder);
+}
+bool DithersBottomFirst(const Settings& s) { return DitherTakesBottomFirst(DitherAlgorithmOf(s)); }
+bool DitherStreamsBands(const Settings& s) { return DitherStreams(DitherAlgorithmOf(s)); }
 
 Bitmap Resize(Bitmap band, const StepInput& in) {
   const auto width = static_cast<int>(in.picture.width), height = static_cast<int>(in.picture.height);
@@ -202,16 +230,17 @@ StepMemory DepthMemory(const Settings&, const JobSetup& setup, const PlannedPict
 
 
 constexpr ChainStep kSteps[] = {
-    {"rotation", Rotates, Reach::Whole, "the picture could not be rotated", nullptr, Rotate, nullptr, RotationMemory,
-     Rotated},
+    {"rotation", Rotates, Reach::Whole, "the picture could not be rotated", nullptr, Rotate, TurnsHalf, RotationMemory,
+     Rotated, TurnsByQuarters},
     {"resize", Resizes, Reach::Whole, "the picture could not be resized", nullptr, Resize, nullptr, ResizeMemory,
-     Resized},
+     Resized, AlwaysStreams, ResizeStage},
     {"output size", Always, Reach::Rows, {}, FixOutputSize},
     {"flip", Flips, Reach::Rows, kEdited, nullptr, Flip, TurnsUpsideDown},
     {"colour adjustment", AdjustsColours, Reach::Rows, kEdited, nullptr, AdjustColours, nullptr, ColourMemory},
     {"greyscale", Greys, Reach::Rows, kEdited, nullptr, Grey, nullptr, GreyMemory},
     {"threshold", Thresholds, Reach::Rows, kEdited, nullptr, Threshold, nullptr, ThresholdMemory},
-    {"dither", Dithers, Reach::Whole, kEdited, nullptr, Dither, nullptr, DitherMemory},
+    {"dither", Dithers, Reach::Whole, kEdited, nullptr, Dither, nullptr, DitherMemory, nullptr, DitherStreamsBands,
+     DitherStage, DithersBottomFirst},
     {"frame", Frames, Reach::Rows, "the frame could not be drawn", nullptr, Frame, nullptr, FrameMemory},
     // A watermark is blended into a 24-bit picture: bringing the picture
     // there first lets its %bpp% name the depth the file gets.
@@ -225,7 +254,9 @@ constexpr ChainStep kSteps[] = {
 
 constexpr size_t kStepCount = std::size(kSteps);
 
-// One picture through the chain.
+// One picture through the chain: read whole, as one band, or band by band,
+// each going down the steps as far as the next stage, which passes on the
+// bands it can make.
 class ChainRun {
  public:
   ChainRun(const ConversionContext& context, FileValues& file, std::string& error)
@@ -233,25 +264,27 @@ class ChainRun {
 
   bool Run(PictureSource& source, PictureSink& sink, const ChainWatch& watch) {
     const PictureSize size = source.Size();
+    turn_ = source.QuarterTurn();
+    const PictureSize first = turn_ ? PictureSize{size.height, size.width} : size;
     const int64_t rows = std::max<int64_t>(1, source.BandRows());
-    whole_ = rows >= size.height;
-    const Settings& settings = context_.settings;
-    if (!whole_ && !ChainWorksOnRows(settings, context_.setup, size)) return Fail(kEdited);
-    const bool upward = std::ranges::any_of(kSteps, [&](const ChainStep& step) {
-      return step.upsideDown && step.on(settings, context_.setup, size) && step.upsideDown(settings);
-    });
-    for (int64_t done = 0; done < size.height; done += rows) {
+    whole_ = !turn_ && rows >= size.height;
+    sink_ = &sink;
+    watch_ = &watch;
+    if (!whole_ && !Plan(size)) return false;
+    const BandOrder order = whole_ ? BandOrder::TopFirst : order_.front();
+    for (int64_t done = 0; done < first.height; done += rows) {
       if (!context_.Continues()) return Fail(kAbandoned);
-      const int64_t count = std::min(rows, size.height - done);
-      const int64_t sourceTop = upward ? size.height - done - count : done;
-      BmpReadResult read = source.Read(sourceTop, count);
+      const int64_t count = std::min(rows, first.height - done);
+      const int64_t top = order == BandOrder::TopFirst ? done : first.height - done - count;
+      BmpReadResult read = source.Read(top, count);
       if (!read.bitmap) return Fail(read.error);
-      if (watch.read && !watch.read(read.bitmap.get(), sourceTop)) return Fail(kUnwatched);
+      const int64_t sourceTop = turn_ ? 0 : top;
+      if (watch.read && !watch.read(read.bitmap.get(), sourceTop, source.LastLeft())) return Fail(kUnwatched);
       if (done == 0) file_.sourceBitDepth = static_cast<int>(FreeImage_GetBPP(read.bitmap.get()));
-      const Bitmap band = Edit(std::move(read.bitmap), done, size);
-      if (!band) return false;
-      if (watch.finished && !watch.finished(band.get(), done)) return Fail(kUnwatched);
-      if (!sink.Take(band.get(), whole_ ? SizeOf(band.get()) : size)) return Fail(kNotEncoded);
+      if (!Feed(0, {std::move(read.bitmap), top})) return false;
+    }
+    for (size_t i = 0; i < kStepCount; ++i) {
+      if (stages_[i] && !stages_[i]->Finish(Onward(i))) return Failed(kSteps[i].failure);
     }
     return sink.Finish() || Fail(kNotEncoded);
   }
@@ -261,25 +294,76 @@ class ChainRun {
     error_ = why;
     return false;
   }
+  // A failure of a step or of the sink, whose reason is set already when
+  // it is empty here.
+  bool Failed(std::string_view why) {
+    if (error_.empty()) error_ = why.empty() ? kEdited : why;
+    return false;
+  }
 
-  // The band through every step that acts on the picture; nothing, with
-  // the error, when one fails. The first band prepares what the steps make
-  // once a file.
-  Bitmap Edit(Bitmap band, int64_t top, PictureSize size) {
-    for (size_t i = 0; i < kStepCount; ++i) {
-      const ChainStep& step = kSteps[i];
-      const PictureSize picture = whole_ ? SizeOf(band.get()) : size;
-      if (!step.on(context_.settings, context_.setup, picture)) continue;
-      if (!context_.Continues()) return Failed(kAbandoned);
-      const StepInput input{context_, file_, top, picture, prepared_[i]};
-      if (top == 0 && step.prepare && !step.prepare(file_, input, band.get(), prepared_[i])) {
-        return Failed(step.failure);
-      }
-      if (!step.apply) continue;
-      band = OnStrips(step, band.get()) ? OnRowStrips(step, std::move(band), input) : step.apply(std::move(band), input);
-      if (!band) return Failed(step.failure);
+  bool On(size_t i, PictureSize picture) const {
+    return kSteps[i].on(context_.settings, context_.setup, picture);
+  }
+
+  // The size of the picture as it reaches each step, the order its bands
+  // go on in after it (the sink takes them top first; a step that turns
+  // the picture upside down turns the order, and one that takes them bottom
+  // first wants them so), and the stages of the steps that stream.
+  bool Plan(PictureSize size) {
+    const Settings& settings = context_.settings;
+    if (!ChainGoesInBands(settings, context_.setup, size) || SourceQuarterTurn(settings) != turn_) {
+      return Fail(kEdited);
     }
-    return band;
+    for (size_t i = 0; i < kStepCount; ++i) {
+      sizes_[i] = size;
+      if (kSteps[i].size && On(i, size)) size = kSteps[i].size(settings, size);
+    }
+    sizes_[kStepCount] = size;
+    BandOrder wanted = BandOrder::TopFirst;
+    for (size_t i = kStepCount; i-- > 0;) {
+      order_[i + 1] = wanted;
+      const ChainStep& step = kSteps[i];
+      if (!On(i, sizes_[i])) continue;
+      if (step.stage) {
+        stages_[i] = step.stage({context_, sizes_[i], wanted});
+        if (!stages_[i]) return Fail(step.failure);
+      }
+      if (step.upsideDown && step.upsideDown(settings)) wanted = Reversed(wanted);
+      if (step.bottomFirst && step.bottomFirst(settings)) wanted = BandOrder::BottomFirst;
+    }
+    order_[0] = wanted;
+    return true;
+  }
+
+  BandOut Onward(size_t i) {
+    return [this, i](Band band) { return Feed(i + 1, std::move(band)); };
+  }
+
+  // The band through the steps from step `from` on, as far as a stage or
+  // the sink.
+  bool Feed(size_t from, Band band) {
+    for (size_t i = from; i < kStepCount; ++i) {
+      const ChainStep& step = kSteps[i];
+      const PictureSize picture = whole_ ? SizeOf(band.bitmap.get()) : sizes_[i];
+      if (!On(i, picture)) continue;
+      if (!context_.Continues()) return Fail(kAbandoned);
+      if (stages_[i]) return stages_[i]->Take(std::move(band), Onward(i)) || Failed(step.failure);
+      const StepInput input{context_, file_, band.top, picture, prepared_[i], !whole_};
+      if (!isPrepared_[i] && step.prepare && !step.prepare(file_, input, band.bitmap.get(), prepared_[i])) {
+        return Fail(step.failure);
+      }
+      isPrepared_[i] = true;
+      if (!step.apply) continue;
+      band.bitmap = OnStrips(step, band.bitmap.get()) ? OnRowStrips(step, std::move(band.bitmap), input)
+                                                      : step.apply(std::move(band.bitmap), input);
+      if (!band.bitmap) return Fail(step.failure);
+      if (!whole_ && step.upsideDown && step.upsideDown(context_.settings)) {
+        band.top = sizes_[i + 1].height - band.top - FreeImage_GetHeight(band.bitmap.get());
+      }
+    }
+    if (watch_->finished && !watch_->finished(band.bitmap.get(), band.top)) return Fail(kUnwatched);
+    const PictureSize size = whole_ ? SizeOf(band.bitmap.get()) : sizes_[kStepCount];
+    return sink_->Take(band.bitmap.get(), size) || Fail(kNotEncoded);
   }
 
   // A step on the rows of a big picture or band works on strips of it
@@ -292,21 +376,23 @@ class ChainRun {
 
   Bitmap OnRowStrips(const ChainStep& step, Bitmap picture, const StepInput& input) const {
     return ApplyOnRowStrips(std::move(picture), context_.threads, [&](Bitmap strip, int64_t top) {
-      const StepInput onStrip{input.context, input.file, input.top + top, input.picture, input.prepared};
+      const StepInput onStrip{input.context, input.file, input.top + top, input.picture, input.prepared, input.inBands};
       return step.apply(std::move(strip), onStrip);
     });
-  }
-
-  Bitmap Failed(std::string_view why) {
-    Fail(why);
-    return nullptr;
   }
 
   const ConversionContext& context_;
   FileValues& file_;
   std::string& error_;
+  PictureSink* sink_ = nullptr;
+  const ChainWatch* watch_ = nullptr;
   bool whole_ = true;
+  int turn_ = 0;
+  std::array<PictureSize, kStepCount + 1> sizes_{};
+  std::array<BandOrder, kStepCount + 1> order_{};
+  std::array<std::unique_ptr<BandStage>, kStepCount> stages_;
   std::array<std::any, kStepCount> prepared_;
+  std::array<bool, kStepCount> isPrepared_{};
 };
 
 }  // namespace
@@ -325,9 +411,15 @@ PictureSize ChainOutputSize(const Settings& settings, const JobSetup& setup, Pic
   return size;
 }
 
-bool ChainWorksOnRows(const Settings& settings, const JobSetup& setup, PictureSize size) {
-  return std::ranges::none_of(
-      kSteps, [&](const ChainStep& step) { return step.reach == Reach::Whole && step.on(settings, setup, size); });
+bool ChainGoesInBands(const Settings& settings, const JobSetup& setup, PictureSize size) {
+  return std::ranges::none_of(kSteps, [&](const ChainStep& step) {
+    return step.reach == Reach::Whole && step.on(settings, setup, size) && !(step.streams && step.streams(settings));
+  });
+}
+
+int SourceQuarterTurn(const Settings& settings) {
+  const bool quarter = Rotates(settings, {}, {}) && TurnsByQuarters(settings) && settings.imageRotation != 180;
+  return quarter ? settings.imageRotation : 0;
 }
 
 bool RunChain(const ConversionContext& context, FileValues& file, PictureSource& source, PictureSink& sink,

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <any>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/chain/band_stage.h"
 #include "engine/formats/bitmap.h"
 #include "engine/formats/bmp_reader.h"
 #include "engine/formats/format_registry.h"
@@ -44,7 +46,8 @@ struct ConversionContext {
 };
 
 // What a step needs of the picture: each row by itself, wherever it lies,
-// so that a band of rows will do; or the whole picture.
+// so that a band of rows will do; or the whole picture, unless it streams
+// (see ChainStep::streams).
 enum class Reach { Rows, Whole };
 
 // What a step sees as it works on a band.
@@ -54,10 +57,19 @@ struct StepInput {
   int64_t top;          // of the band, in the picture's rows from its top
   PictureSize picture;  // the picture the band is part of, at this step
   const std::any& prepared;  // what the step made for the file
+  bool inBands = false;      // the band is one of a picture too big to be held
 };
 
 // A picture as a plan sees it before it is read: its size and the bits of
 // its pixels.
+// What a step that streams a big picture is made with: the picture as it
+// reaches the step, and the order its bands go on in.
+struct StageInput {
+  const ConversionContext& context;
+  PictureSize picture;
+  BandOrder order;
+};
+
 struct PlannedPicture {
   PictureSize size;
   int bits = 24;
@@ -94,6 +106,15 @@ struct ChainStep {
   // The size the step gives a picture of `size`; none for a step that
   // keeps the size.
   PictureSize (*size)(const Settings& settings, PictureSize size) = nullptr;
+  // Whether a step that reaches the whole picture works on a big one band
+  // by band all the same: through its stage, or on bands the source reads
+  // for it.
+  bool (*streams)(const Settings& settings) = nullptr;
+  // The stage it works through on a big picture; none when it works on
+  // each band by itself.
+  std::unique_ptr<BandStage> (*stage)(const StageInput& input) = nullptr;
+  // Whether it takes the bands bottom first, whatever order it gives them in.
+  bool (*bottomFirst)(const Settings& settings) = nullptr;
 };
 
 // The steps in the order every conversion takes them.
@@ -104,8 +125,12 @@ std::span<const ChainStep> ChainSteps();
 PictureSize ChainOutputSize(const Settings& settings, const JobSetup& setup, PictureSize size);
 
 // Whether every step that acts on a picture of `size` reaches its rows
-// only, so that it may go through the chain in bands.
-bool ChainWorksOnRows(const Settings& settings, const JobSetup& setup, PictureSize size);
+// only, or streams, so that it may go through the chain in bands.
+bool ChainGoesInBands(const Settings& settings, const JobSetup& setup, PictureSize size);
+
+// The quarter turn of the settings that a big picture's source makes by
+// reading its columns: 90 or 270, or 0 for none.
+int SourceQuarterTurn(const Settings& settings);
 
 // A picture a band of rows at a time, or whole as one band.
 class PictureSource {
@@ -116,6 +141,13 @@ class PictureSource {
   virtual int64_t BandRows() const = 0;
   // `rows` rows from row `top` (0 is the top row), as the reader makes them.
   virtual BmpReadResult Read(int64_t top, int64_t rows) = 0;
+  // The quarter turn (90 or 270) the source reads for, or 0. Then its
+  // bands are those of the turned picture, and Read gives the columns of
+  // the picture that become rows [top, top + rows) of it, not yet turned.
+  virtual int QuarterTurn() const { return 0; }
+  // The first column of what Read gave last: where a turned source's
+  // columns lie in the picture.
+  virtual int64_t LastLeft() const { return 0; }
 };
 
 // Where the chain's bands go, top band first: an encoder, whatever it
@@ -134,10 +166,11 @@ class PictureSink {
 };
 
 // What the chain shows besides its output: `read` gets each band as read,
-// with the source row of its top; `finished` each band as the sink takes
+// with the source row of its top and its first column (a source that
+// turns the picture reads columns); `finished` each band as the sink takes
 // it, with the output row of its top. False from either fails the file.
 struct ChainWatch {
-  std::function<bool(FIBITMAP* band, int64_t top)> read;
+  std::function<bool(FIBITMAP* band, int64_t top, int64_t left)> read;
   std::function<bool(FIBITMAP* band, int64_t top)> finished;
 };
 

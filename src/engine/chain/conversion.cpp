@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/job/naming.h"
+#include "engine/chain/picture_plan.h"
 #include "engine/chain/picture_sink.h"
 #include "engine/chain/picture_source.h"
 #include "platform/held_folder.h"
@@ -115,8 +116,12 @@ bool ConvertTo(const ConversionContext& context, FileValues& file, BmpFile& inpu
   const JobSetup& setup = context.setup;
   const ColourProfile profile = input.Profile();
   file.colourProfileNote = profile.note;
-  const std::unique_ptr<PictureSource> source = plan.bands ? ReadInBands(input, setup.bmpLimits, setup.bands, error)
-                                                           : ReadWhole(input, setup.bmpLimits, error);
+  const int turn = plan.bands ? SourceQuarterTurn(context.settings) : 0;
+  const BandLimits bands = ChainBands(context.settings, setup);
+  const std::unique_ptr<PictureSource> source =
+      turn ? ReadTurned(input, setup.bmpLimits, bands, turn, context.threads, setup.outputFolder, error)
+      : plan.bands ? ReadInBands(input, setup.bmpLimits, bands, error)
+                   : ReadWhole(input, setup.bmpLimits, error);
   if (!source) return false;
   const std::unique_ptr<PictureSink> sink = OutputSink(setup, writer, profile.bytes);
   const bool converted = RunChain(context, file, *source, *sink, error, watch);

@@ -50,6 +50,14 @@ bool IsGreyEightBitFormat(std::string_view conversion) {
 
 }  // namespace
 
+FREE_IMAGE_FILTER ResizeFilterOf(const Settings& settings) {
+  return FromTable(kResizeFilters, settings.imageResizeAlgorithm, FILTER_BICUBIC);
+}
+
+FREE_IMAGE_DITHER DitherAlgorithmOf(const Settings& settings) {
+  return FromTable(kDitherAlgorithms, settings.imageDitherAlgorithm, FID_FS);
+}
+
 int RoundHalfAway(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
 
 int ResolveDimension(int value, SizeUnit unit, int current) {
@@ -127,8 +135,7 @@ Bitmap ApplyResize(Bitmap picture, int width, int height, const Settings& settin
   if (!picture || !target) return picture;
   const auto targetWidth = static_cast<int>(target->width), targetHeight = static_cast<int>(target->height);
   if (!Fits(targetWidth, targetHeight, maxBytes)) return nullptr;
-  const FREE_IMAGE_FILTER filter =
-      FromTable(kResizeFilters, settings.imageResizeAlgorithm, FILTER_BICUBIC);
+  const FREE_IMAGE_FILTER filter = ResizeFilterOf(settings);
   if (WorthStrips(picture.get(), threads)) {
     return RescaleOnStrips(picture.get(), targetWidth, targetHeight, filter, threads);
   }
@@ -170,9 +177,7 @@ Bitmap ApplyThreshold(Bitmap picture, const Settings& settings) {
 Bitmap ApplyDither(Bitmap picture, const Settings& settings) {
   if (!picture || !settings.doImageDither) return picture;
   picture = To24BitsWhen(std::move(picture), [](unsigned d) { return d < 4 || d > 32; });
-  const FREE_IMAGE_DITHER algorithm =
-      FromTable(kDitherAlgorithms, settings.imageDitherAlgorithm, FID_FS);
-  return picture ? Bitmap(FreeImage_Dither(picture.get(), algorithm)) : nullptr;
+  return picture ? Bitmap(FreeImage_Dither(picture.get(), DitherAlgorithmOf(settings))) : nullptr;
 }
 
 Bitmap ApplyBitDepth(Bitmap picture, int target, std::string_view conversion) {

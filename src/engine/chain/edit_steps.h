@@ -29,6 +29,10 @@ PictureSize RotatedSize(PictureSize size, const Settings& settings);
 // leaves the picture as it is.
 std::optional<PictureSize> ResizedSize(PictureSize size, const Settings& settings);
 
+// FreeImage's filter and dither of the settings.
+FREE_IMAGE_FILTER ResizeFilterOf(const Settings& settings);
+FREE_IMAGE_DITHER DitherAlgorithmOf(const Settings& settings);
+
 // Brings the picture to 24 bits when `convert` says its depth needs it.
 Bitmap ConvertTo24BitsIf(Bitmap picture, bool convert);
 

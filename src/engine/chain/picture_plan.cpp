@@ -1,12 +1,14 @@
 #include "engine/chain/picture_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/chain/chain.h"
 #include "engine/chain/edit_steps.h"
 #include "engine/formats/jpeg_encoder.h"
 #include "engine/chain/picture_sink.h"
+#include "engine/chain/picture_source.h"
 
 namespace quillmark {
 namespace {
@@ -41,12 +43,38 @@ uint64_t WholeBytes(const Settings& settings, const JobSetup& setup, const BmpLa
   return std::max(most, picture.Bytes() + encoding);
 }
 
-// A band as read and two copies the steps make of it, libjpeg's rows, and
-// the buffers of the reader and of the spooled output.
-uint64_t BandedBytes(PictureSize size, const BandLimits& limits) {
-  const auto width = static_cast<uint64_t>(size.width);
-  const uint64_t band = static_cast<uint64_t>(BandRows(size, limits)) * width * 4;
-  return 3 * band + 32 * width * 3 + (uint64_t{2} << 20);
+// A resize streaming a big picture holds a window of the rows its filter
+// reaches (three rows each side at most, as many more as it shrinks by),
+// as wide as the picture it makes unless it widens it, the band it makes
+// of them, and a row of sums for each of up to 16 threads.
+uint64_t ResizeWindowBytes(PictureSize from, PictureSize to, uint64_t bandRows) {
+  constexpr uint64_t kSumRows = 16;
+  constexpr double kWidestFilter = 3;
+  const double shrink = std::max(1.0, static_cast<double>(from.height) / static_cast<double>(to.height));
+  const auto windowRows = static_cast<uint64_t>(2 * std::ceil(kWidestFilter * shrink) + 1);
+  const auto rowBytes = static_cast<uint64_t>(to.width <= from.width ? to.width : from.width) * 4;
+  const auto madeRows = static_cast<uint64_t>(std::ceil(static_cast<double>(bandRows) / shrink)) + windowRows;
+  const auto wider = static_cast<uint64_t>(std::max(to.width, from.width)) * 4;
+  return windowRows * rowBytes + madeRows * wider * 2 + kSumRows * rowBytes * 8;
+}
+
+// A band as read and two copies the steps make of it (a turned picture's
+// bands are strips of columns, wider), what the streaming steps hold,
+// libjpeg's rows, and the buffers of the reader and of the spooled output.
+uint64_t BandedBytes(const Settings& settings, const JobSetup& setup, PictureSize size) {
+  const bool turned = SourceQuarterTurn(settings) != 0;
+  const BandLimits bands = ChainBands(settings, setup);
+  const auto rows = static_cast<uint64_t>(turned ? TurnedBandRows(size, bands) : BandRows(size, bands));
+  const auto across = static_cast<uint64_t>(turned ? size.height : size.width);
+  uint64_t most = 3 * rows * across * 4;
+  PictureSize picture = size;
+  for (const ChainStep& step : ChainSteps()) {
+    if (!step.on(settings, setup, picture)) continue;
+    const PictureSize before = picture;
+    if (step.size) picture = step.size(settings, picture);
+    if (step.stage && before != picture) most += ResizeWindowBytes(before, picture, rows);
+  }
+  return most + 32 * static_cast<uint64_t>(picture.width) * 3 + (uint64_t{2} << 20);
 }
 
 // Bytes in KiB or MiB, rounded up.
@@ -58,6 +86,12 @@ std::string Amount(uint64_t bytes) {
 std::string SizeText(PictureSize size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
 
 }  // namespace
+
+BandLimits ChainBands(const Settings& settings, const JobSetup& setup) {
+  BandLimits bands = setup.bands;
+  if (settings.doImageResize) bands.bandBytes = std::max(bands.bandBytes, bands.resizeBandBytes);
+  return bands;
+}
 
 int64_t BandRows(PictureSize size, const BandLimits& limits) {
   const auto rows = static_cast<int64_t>(limits.bandBytes / (static_cast<uint64_t>(size.width) * 4));
@@ -78,10 +112,10 @@ PicturePlan PlanPicture(const Settings& settings, const JobSetup& setup, const B
   plan.refusal = CheckRunLengthPixels(*layout, setup.bmpLimits);
   if (plan.Refused()) return plan;
   const bool big = Pixels(layout->size) * 3 >= setup.bands.from;
-  plan.bands = big && OutputStreams(setup) && ChainWorksOnRows(settings, setup, layout->size);
+  plan.bands = big && OutputStreams(setup) && ChainGoesInBands(settings, setup, layout->size);
   plan.spooled = big && !setup.dryRun;
   plan.memoryBytes =
-      plan.bands ? BandedBytes(layout->size, setup.bands) : WholeBytes(settings, setup, *layout, plan.spooled);
+      plan.bands ? BandedBytes(settings, setup, layout->size) : WholeBytes(settings, setup, *layout, plan.spooled);
   if (plan.memoryBytes > setup.memoryBudget) {
     plan.refusal = "converting the picture takes " + Amount(plan.memoryBytes) + " of memory, more than the " +
                    Amount(setup.memoryBudget) + " conversions may use";

@@ -38,4 +38,7 @@ PicturePlan PlanPicture(const Settings& settings, const JobSetup& setup, const B
 // The rows of each band of a picture of that size.
 int64_t BandRows(PictureSize size, const BandLimits& limits);
 
+// The bands a chain takes a big picture in: larger ones for a resize.
+BandLimits ChainBands(const Settings& settings, const JobSetup& setup);
+
 }  // namespace quillmark

@@ -141,6 +141,10 @@ Bitmap RescaleOnStrips(FIBITMAP* picture, int width, int height, FREE_IMAGE_FILT
   return Across(down ? down.get() : picture, width, filter, threads);
 }
 
+Bitmap RescaleRowsOnStrips(FIBITMAP* band, int width, FREE_IMAGE_FILTER filter, unsigned threads) {
+  return Across(band, width, filter, threads);
+}
+
 Bitmap TurnOnStrips(FIBITMAP* picture, int angle, const RGBQUAD* background, unsigned threads) {
   const int width = Width(picture), height = Height(picture);
   const bool half = angle == 180;

@@ -20,6 +20,10 @@ bool WorthStrips(FIBITMAP* picture, unsigned threads);
 // FreeImage_Rescale's picture, each of its two passes on strips.
 Bitmap RescaleOnStrips(FIBITMAP* picture, int width, int height, FREE_IMAGE_FILTER filter, unsigned threads);
 
+// Each row of a band brought to `width` as FreeImage_Rescale brings it,
+// on strips of rows.
+Bitmap RescaleRowsOnStrips(FIBITMAP* band, int width, FREE_IMAGE_FILTER filter, unsigned threads);
+
 // FreeImage_Rotate's picture for a quarter turn: 90, 180 or 270 degrees.
 Bitmap TurnOnStrips(FIBITMAP* picture, int angle, const RGBQUAD* background, unsigned threads);
 

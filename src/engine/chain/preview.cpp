@@ -33,10 +33,10 @@ void Convert(const ConversionContext& context, const PreviewRequest& request, Fi
   const bool counted = plan.bands && request.largestSide > 0;
   std::optional<BandFitter> before, after;
   if (plan.bands) before.emplace(size, request.largestSide);
-  if (counted) after.emplace(size, request.largestSide);
+  if (counted) after.emplace(plan.output, request.largestSide);
   ChainWatch watch;
-  watch.read = [&](FIBITMAP* band, int64_t top) {
-    if (before) return before->Add(band, top);
+  watch.read = [&](FIBITMAP* band, int64_t top, int64_t left) {
+    if (before) return before->Add(band, top, left);
     result.source = Fitted(Bitmap(FreeImage_Clone(band)), request.largestSide);
     return result.source != nullptr;
   };

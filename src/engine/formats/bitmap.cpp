@@ -65,24 +65,27 @@ BandFitter::BandFitter(PictureSize size, unsigned largestSide)
   sums_.resize(static_cast<size_t>(fitted_.width * fitted_.height) * 3);
 }
 
-bool BandFitter::Add(FIBITMAP* band, int64_t top) {
+bool BandFitter::Add(FIBITMAP* band, int64_t top, int64_t left) {
   Bitmap converted;
   const bool colour = FreeImage_GetImageType(band) == FIT_BITMAP && FreeImage_GetBPP(band) == 24;
   if (!colour) converted.reset(FreeImage_ConvertTo24Bits(band));
   FIBITMAP* rows = colour ? band : converted.get();
-  if (!rows || static_cast<int64_t>(FreeImage_GetWidth(rows)) != size_.width) return false;
+  if (!rows) return false;
+  const auto width = static_cast<int64_t>(FreeImage_GetWidth(rows));
+  if (left < 0 || left + width > size_.width) return false;
+  // The fitted column of each of the band's: x lies in bin b when
+  // BinStart(b) <= x < BinStart(b + 1).
+  std::vector<int64_t> bins(static_cast<size_t>(width));
+  for (int64_t x = 0; x < width; ++x) bins[static_cast<size_t>(x)] = (left + x) * fitted_.width / size_.width;
   const auto height = static_cast<int64_t>(FreeImage_GetHeight(rows));
   for (int64_t i = 0; i < height && top + i < size_.height; ++i) {
     // FreeImage keeps the bottom row first.
-    const BYTE* line = FreeImage_GetScanLine(rows, static_cast<int>(height - 1 - i));
+    const BYTE* pixel = FreeImage_GetScanLine(rows, static_cast<int>(height - 1 - i));
     const int64_t row = (top + i) * fitted_.height / size_.height;
     uint32_t* sums = sums_.data() + static_cast<size_t>(row * fitted_.width) * 3;
-    for (int64_t column = 0; column < fitted_.width; ++column, sums += 3) {
-      const int64_t end = BinStart(column + 1, size_.width, fitted_.width);
-      for (int64_t x = BinStart(column, size_.width, fitted_.width); x < end; ++x) {
-        const BYTE* pixel = line + x * 3;
-        sums[0] += pixel[0], sums[1] += pixel[1], sums[2] += pixel[2];
-      }
+    for (int64_t x = 0; x < width; ++x, pixel += 3) {
+      uint32_t* bin = sums + bins[static_cast<size_t>(x)] * 3;
+      bin[0] += pixel[0], bin[1] += pixel[1], bin[2] += pixel[2];
     }
   }
   return true;

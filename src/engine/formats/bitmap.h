@@ -41,10 +41,10 @@ class BandFitter {
  public:
   BandFitter(PictureSize size, unsigned largestSide);
   // The band's rows, the first being row `top` of the picture (0 at the
-  // top); any depth FreeImage brings to 24 bits. False, with nothing
-  // added, when the band cannot be brought there or is not as wide as the
-  // picture.
-  bool Add(FIBITMAP* band, int64_t top);
+  // top), and its columns, the first being column `left`; any depth
+  // FreeImage brings to 24 bits. False, with nothing added, when the band
+  // cannot be brought there or does not lie inside the picture.
+  bool Add(FIBITMAP* band, int64_t top, int64_t left = 0);
   // A 24-bit picture; null when none can be made.
   Bitmap Result() const;
 

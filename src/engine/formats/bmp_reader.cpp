@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "engine/formats/bmp_header.h"
+#include "engine/formats/colour_profile_reader.h"
+#include "engine/formats/column_window.h"
+#include "platform/scratch_file.h"
 
 namespace quillmark {
 namespace {
@@ -127,6 +130,11 @@ class Decoder {
     state.y = header_.height;
     index.marks.push_back(state);
     return index;
+  }
+
+  // Where the pixel data starts, after the headers and the palette.
+  uint64_t PixelStart() const {
+    return PixelOffset(header_.bitCount <= 8 ? PaletteEnd() : header_.paletteOffset);
   }
 
   BmpReadResult Decode() {
@@ -411,29 +419,6 @@ constexpr uint64_t kReadWhole = uint64_t{256} << 10;
 
 thread_local std::vector<uint8_t> spareBuffer;
 
-// An ICC profile starts with its size, big-endian, and has its signature
-// at byte 36, after a header of 128 bytes.
-bool IsIccProfile(const std::vector<uint8_t>& bytes) {
-  constexpr size_t kIccHeader = 128;
-  if (bytes.size() < kIccHeader || std::memcmp(bytes.data() + 36, "acsp", 4) != 0) return false;
-  const uint32_t declared = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-  return declared == bytes.size();
-}
-
-ColourProfile ReadColourProfile(const ByteSource& source, const Header& header) {
-  const ColourProfile outside{{}, "outside the file, left out"};
-  if (header.colourSpace == kProfileLinked) return {{}, "linked to a file, not followed"};
-  if (header.colourSpace != kProfileEmbedded) return {};
-  const uint64_t offset = uint64_t{14} + header.profileOffset;
-  const uint32_t size = header.profileSize;
-  if (size > kLargestColourProfile) return {{}, "larger than 4 MiB, left out"};
-  if (size == 0 || offset > source.Size() || size > source.Size() - offset) return outside;
-  ColourProfile profile;
-  profile.bytes.resize(size);
-  if (!source.Read(offset, profile.bytes.data(), size)) return outside;
-  if (!IsIccProfile(profile.bytes)) return {{}, "not an ICC profile, left out"};
-  return profile;
-}
 
 }  // namespace
 
@@ -502,7 +487,7 @@ BmpReadResult BmpFile::Read(const BmpLimits& limits) const {
 
 ColourProfile BmpFile::Profile() const {
   if (!state_->headerRead || !state_->source) return {};
-  return ReadColourProfile(*state_->source, state_->header);
+  return bmp::ReadColourProfile(*state_->source, state_->header);
 }
 
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits) {
@@ -535,6 +520,72 @@ BmpReadResult BmpBands::Read(int64_t top, int64_t rows) const {
   const Header& header = file_.state_->header;
   if (top < 0 || rows <= 0 || top + rows > header.height) return {nullptr, "no such rows"};
   return Decoder(*file_.state_->source, header, {top, rows}, runLengths_.get()).Decode();
+}
+
+// A run-length picture's pixels decoded, as an uncompressed file would
+// hold them, bottom row first.
+struct BmpBands::Decoded {
+  ScratchFile file;
+  std::unique_ptr<FileSource> source;
+  size_t stride = 0;
+};
+
+std::string BmpBands::DecodeRunLengths(const std::string& scratchFolder) {
+  const Header& header = file_.state_->header;
+  auto decoded = std::make_unique<Decoded>();
+  if (!decoded->file.Open(scratchFolder)) return "no scratch file for the decoded picture";
+  decoded->stride = ((static_cast<size_t>(header.width) * header.bitCount + 31) / 32) * 4;
+  const int64_t step = std::max<int64_t>(1, (int64_t{4} << 20) / static_cast<int64_t>(decoded->stride));
+  for (int64_t top = 0; top < header.height; top += step) {
+    const int64_t rows = std::min(step, header.height - top);
+    const BmpReadResult band = Read(top, rows);
+    if (!band.bitmap) return band.error;
+    for (int64_t j = 0; j < rows; ++j) {
+      const uint64_t fileRow = static_cast<uint64_t>(header.height - top - rows + j);
+      const BYTE* line = FreeImage_GetScanLine(band.bitmap.get(), static_cast<int>(j));
+      if (!decoded->file.Write(fileRow * decoded->stride, line, decoded->stride)) {
+        return "the decoded picture could not be written";
+      }
+    }
+  }
+  const uint64_t size = decoded->stride * static_cast<uint64_t>(header.height);
+  decoded->source = std::make_unique<FileSource>(decoded->file.Descriptor(), size);
+  decoded_ = std::move(decoded);
+  return {};
+}
+
+BmpReadResult BmpBands::ReadColumns(int64_t left, int64_t columns, unsigned threads,
+                                    const std::string& scratchFolder) {
+  const BmpFile::State& state = *file_.state_;
+  const Header& header = state.header;
+  if (left < 0 || columns <= 0 || left + columns > header.width) return {nullptr, "no such columns"};
+  if (runLengths_ && !decoded_) {
+    if (std::string error = DecodeRunLengths(scratchFolder); !error.empty()) return {nullptr, error};
+  }
+  // Rows of fewer bits a pixel are read from the byte that holds the first
+  // column.
+  const int64_t perByte = header.bitCount < 8 ? 8 / header.bitCount : 1;
+  const int64_t first = left / perByte * perByte;
+  Header narrow = header;
+  narrow.width = left + columns - first;
+  const size_t fileStride = ((static_cast<size_t>(header.width) * header.bitCount + 31) / 32) * 4;
+  const size_t stride = ((static_cast<size_t>(narrow.width) * header.bitCount + 31) / 32) * 4;
+  const uint64_t pixelStart = Decoder(*state.source, header, {0, header.height}).PixelStart();
+  const size_t skip = static_cast<size_t>(first * header.bitCount / 8);
+  ColumnWindow::Rows rows{state.source.get(), pixelStart, fileStride, skip};
+  if (decoded_) {
+    narrow.compression = kRgb;
+    narrow.topDown = false;
+    rows = {decoded_->source.get(), 0, decoded_->stride, skip};
+  }
+  const ColumnWindow window(*state.source, pixelStart, rows, stride, header.height, threads);
+  BmpReadResult read = Decoder(window, narrow, {0, header.height}).Decode();
+  if (!read.bitmap || first == left) return read;
+  const auto from = static_cast<int>(left - first);
+  read.bitmap.reset(FreeImage_Copy(read.bitmap.get(), from, 0, from + static_cast<int>(columns),
+                                   static_cast<int>(header.height)));
+  if (!read.bitmap) read.error = "out of memory";
+  return read;
 }
 
 BmpReadResult ReadBmpFile(const std::string& path, const BmpLimits& limits) { return BmpFile(path).Read(limits); }

@@ -105,11 +105,19 @@ class BmpBands {
   // the whole reader would fail on the file, or when the rows are not in
   // the picture.
   BmpReadResult Read(int64_t top, int64_t rows) const;
+  // Columns [left, left + columns) of every row, as the bitmap the whole
+  // reader would make of them, each row's bytes read where they lie, on up
+  // to `threads` threads. A run-length encoded picture is decoded once, the
+  // first time, into a scratch file in `scratchFolder`.
+  BmpReadResult ReadColumns(int64_t left, int64_t columns, unsigned threads, const std::string& scratchFolder);
 
  private:
+  struct Decoded;
   explicit BmpBands(BmpFile file);
+  std::string DecodeRunLengths(const std::string& scratchFolder);
   BmpFile file_;
   std::unique_ptr<RleIndex> runLengths_;  // for a run-length encoded picture
+  std::unique_ptr<Decoded> decoded_;      // its pixels, decoded
 };
 
 BmpReadResult ReadBmpMemory(std::span<const uint8_t> bytes, const BmpLimits& limits = {});

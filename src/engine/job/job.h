@@ -36,6 +36,9 @@ inline constexpr size_t kWriteBatch = 2048;
 struct BandLimits {
   uint64_t from = uint64_t{64} << 20;
   uint64_t bandBytes = uint64_t{4} << 20;  // a band holds about this much at 4 bytes a pixel
+  // A resize's bands: FreeImage's pass across computes its weights anew on
+  // each strip of rows it is given, which larger bands make fewer.
+  uint64_t resizeBandBytes = uint64_t{32} << 20;
 };
 
 struct JobSetup {

@@ -136,12 +136,72 @@ struct Variant {
   Change change;
 };
 
+// Every filter down and up, and a side alone each way; the upward ones
+// also upside down, whose bands come bottom first.
+std::vector<Variant> ResizeVariants() {
+  std::vector<Variant> variants;
+  const ResizeFilter filters[] = {ResizeFilter::Box,    ResizeFilter::Bilinear,   ResizeFilter::BSpline,
+                                  ResizeFilter::Bicubic, ResizeFilter::CatmullRom, ResizeFilter::Lanczos};
+  struct Target {
+    const char* name;
+    int width, height;
+    SizeUnit heightUnit;
+    bool upsideDown;
+  };
+  constexpr Target kTargets[] = {{"to 20 x 30", 20, 30, SizeUnit::Pixels, false},
+                                 {"to 53 x 71, upside down", 53, 71, SizeUnit::Pixels, true},
+                                 {"to 16 wide", 16, 100, SizeUnit::Percent, false},
+                                 {"to 90 wide", 90, 100, SizeUnit::Percent, false}};
+  for (const ResizeFilter filter : filters) {
+    for (const Target& target : kTargets) {
+      variants.push_back({target.name, [filter, target](Settings& s, JobSetup&) {
+                            s.doImageResize = 1, s.keepAspectRatio = 0, s.imageResizeAlgorithm = filter;
+                            s.imageWidth = target.width, s.imageHeight = target.height;
+                            s.imageHeightUnit = target.heightUnit, s.doImageFlipVertical = target.upsideDown;
+                          }});
+    }
+  }
+  variants.push_back({"to 37 x 17", [](Settings& s, JobSetup&) {
+                        s.doImageResize = 1, s.keepAspectRatio = 0, s.imageWidth = 100, s.imageWidthUnit = SizeUnit::Percent;
+                        s.imageHeight = 17;
+                      }});
+  return variants;
+}
+
+// Every dither, and the error diffusion also upside down: its bands come
+// top first there, and it wants them bottom first.
+std::vector<Variant> DitherVariants() {
+  std::vector<Variant> variants;
+  const DitherAlgorithm algorithms[] = {DitherAlgorithm::FloydSteinberg, DitherAlgorithm::Bayer4,
+                                        DitherAlgorithm::Bayer8,         DitherAlgorithm::Bayer16,
+                                        DitherAlgorithm::Cluster6,       DitherAlgorithm::Cluster8,
+                                        DitherAlgorithm::Cluster16};
+  for (const DitherAlgorithm algorithm : algorithms) {
+    variants.push_back({"a dither", [algorithm](Settings& s, JobSetup&) {
+                          s.doImageDither = 1, s.imageDitherAlgorithm = algorithm;
+                        }});
+  }
+  variants.push_back({"error diffusion upside down", [](Settings& s, JobSetup&) {
+                        s.doImageDither = 1, s.doImageFlipVertical = 1;
+                      }});
+  return variants;
+}
+
 std::map<std::string_view, std::vector<Variant>> StepSettings(const std::string& markPicture) {
   const Change plain = [](Settings&, JobSetup&) {};
   return {
-      {"rotation", {{"a quarter turn", [](Settings& s, JobSetup&) { s.doImageRotation = 1, s.imageRotation = 90; }}}},
-      {"resize",
-       {{"to 20 x 30", [](Settings& s, JobSetup&) { s.doImageResize = 1, s.imageWidth = 20, s.imageHeight = 30; }}}},
+      {"rotation",
+       {{"a quarter turn to the left", [](Settings& s, JobSetup&) { s.doImageRotation = 1, s.imageRotation = 90; }},
+        {"half a turn", [](Settings& s, JobSetup&) { s.doImageRotation = 1, s.imageRotation = 180; }},
+        {"a quarter turn to the right, flipped both ways",
+         [](Settings& s, JobSetup&) {
+           s.doImageRotation = 1, s.imageRotation = 270, s.doImageFlipHorizontal = 1, s.doImageFlipVertical = 1;
+         }},
+        {"by 30 degrees", [](Settings& s, JobSetup&) { s.doImageRotation = 1, s.imageRotation = 30; }},
+        {"advanced", [](Settings& s, JobSetup&) {
+           s.doImageRotation = 1, s.imageRotation = 90, s.imageRotationType = RotationKind::Advanced;
+         }}}},
+      {"resize", ResizeVariants()},
       {"output size", {{"always", plain}}},
       {"flip",
        {{"both ways", [](Settings& s, JobSetup&) { s.doImageFlipHorizontal = 1, s.doImageFlipVertical = 1; }},
@@ -157,7 +217,7 @@ std::map<std::string_view, std::vector<Variant>> StepSettings(const std::string&
           j.save.jpeg.encoding = JpegEncoding::BaselineSimple, j.save.jpeg.subsampling = ChromaSubsampling::Medium;
         }}}},
       {"threshold", {{"at 100", [](Settings& s, JobSetup&) { s.doImageThreshold = 1, s.imageThreshold = 100; }}}},
-      {"dither", {{"Floyd-Steinberg", [](Settings& s, JobSetup&) { s.doImageDither = 1; }}}},
+      {"dither", DitherVariants()},
       {"frame",
        {{"half opaque", [](Settings& s, JobSetup&) {
           s.doFrame = FrameKind::Solid, s.solidLeft = 5, s.solidTop = 9, s.solidRight = 3, s.solidBottom = 12;
@@ -190,39 +250,52 @@ std::map<std::string_view, std::vector<Variant>> StepSettings(const std::string&
   };
 }
 
-// Converts the input whole and in bands of seven rows with the settings
-// and the change: the same bytes, or, where the picture does not band,
-// only the whole conversion. Says whether it banded.
+// Converts the input whole and in bands of seven rows, on one thread and
+// on seven, with the settings and the change: the same bytes, or, where
+// the picture does not band, only the whole conversion. Says whether it
+// banded.
 bool SameBytesWholeAndInBands(const test::TempFolder& folder, const std::string& input, Settings settings,
                               const Change& change) {
   const FormatRegistry registry = BuildFormatRegistry();
   JobSetup probe;
   change(settings, probe);
-  std::string outputs[2];
+  std::string outputs[3];
   bool banded = false;
-  for (const bool inBands : {false, true}) {
+  for (const int run : {0, 1, 2}) {
+    const bool inBands = run > 0;
     const std::string output = folder / (inBands ? "banded/" : "whole/");
     std::filesystem::create_directories(output);
     JobSetup setup = test::PreparedSetup(settings, output);
     change(settings, setup);
-    setup.bands = inBands ? BandLimits{0, kWidth * 4 * 7} : BandLimits{UINT64_MAX};
+    setup.bands = inBands ? BandLimits{0, kWidth * 4 * 7, kWidth * 4 * 7} : BandLimits{UINT64_MAX};
     if (inBands) banded = PlanPicture(settings, setup, BmpFile(input)).bands;
+    if (run == 2 && !banded) break;
     FileValues file;
     file.inputFile = input;
     std::string error;
-    EXPECT_TRUE(ConvertFile({settings, setup, registry, {}}, InputList{}, file, error)) << error;
-    outputs[inBands] = test::ReadFile(file.outputPath);
+    EXPECT_TRUE(ConvertFile({settings, setup, registry, {}, {}, run == 2 ? 7u : 1u}, InputList{}, file, error))
+        << error;
+    outputs[run] = test::ReadFile(file.outputPath);
     std::filesystem::remove_all(output);
   }
   EXPECT_FALSE(outputs[0].empty());
   EXPECT_TRUE(outputs[0] == outputs[1]);
+  if (banded) {
+    EXPECT_TRUE(outputs[0] == outputs[2]) << "on seven threads";
+  }
   return banded;
 }
 
-// Every step of the chain, alone and then with all the others that reach
-// rows only, on every BMP layout: a picture converted in bands of a few
-// rows gives the bytes of the whole picture, and only a chain of steps that
-// reach rows, with an encoder that streams, goes in bands.
+// Whether a step goes in bands with those settings: it reaches rows, or
+// streams.
+bool GoesInBands(const ChainStep& step, const Settings& settings) {
+  return step.reach == Reach::Rows || (step.streams && step.streams(settings));
+}
+
+// Every step of the chain, alone and then with all the others that go in
+// bands, on every BMP layout: a picture converted in bands of a few rows
+// gives the bytes of the whole picture, and only a chain of steps that
+// reach rows or stream, with an encoder that streams, goes in bands.
 TEST(Chain, EveryStepGivesTheBytesOfTheWholePictureInBands) {
   const test::TempFolder folder;
   const std::string markPicture = folder.Write("mark.bmp", test::RandomBmp(9, 20, 4));
@@ -242,12 +315,12 @@ TEST(Chain, EveryStepGivesTheBytesOfTheWholePictureInBands) {
       variant.change(settings, setup);
       EXPECT_TRUE(step.on(settings, setup, {kWidth, kHeight})) << step.name << ": " << variant.name;
       const bool streams = OutputStreams(setup);
-      if (step.reach == Reach::Rows && streams && !settings.doImageFlipVertical) rowSteps.push_back(variant.change);
+      if (GoesInBands(step, settings) && streams && !settings.doImageFlipVertical) rowSteps.push_back(variant.change);
       for (const auto& picture : Layouts()) {
         SCOPED_TRACE(std::string(step.name) + ", " + variant.name + ", " + picture.name);
         const std::string input = folder.Write("in.bmp", picture.bytes);
         const bool banded = SameBytesWholeAndInBands(folder, input, settings, variant.change);
-        EXPECT_EQ(banded, step.reach == Reach::Rows && streams);
+        EXPECT_EQ(banded, GoesInBands(step, settings) && streams);
       }
     }
   }
@@ -363,7 +436,7 @@ std::string ConvertedOnThreads(const test::TempFolder& folder, const std::string
   change(settings, probe);
   JobSetup setup = test::PreparedSetup(settings, output);
   change(settings, setup);
-  setup.bands = inBands ? BandLimits{0, 1000 * 4 * 300} : BandLimits{UINT64_MAX};
+  setup.bands = inBands ? BandLimits{0, 1000 * 4 * 300, 1000 * 4 * 300} : BandLimits{UINT64_MAX};
   FileValues file;
   file.inputFile = input;
   std::string error;
@@ -427,14 +500,16 @@ TEST(Chain, ThePictureOfOneThreadOnMany) {
       }
     }
   }
-  // Bands of rows are cut into strips too.
+  // Bands of rows are cut into strips too, and the bands of a resize or a
+  // turn are made on many threads.
   const std::string input = folder.Write("in.bmp", pictures[0].bytes);
   const std::map<std::string_view, std::vector<Variant>> byName = StepSettings(markPicture);
-  for (const char* step : {"colour adjustment", "frame", "watermark"}) {
-    SCOPED_TRACE(step);
-    const Change change = byName.at(step).front().change;
-    EXPECT_TRUE(ConvertedOnThreads(folder, input, defaults, change, 7, true) ==
-                ConvertedOnThreads(folder, input, defaults, change, 1, true));
+  std::vector<Variant> banded = sizes;
+  for (const char* step : {"colour adjustment", "frame", "watermark"}) banded.push_back(byName.at(step).front());
+  for (const Variant& variant : banded) {
+    SCOPED_TRACE(std::string("in bands, ") + variant.name);
+    EXPECT_TRUE(ConvertedOnThreads(folder, input, defaults, variant.change, 7, true) ==
+                ConvertedOnThreads(folder, input, defaults, variant.change, 1, false));
   }
 }
 
@@ -454,7 +529,7 @@ TEST(Chain, ADryRunPlansWhatOnlyBandsConvert) {
     SCOPED_TRACE(rotated);
     Settings settings;
     ApplyDefaultSettings(settings, true, Edition{}, {});
-    settings.doImageRotation = rotated, settings.imageRotation = 90;
+    settings.doImageRotation = rotated, settings.imageRotation = 30;
     for (const bool dryRun : {false, true}) {
       JobSetup setup = test::PreparedSetup(settings, folder.Path() + "/");
       setup.bmpLimits.maxDecodedBytes = 1024;  // the picture cannot be read whole

@@ -190,7 +190,8 @@ TEST(Preview, SaysWhyTheFileOrTheJobWouldFail) {
 }
 
 // A band FreeImage cannot bring to 24 bits is refused, not read as if it
-// were a 24-bit band.
+// were a 24-bit band, and so is one that reaches past the picture's side;
+// a strip of columns inside it is taken.
 TEST(BandFitter, RefusesBandsItCannotRead) {
   BandFitter fitter({40, 10}, 20);
   const Bitmap grey(FreeImage_Allocate(40, 5, 8));
@@ -198,7 +199,8 @@ TEST(BandFitter, RefusesBandsItCannotRead) {
   const Bitmap narrow(FreeImage_Allocate(39, 5, 24));
   EXPECT_TRUE(fitter.Add(grey.get(), 0));
   EXPECT_FALSE(fitter.Add(floats.get(), 5));
-  EXPECT_FALSE(fitter.Add(narrow.get(), 5));
+  EXPECT_FALSE(fitter.Add(narrow.get(), 5, 2));
+  EXPECT_TRUE(fitter.Add(narrow.get(), 5, 1));
   EXPECT_NE(fitter.Result(), nullptr);
 }
 
