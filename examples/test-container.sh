@@ -128,12 +128,13 @@ podman run --rm -v "$data:/data" quillmark:2.9 -i /data/in -o /data/out "${optio
 diff -r "$work/whole" "$data/out" >/dev/null || fail "the image's outputs differ from a run outside"
 echo "test-container: the image as built made the outputs of a run outside"
 
-# One CPU and 512 MiB: one worker, and a whole-path chain (a rotation) over
-# big pictures converts what fits the memory and refuses the rest.
+# One CPU and 512 MiB: one worker, and a whole-path chain (a rotation by
+# 45 degrees, which shears the whole picture) over big pictures converts
+# what fits the memory and refuses the rest.
 fresh "$data/limited"
 status=0
 podman run --rm --cpus=1 --memory=512m -v "$data:/data" --entrypoint /bin/sh quillmark:2.9 -c '
-  quillmark -q -i /data/in -o /data/limited --rotation=90 --exit-code --report=/data/limited.jsonl &
+  quillmark -q -i /data/in -o /data/limited --rotation=45 --exit-code --report=/data/limited.jsonl &
   pid=$! most=0
   while [ -d /proc/$pid/task ]; do
     n=$(ls /proc/$pid/task 2>/dev/null | wc -l)
