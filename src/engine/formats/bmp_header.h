@@ -87,6 +87,10 @@ inline constexpr uint32_t kProfileLinked = 0x4C494E4B;    // 'LINK': a file's pa
 inline constexpr uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
 bool IsRunLength(const Header& header);
+// The bytes of a file row of `width` pixels of `bits` bits, padded to 4.
+inline size_t RowStride(int64_t width, unsigned bits) {
+  return ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+}
 BmpLayout LayoutOf(const Header& header);
 
 // Reads and checks the headers (and the masks a 40-byte header keeps after

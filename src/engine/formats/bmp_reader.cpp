@@ -162,7 +162,7 @@ class Decoder {
   // The rows of the file that hold the band, in file order.
   int64_t FirstFileRow() const { return header_.topDown ? band_.top : BandBottom(); }
   size_t FileStride() const {
-    return ((static_cast<size_t>(header_.width) * header_.bitCount + 31) / 32) * 4;
+    return RowStride(header_.width, header_.bitCount);
   }
   // File row `row` (in file order) lands on this scanline of the bitmap,
   // whose scanline 0 is the bottom row.
@@ -534,7 +534,7 @@ std::string BmpBands::DecodeRunLengths(const std::string& scratchFolder) {
   const Header& header = file_.state_->header;
   auto decoded = std::make_unique<Decoded>();
   if (!decoded->file.Open(scratchFolder)) return "no scratch file for the decoded picture";
-  decoded->stride = ((static_cast<size_t>(header.width) * header.bitCount + 31) / 32) * 4;
+  decoded->stride = RowStride(header.width, header.bitCount);
   const int64_t step = std::max<int64_t>(1, (int64_t{4} << 20) / static_cast<int64_t>(decoded->stride));
   for (int64_t top = 0; top < header.height; top += step) {
     const int64_t rows = std::min(step, header.height - top);
@@ -568,8 +568,8 @@ BmpReadResult BmpBands::ReadColumns(int64_t left, int64_t columns, unsigned thre
   const int64_t first = left / perByte * perByte;
   Header narrow = header;
   narrow.width = left + columns - first;
-  const size_t fileStride = ((static_cast<size_t>(header.width) * header.bitCount + 31) / 32) * 4;
-  const size_t stride = ((static_cast<size_t>(narrow.width) * header.bitCount + 31) / 32) * 4;
+  const size_t fileStride = RowStride(header.width, header.bitCount);
+  const size_t stride = RowStride(narrow.width, header.bitCount);
   const uint64_t pixelStart = Decoder(*state.source, header, {0, header.height}).PixelStart();
   const size_t skip = static_cast<size_t>(first * header.bitCount / 8);
   ColumnWindow::Rows rows{state.source.get(), pixelStart, fileStride, skip};
