@@ -11,12 +11,14 @@ Cases:
   T50  50,000 pictures of 64 x 64 on tmpfs; the floor: safe floor x N
        (N processes side by side on 1/N of the files each, each file
        written as a run must: temporary file, lock, rename).
+  T50 rerun  the same over the outputs of an earlier run, which each file
+       replaces (the floor's as well).
   D50  the same on the disk.
   R7   seven 12000 x 9000 pictures turned by 90 degrees; the floor: seven
        Quillmark processes side by side, one picture each.
 
 Usage: bench/scaling.py QUILLMARK ENCODE_FLOOR WORK HUGE_BMP [rounds] [core counts...]
-Prints a Markdown table.
+SCALING_CASES="T50,R7" runs only the cases named. Prints a Markdown table.
 """
 import os
 import random
@@ -52,11 +54,13 @@ def copy_huge(huge, folder):
         shutil.copyfile(huge, os.path.join(folder, f"r{i}.bmp"))
 
 
-def fresh(work, name):
-    """An empty output folder, the last command's outputs removed untimed."""
+def fresh(work, name, kept=False):
+    """An empty output folder, the last command's outputs removed untimed;
+    `kept`: the folder as the last command left it."""
     folder = os.path.join(work, name)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
+    if not kept:
+        shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder, exist_ok=True)
     return folder
 
 
@@ -71,17 +75,17 @@ def run(command, cores, env):
     return seconds
 
 
-def small_case(name, work, quillmark, floor):
+def small_case(name, work, quillmark, floor, rerun=False):
     inputs = os.path.join(work, "in")
     write_small_pictures(inputs)
     files = sorted(os.path.join(inputs, f) for f in os.listdir(inputs))
 
     def ours(cores):
-        out = fresh(work, "out")
+        out = fresh(work, "out", rerun)
         return lambda e: [([quillmark, "-q", "-i", inputs, "-o", out], e)]
 
     def floors(cores):
-        out = fresh(work, "floor")
+        out = fresh(work, "floor", rerun)
         n = len(cores)
         # Too many names for one command line: each part's list in a file.
         lists = []
@@ -129,9 +133,13 @@ def main():
     shm = "/dev/shm/quillmark-bench/scaling"
     cases = [
         small_case("T50", shm, quillmark, floor),
+        # The first pair, untold, writes the outputs the others replace.
+        small_case("T50 rerun", shm, quillmark, floor, rerun=True),
         small_case("D50", os.path.join(work, "scaling-disk"), quillmark, floor),
         rotation_case(os.path.join(work, "scaling-rotation"), huge, quillmark),
     ]
+    chosen = os.environ.get("SCALING_CASES", "").split(",")
+    cases = [case for case in cases if chosen == [""] or case[0] in chosen]
     print(f"\nScaling on {len(available)} cores; medians of {rounds} pairs, ratio pair by pair")
     print("| case | cores | Quillmark s | floor s | x floor |")
     print("|---|---|---|---|---|")

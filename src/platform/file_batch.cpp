@@ -84,9 +84,10 @@ bool IsTemporaryName(std::string_view name) {
          letters.find_first_not_of(std::string_view(kNameLetters, sizeof kNameLetters - 1)) == std::string_view::npos;
 }
 
-// Removes the temporary files of earlier runs from the folder, the first
-// time this process writes into it: files of the program's own names and
-// of this user's, that no writer holds.
+}  // namespace
+
+// Files of the program's own names and of this user's, that no writer
+// holds; once a folder for the life of the process.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
@@ -114,6 +115,8 @@ void RemoveStaleTemporaries(const std::string& folder) {
   }
   closedir(directory);
 }
+
+namespace {
 
 // A new temporary file in the folder, created with the permissions the
 // umask gives, and locked; -1 when none can be made.
@@ -159,6 +162,7 @@ namespace {
 // file planted in a folder others write to must not make the output
 // writable by all or a program that runs as its writer.
 struct Replacement {
+  bool found = false;  // something is there under the name
   bool allowed = true;
   bool lendsMode = false;
   mode_t mode = 0;
@@ -167,7 +171,9 @@ struct Replacement {
 Replacement ReplacementOf(const std::string& path) {
   struct stat existing {};
   Replacement target;
-  if (lstat(path.c_str(), &existing) != 0 || S_ISLNK(existing.st_mode)) return target;
+  if (lstat(path.c_str(), &existing) != 0) return target;
+  target.found = true;
+  if (S_ISLNK(existing.st_mode)) return target;
   target.allowed = Writable(path, existing);
   target.lendsMode = S_ISREG(existing.st_mode);
   target.mode = existing.st_mode & 0777;
@@ -179,18 +185,37 @@ bool KeepMode(int descriptor, const Replacement& target) {
   return !target.lendsMode || target.mode == (0666 & ~kUmask) || fchmod(descriptor, target.mode) == 0;
 }
 
-// Gives the temporary file its name. A new name, the common case, takes
-// one call that looks nothing up first: a lookup of a name not yet there
-// waits for the folder's lock behind every file being created in it. A
-// file that is replaced lends the new one its mode; one its owner could
+// Gives temporary files their names, one after the other on one thread.
+// A new name, the common case of a fresh folder, takes one call that looks
+// nothing up first: a lookup of a name not yet there waits for the
+// folder's lock behind every file being created in it. Once a name was
+// found taken, as in a run over the outputs of an earlier one, the next
+// are looked at first: a call that fails would take the lock for nothing.
+// A file that is replaced lends the new one its mode; one its owner could
 // not write is not replaced.
-bool Place(const std::string& temporary, const std::string& path, int descriptor) {
-  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
-  // File systems without the flag say so; the others found a file there.
-  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
-  const Replacement target = ReplacementOf(path);
-  return target.allowed && KeepMode(descriptor, target) && rename(temporary.c_str(), path.c_str()) == 0;
-}
+class Placer {
+ public:
+  bool Place(const std::string& temporary, const std::string& path, int descriptor) {
+    if (replacing_) {
+      const Replacement target = ReplacementOf(path);
+      if (target.found) return Replace(temporary, path, descriptor, target);
+      replacing_ = false;
+    }
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+    // File systems without the flag say so; the others found a file there.
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
+    replacing_ = errno == EEXIST;
+    return Replace(temporary, path, descriptor, ReplacementOf(path));
+  }
+
+ private:
+  static bool Replace(const std::string& temporary, const std::string& path, int descriptor,
+                      const Replacement& target) {
+    return target.allowed && KeepMode(descriptor, target) && rename(temporary.c_str(), path.c_str()) == 0;
+  }
+
+  bool replacing_ = false;
+};
 
 }  // namespace
 
@@ -236,9 +261,9 @@ bool FileBatch::Stage(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-// Runs `work(i)` for every staged file on up to `threads` threads. Files
-// of one name always go to the same thread, in their order: the later one
-// must win.
+// Runs `work(i, placer)` for every staged file on up to `threads` threads,
+// each with a placer of its own. Files of one name always go to the same
+// thread, in their order: the later one must win.
 template <typename Work>
 void ForEachStaged(const std::vector<std::string>& paths, unsigned threads, Work work) {
   // Files of one folder get their names under the folder's lock: beyond a
@@ -248,8 +273,9 @@ void ForEachStaged(const std::vector<std::string>& paths, unsigned threads, Work
   const size_t count =
       std::min<size_t>(std::clamp(threads, 1u, kMostThreads), std::max<size_t>(paths.size() / kFilesEach, 1));
   ParallelFor(count, static_cast<unsigned>(count), [&](size_t which) {
+    Placer placer;
     for (size_t i = 0; i < paths.size(); ++i) {
-      if (count == 1 || std::hash<std::string>()(paths[i]) % count == which) work(i);
+      if (count == 1 || std::hash<std::string>()(paths[i]) % count == which) work(i, placer);
     }
   });
 }
@@ -292,9 +318,9 @@ std::vector<bool> FileBatch::Commit(unsigned threads) {
   }
   const bool flushed = Flush(descriptors, paths, threads);
   std::vector<char> renamed(staged_.size());
-  ForEachStaged(paths, threads, [&](size_t i) {
+  ForEachStaged(paths, threads, [&](size_t i, Placer& placer) {
     const StagedFile& file = staged_[i];
-    renamed[i] = flushed && Place(file.temporary, file.path, file.descriptor);
+    renamed[i] = flushed && placer.Place(file.temporary, file.path, file.descriptor);
     if (!renamed[i]) unlink(file.temporary.c_str());
     close(file.descriptor);
   });
@@ -338,17 +364,31 @@ bool SpooledFile::Append(std::string_view bytes) {
   if (descriptor_ < 0 || failed_) return false;
   buffer_ += bytes;
   size_ += bytes.size();
-  if (buffer_.size() >= kBufferBytes) return Finish();
+  if (buffer_.size() >= kBufferBytes) return WriteBuffered();
   return true;
 }
 
-bool SpooledFile::Finish() {
+bool SpooledFile::Write(std::string_view bytes) {
+  if (!WriteBuffered()) return false;
+  if (!WriteAll(descriptor_, bytes)) failed_ = true;
+  size_ += bytes.size();
+  if (!failed_) StartWriting(descriptor_, size_, size_ - bytes.size(), bytes.size());
+  return !failed_;
+}
+
+bool SpooledFile::WriteBuffered() {
   if (descriptor_ < 0) return false;
   if (!failed_ && !WriteAll(descriptor_, buffer_)) failed_ = true;
   // The disk starts on what was written while the rest is made.
   if (!failed_ && !buffer_.empty()) StartWriting(descriptor_, size_, size_ - buffer_.size(), buffer_.size());
   buffer_.clear();
   return !failed_;
+}
+
+bool SpooledFile::Finish() {
+  const bool written = WriteBuffered();
+  std::string().swap(buffer_);
+  return written;
 }
 
 bool SpooledFile::Settle() { return descriptor_ >= 0 && !failed_ && fdatasync(descriptor_) == 0; }

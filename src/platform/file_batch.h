@@ -57,6 +57,12 @@ class FileBatch {
   size_t stagedBytes_ = 0;
 };
 
+// Removes the temporary files that runs which ended left in the folder
+// ("/" at its end). The first file written into a folder does it, unless
+// it was done before: a job does it before its files are written, since
+// while a large folder is read no file can be made in it.
+void RemoveStaleTemporaries(const std::string& folder);
+
 // A file written a piece at a time before its name is known: a locked
 // temporary file in a folder, until a FileBatch stages it under its name.
 class SpooledFile {
@@ -72,7 +78,11 @@ class SpooledFile {
   bool IsOpen() const { return descriptor_ >= 0; }
   // Adds the bytes; false once a write failed.
   bool Append(std::string_view bytes);
-  // Writes what is still buffered; false when any write failed.
+  // Adds the bytes of a whole piece, written at once and not buffered.
+  bool Write(std::string_view bytes);
+  // Writes what is still buffered and lets its buffer go, on the thread
+  // that wrote it (a buffer freed by another thread waits for its memory
+  // arena); false when any write failed.
   bool Finish();
   // Brings what was written to the disk; false when it cannot.
   bool Settle();
@@ -82,6 +92,7 @@ class SpooledFile {
   friend class FileBatch;
   static constexpr size_t kBufferBytes = size_t{1} << 20;
   void Close();
+  bool WriteBuffered();
 
   std::string temporary_;
   int descriptor_ = -1;  // held, locked, until it is staged

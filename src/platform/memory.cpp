@@ -33,9 +33,13 @@ void KeepPictureMemoryForReuse() {
   mallopt(M_MMAP_THRESHOLD, kLimit);
   mallopt(M_TRIM_THRESHOLD, kLimit);
   // Every thread's first allocation would reserve 128 MiB of address space
-  // for an arena of its own; Pango's and the workers' threads share a few,
-  // so that a limit on the address space leaves room for the pictures.
-  mallopt(M_ARENA_MAX, static_cast<int>(std::max(4u, UsableCores())));
+  // for an arena of its own; Pango's threads share the workers', so that a
+  // limit on the address space leaves room for the pictures. An arena for
+  // each worker and for a job's committing, disk and naming threads: two
+  // threads on one arena wait for its lock at every allocation, which a
+  // job of many small files feels.
+  constexpr unsigned kJobThreads = 6;
+  mallopt(M_ARENA_MAX, static_cast<int>(std::max(4u, UsableCores() + kJobThreads)));
 #endif
 }
 

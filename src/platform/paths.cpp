@@ -91,9 +91,10 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
-bool IsNonEmptyFile(const std::string& path) {
+uint64_t RegularFileBytes(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  const bool regular = stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return regular ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }

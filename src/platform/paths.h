@@ -36,8 +36,11 @@ bool IsFile(const std::string& path);
 std::string CanonicalPath(const std::string& path);
 // Whether the two paths lead to the same existing file or folder.
 bool SameFile(const std::string& a, const std::string& b);
+// The size of the regular file at the path (or a link to one); 0 for
+// anything else.
+uint64_t RegularFileBytes(const std::string& path);
 // A regular file of more than 0 bytes.
-bool IsNonEmptyFile(const std::string& path);
+inline bool IsNonEmptyFile(const std::string& path) { return RegularFileBytes(path) > 0; }
 bool CreateFolder(const std::string& path);
 // Creates the folder and any missing folder above it with `mode`, less the
 // umask; true when it exists afterwards.

@@ -1,5 +1,6 @@
 #include "platform/resource_limits.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -203,12 +204,31 @@ size_t OpenFileLimit() {
   return static_cast<size_t>(files.rlim_cur);
 }
 
+namespace {
+
+// Makes the process's table of descriptors hold `count` now. Grown later,
+// when threads share it, each doubling waits until every core has passed
+// a quiescent point, and every thread that opens a file waits with it: the
+// first tenth of a second of a job that writes many small files would go.
+void GrowDescriptorTable(size_t count) {
+  const auto highest = static_cast<int>(std::min(OpenFileLimit(), count) - 1);
+  const int probe = highest > STDERR_FILENO ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, highest) : -1;
+  if (probe >= 0) close(probe);
+}
+
+}  // namespace
+
 void AllowManyOpenFiles() {
   constexpr rlim_t kEnough = 65536;
+  // What a job holds at most (the files written ahead and two batches),
+  // with room to spare.
+  constexpr size_t kTableSize = 16384;
   struct rlimit files {};
-  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= kEnough) return;
-  files.rlim_cur = files.rlim_max == RLIM_INFINITY ? kEnough : std::min(files.rlim_max, kEnough);
-  setrlimit(RLIMIT_NOFILE, &files);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kEnough) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? kEnough : std::min(files.rlim_max, kEnough);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  GrowDescriptorTable(kTableSize);
 }
 
 }  // namespace quillmark

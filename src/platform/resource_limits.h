@@ -33,7 +33,7 @@ size_t OpenFileLimit();
 // Raises that number to what the system lets the process have (a session
 // starts programs with a low soft limit and a far higher hard one): the
 // workers of a job keep the files they write ahead open until named.
-// Called once at start.
+// Called once at start, while the process has one thread.
 void AllowManyOpenFiles();
 
 // The memory this process may take: the machine's, or less where its

@@ -118,6 +118,50 @@ TEST(FileBatch, NoLinkLendsAModeAndNoSetIdBitIsCarried) {
   EXPECT_EQ(ModeOf(theirs), 06777u);
 }
 
+// A batch naming new files after replaced ones and the other way round
+// (a run over part of an earlier one's outputs): each is placed as it would
+// be alone, its mode kept, a read-only file left, a link replaced.
+TEST(FileBatch, ABatchMixingNewAndReplacedNamesPlacesEachAsAlone) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const struct {
+    const char* name;
+    mode_t oldMode;  // 0: no file there; 1: a link to nothing
+    mode_t expected;
+    bool replaced;
+  } files[] = {
+      {"a.jpg", 0600, 0600, true},        {"b.jpg", 0, 0666 & ~mask, true},
+      {"c.jpg", 0640, 0640, true},        {"d.jpg", 1, 0666 & ~mask, true},
+      {"e.jpg", 0, 0666 & ~mask, true},   {"f.jpg", 0444, 0444, geteuid() == 0},
+      {"g.jpg", 0, 0666 & ~mask, true},   {"h.jpg", 0604, 0604, true},
+  };
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    const test::TempFolder folder;
+    FileBatch batch;
+    for (const auto& file : files) {
+      const std::string path = folder / file.name;
+      if (file.oldMode == 1) {
+        ASSERT_EQ(symlink("nothing", path.c_str()), 0);
+      }
+      if (file.oldMode > 1) {
+        folder.Write(file.name, "old");
+        chmod(path.c_str(), file.oldMode);
+      }
+      ASSERT_TRUE(batch.Stage(path, "new"));
+    }
+    const std::vector<bool> named = batch.Commit(threads);
+    for (size_t i = 0; i < std::size(files); ++i) {
+      SCOPED_TRACE(files[i].name);
+      const std::string path = folder / files[i].name;
+      EXPECT_EQ(named[i], files[i].replaced);
+      EXPECT_EQ(test::ReadFile(path), files[i].replaced ? "new" : "old");
+      EXPECT_EQ(ModeOf(path), files[i].expected);
+    }
+    EXPECT_EQ(Names(folder.Path()).size(), std::size(files));
+  }
+}
+
 // A temporary file with data that no writer holds has no writer, whatever
 // its age; an empty one may be one a writer has just made and not locked
 // yet, so it stays until it is old.

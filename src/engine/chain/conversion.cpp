@@ -79,7 +79,7 @@ EncodedPicture EncodedPicture::Counted(uint64_t bytes) {
 
 bool EncodedPicture::SpoolInto(const std::string& folder) {
   SpooledFile spool;
-  if (!InMemory() || !spool.Open(folder) || !spool.Append(Bytes()) || !spool.Finish()) return false;
+  if (!InMemory() || !spool.Open(folder) || !spool.Write(Bytes()) || !spool.Finish()) return false;
   spool_ = std::move(spool);
   bytes_ = EncodedBytes();
   return true;

@@ -39,8 +39,8 @@ class EncodedPicture {
   std::string_view Bytes() const { return {bytes_.data(), bytes_.size()}; }
   // The bytes it takes, held or not.
   uint64_t Size() const { return size_; }
-  // The bytes it holds while it waits to be written, in memory or spooled.
-  uint64_t Held() const { return spool_.IsOpen() ? spool_.Size() : bytes_.size(); }
+  // The memory it holds while it waits to be written: none once spooled.
+  uint64_t Held() const { return bytes_.size(); }
   // Whether its bytes are held in memory.
   bool InMemory() const { return !bytes_.empty(); }
   // Stages it under its name in the batch; false when it cannot be written.

@@ -29,11 +29,12 @@ bool HasAcceptedExtension(const InputList& list, const std::string& path) {
   return std::ranges::find(list.acceptedExtensions, ToLower(PathExtension(path))) != list.acceptedExtensions.end();
 }
 
-// Adds a file known to be a regular file of more than 0 bytes.
-bool AddFoundFile(InputList& list, const std::string& path, JobEvents& events) {
+// Adds a file known to be a regular file of `bytes`, more than 0.
+bool AddFoundFile(InputList& list, const std::string& path, uint64_t bytes, JobEvents& events) {
   if (!HasAcceptedExtension(list, path) || !list.files.Insert(path, RelativeSubfolder(path, list.importBase))) {
     return false;
   }
+  if (bytes >= kLargeInputBytes) list.largeFiles[path] = bytes;
   events.FileAdded(path);
   return true;
 }
@@ -70,19 +71,19 @@ class Import {
   int ScanFolder(const std::string& folder, bool counted = false) {
     if (!Enter(folder)) return 0;
     const std::vector<FolderEntry> entries = ListFolder(folder);
-    std::vector<Found> found;
+    LookedAhead found;
     int added = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
       if (i % kLookedAhead == 0) found = LookAhead(folder, entries, i);
       if (!TakeEntry()) break;
       if (counted) CountProcessed(progress_);
       const std::string path = folder + entries[i].name;
-      switch (found[i % kLookedAhead]) {
+      switch (found.kinds[i % kLookedAhead]) {
         case Found::Unknown:
           added += AddEntry(path, entries[i].mayBeFolder);
           break;
         case Found::Picture:
-          added += AddFoundFile(list_, path, events_) ? 1 : 0;
+          added += AddFoundFile(list_, path, found.bytes[i % kLookedAhead], events_) ? 1 : 0;
           break;
         case Found::Nothing:
           break;
@@ -107,20 +108,25 @@ class Import {
   // or, for what may be a folder, nothing yet.
   enum class Found : char { Unknown, Picture, Nothing };
   static constexpr size_t kLookedAhead = 1024;
+  struct LookedAhead {
+    std::vector<Found> kinds;
+    std::vector<uint64_t> bytes;  // of each picture
+  };
 
   // Looks at the entries from `first` on that the listing calls regular
   // files of an accepted extension, on every core: an import of a large
   // folder waits for one look at each of its files.
-  std::vector<Found> LookAhead(const std::string& folder, const std::vector<FolderEntry>& entries, size_t first) {
+  LookedAhead LookAhead(const std::string& folder, const std::vector<FolderEntry>& entries, size_t first) {
     const size_t count = std::min(kLookedAhead, entries.size() - first);
-    std::vector<Found> found(count, Found::Unknown);
+    LookedAhead found{std::vector<Found>(count, Found::Unknown), std::vector<uint64_t>(count)};
     constexpr size_t kEach = 64;
     ParallelFor((count + kEach - 1) / kEach, UsableCores(), [&](size_t part) {
       for (size_t i = part * kEach; i < std::min(count, part * kEach + kEach); ++i) {
         const FolderEntry& entry = entries[first + i];
         const std::string path = folder + entry.name;
         if (entry.mayBeFolder || !HasAcceptedExtension(list_, path)) continue;
-        found[i] = IsNonEmptyFile(path) ? Found::Picture : Found::Nothing;
+        found.bytes[i] = RegularFileBytes(path);
+        found.kinds[i] = found.bytes[i] > 0 ? Found::Picture : Found::Nothing;
       }
     });
     return found;
@@ -165,7 +171,8 @@ void EndListWork(ConversionProgress& progress, int added) {
 
 bool AddInputFile(InputList& list, const std::string& path, JobEvents& events) {
   // A folder whose name ends in an accepted extension is no picture.
-  return IsNonEmptyFile(path) && AddFoundFile(list, path, events);
+  const uint64_t bytes = RegularFileBytes(path);
+  return bytes > 0 && AddFoundFile(list, path, bytes, events);
 }
 
 std::vector<std::string> ReadListLines(std::string_view bytes) {

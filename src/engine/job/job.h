@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/formats/bmp_reader.h"
@@ -27,6 +28,9 @@ class WatermarkCache;
 // Each stays open until it has its name: a batch takes at most a quarter
 // of the files a process may open.
 inline constexpr size_t kWriteBatch = 2048;
+// An input this large (a 24-bit picture of 22 megapixels) takes a core for
+// much longer than a photo's time.
+inline constexpr uint64_t kLargeInputBytes = uint64_t{64} << 20;
 
 // Values fixed for a whole job, made by PrepareJob. Read by every worker
 // thread of the job at once; nothing writes it while the job runs.
@@ -108,6 +112,9 @@ struct FileValues {
 // it as it is, so the same files can be converted again.
 struct InputList {
   BucketMap<std::string> files;  // full path -> relative sub-folder
+  // The sizes of the files of kLargeInputBytes or more the imports found:
+  // a job starts them first, so that no core waits for the last of them.
+  std::unordered_map<std::string, uint64_t> largeFiles;
   std::string importBase;        // folder of the last folder import, ending in "/"
   std::vector<std::string> acceptedExtensions;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/job/committer.h"
 #include "engine/job/scheduler.h"
+#include "platform/file_batch.h"
 #include "platform/resource_limits.h"
 #include "platform/text.h"
 
@@ -101,6 +102,7 @@ void RunConversionJob(const Settings& settings, const JobSetup& setup, const Inp
                       const FormatRegistry& registry, MaskNumbers& masks, ConversionProgress& progress,
                       JobEvents& events) {
   const int threads = ConversionThreads(settings);
+  if (!setup.dryRun) RemoveStaleTemporaries(setup.outputFolder);
   SerialEvents serial(events);
   std::optional<JobCounts> done;
   if (threads > 1 && inputs.files.Size() > 1) {

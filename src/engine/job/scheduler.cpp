@@ -24,6 +24,7 @@ constexpr uint64_t kSettledBytes = uint64_t{16} << 20;
 
 // One file of the job, from its conversion on a worker to its commit.
 struct Slot {
+  bool taken = false;
   bool ready = false;
   bool skipped = false;      // its output exists, found before its conversion
   bool stagedAhead = false;  // written to a temporary file by its worker
@@ -32,8 +33,9 @@ struct Slot {
   MaskNumbers masks;  // as the commits had left them when it was taken
   EncodedPicture encoded;
   std::string error;
-  int64_t taken = 0;  // when a worker took it
+  int64_t takenAt = 0;  // when a worker took it
   int64_t elapsed = 0;
+  unsigned threads = 1;  // its steps may share
 };
 
 // Pictures in conversion at once stay within the job's memory budget: a
@@ -80,11 +82,13 @@ class OrderedJob {
                .work = [this](size_t piece) { Convert(slots_[piece]); },
                .done = [this](size_t piece) { return Done(piece); },
                .progress = [this](bool last) { return Commit(last); }}) {
+    slots_.reserve(inputs.files.Size());
     for (const auto& [path, relativeFolder] : inputs.files) {
       Slot& slot = slots_.emplace_back();
       slot.file.inputFile = path;
       slot.file.relativeFolder = relativeFolder;
     }
+    large_ = LargestFirst(inputs);
     ahead_.threads = threads_;
     ahead_.writeBatch = setup.writeBatch;
     ahead_.openFiles = OpenFileLimit();
@@ -100,13 +104,41 @@ class OrderedJob {
   using Next = PoolTask::Next;
   using Progress = PoolTask::Hooks::Progress;
 
-  // Under the task's lock.
+  // The indices of the list's large files, the largest first.
+  std::vector<size_t> LargestFirst(const InputList& inputs) const {
+    std::vector<std::pair<uint64_t, size_t>> sized;
+    for (size_t i = 0; i < slots_.size() && sized.size() < inputs.largeFiles.size(); ++i) {
+      const auto found = inputs.largeFiles.find(slots_[i].file.inputFile);
+      if (found != inputs.largeFiles.end()) sized.emplace_back(found->second, i);
+    }
+    std::ranges::stable_sort(sized, std::greater<>(), &std::pair<uint64_t, size_t>::first);
+    std::vector<size_t> indices;
+    for (const auto& [bytes, index] : sized) indices.push_back(index);
+    return indices;
+  }
+
+  // Under the task's lock. Large files are taken first, whatever their
+  // place in the list (their outputs wait for their turn in spooled
+  // files): taken in turn, the last of them would convert alone at the
+  // end while the other cores wait. The next file in the list's order is
+  // taken even without room when the commits wait for it.
   Next Allocate(size_t& piece) {
     if (!progress_.Running() || commitsEnded_ || ahead_.taken >= slots_.size()) return Next::End;
-    if (ahead_.Room() == 0) return Next::Wait;
-    piece = ahead_.taken++;
+    while (nextLarge_ < large_.size() && slots_[large_[nextLarge_]].taken) ++nextLarge_;
+    while (next_ < slots_.size() && slots_[next_].taken) ++next_;
+    const bool room = ahead_.Room() > 0;
+    if (room && nextLarge_ < large_.size()) {
+      piece = large_[nextLarge_++];
+    } else if (room || next_ <= ahead_.committed) {
+      piece = next_++;
+    } else {
+      return Next::Wait;
+    }
+    ++ahead_.taken;
     Slot& slot = slots_[piece];
+    slot.taken = true;
     slot.masks = masks_;
+    slot.threads = PictureThreads(slots_.size() - ahead_.taken + 1);
     Publish(progress_, static_cast<int32_t>(ahead_.taken), slot.file.inputFile, lastDuration_);
     return Next::Piece;
   }
@@ -122,7 +154,7 @@ class OrderedJob {
   // Under the task's lock.
   bool RunReady(size_t index) const {
     if (!slots_[index].ready) return false;
-    const size_t end = std::min({slots_.size(), index + ahead_.Run(), ahead_.taken});
+    const size_t end = std::min({slots_.size(), index + ahead_.Run(), next_});
     for (size_t i = index + 1; i < end; ++i) {
       if (!slots_[i].ready) return false;
     }
@@ -136,7 +168,7 @@ class OrderedJob {
   }
 
   void Convert(Slot& slot) {
-    slot.taken = NowMilliseconds();
+    slot.takenAt = NowMilliseconds();
     progress_.pause.Pass();
     const auto checkpoint = [this] {
       progress_.pause.Pass();
@@ -148,15 +180,13 @@ class OrderedJob {
       const PicturePlan plan = PlanPicture(settings_, setup_, input);
       const uint64_t cost = plan.Refused() ? 0 : plan.memoryBytes;
       budget_.Enter(cost);
-      const size_t index = static_cast<size_t>(&slot - slots_.data());
-      const ConversionContext context{settings_, setup_, registry_, slot.masks, checkpoint,
-                                      PictureThreads(slots_.size() - index)};
+      const ConversionContext context{settings_, setup_, registry_, slot.masks, checkpoint, slot.threads};
       slot.encoded = ConvertForWriting(context, slot.file, input, slot.error);
       budget_.Leave(cost);
       if (slot.encoded.Size() >= kSettledBytes) slot.encoded.Settle();
       StageAhead(slot);
     }
-    slot.elapsed = NowMilliseconds() - slot.taken;
+    slot.elapsed = NowMilliseconds() - slot.takenAt;
   }
 
   // Writes the converted file to a temporary file beside its output, so
@@ -197,9 +227,10 @@ class OrderedJob {
     while (index_ < slots_.size()) {
       if (!committer_.Admits(static_cast<int32_t>(index_ + 1))) break;
       const auto [taken, ready] = task_.Locked([&] {
-        const bool readyNow = ahead_.taken > index_ && (last || RunReady(index_));
+        const bool takenNow = slots_[index_].taken;
+        const bool readyNow = takenNow && (last || RunReady(index_));
         awaited_ = readyNow ? kNone : index_;
-        return std::pair{ahead_.taken > index_, readyNow};
+        return std::pair{takenNow, readyNow};
       });
       if (taken) TellStarted(index_);
       if (!ready) {
@@ -227,7 +258,7 @@ class OrderedJob {
     const size_t first = index_;
     const size_t end = task_.Locked([&] {
       size_t last = first + 1;
-      while (last < slots_.size() && last < first + kLongestRun && last < ahead_.taken && slots_[last].ready) ++last;
+      while (last < slots_.size() && last < first + kLongestRun && slots_[last].ready) ++last;
       return last;
     });
     Committed done;
@@ -254,7 +285,7 @@ class OrderedJob {
     done.stagedAhead += slot.stagedAhead ? 1 : 0;
     const auto index = static_cast<int32_t>(&slot - slots_.data() + 1);
     const bool staged = committer_.Add(index, std::move(slot.file), slot.encoded, std::move(slot.error), namedMasks_,
-                                       slot.skipped, slot.taken);
+                                       slot.skipped, slot.takenAt);
     done.duration = CountedDuration(staged, slot.elapsed + NowMilliseconds() - start);
     slot.encoded = EncodedPicture();
     if (committer_.Due()) committer_.Flush();
@@ -271,7 +302,8 @@ class OrderedJob {
       ahead_.committed = index_;
       lastDuration_ = done.duration;
       masks_ = namedMasks_;
-      wake = room < ahead_.ResumeRoom() && ahead_.Room() >= ahead_.ResumeRoom();
+      // The commits may have come to a file no one took for want of room.
+      wake = (room < ahead_.ResumeRoom() && ahead_.Room() >= ahead_.ResumeRoom()) || next_ <= index_;
     });
     if (wake) task_.Change([] {});
   }
@@ -306,6 +338,9 @@ class OrderedJob {
   MaskNumbers masks_;       // as the commits so far have left them, for the workers
   MaskNumbers namedMasks_;  // the committer's own, ahead of masks_ within a run
   size_t awaited_ = 0;  // the file the committer waits for, kNone for none
+  std::vector<size_t> large_;  // the large files, largest first
+  size_t nextLarge_ = 0;       // the first of them that may not be taken yet
+  size_t next_ = 0;            // every file before it is taken
   bool commitsEnded_ = false;
   int64_t lastDuration_ = 0;
 

@@ -16,6 +16,7 @@ void InputRows::Clear() {
   ForgetUndo();
   rows_.clear();
   inputs_.files.Clear();
+  inputs_.largeFiles.clear();
 }
 
 std::optional<size_t> InputRows::Delete(const std::vector<size_t>& selected) {

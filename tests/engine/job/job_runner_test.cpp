@@ -67,6 +67,23 @@ class JobRunner : public ::testing::Test {
     progress.pause.Release();
     worker.join();
   }
+  // The outputs (name and bytes) and events of a run on `threads` threads
+  // into an empty folder, the masks starting at 1.
+  using Outcome = std::pair<std::map<std::string, std::string>, std::vector<std::string>>;
+  Outcome RunOn(int threads) {
+    settings.threads = threads;
+    std::filesystem::remove_all(outputFolder);
+    std::filesystem::create_directories(outputFolder);
+    job.masks = {1, 1};
+    events.Clear();
+    progress.Reset();
+    Run();
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
+      files[entry.path().filename().string()] = test::ReadFile(entry.path().string());
+    }
+    return {files, events.lines};
+  }
   size_t OutputCount() const {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(outputFolder),
                                              std::filesystem::directory_iterator()));
@@ -103,22 +120,8 @@ TEST_F(JobRunner, ParallelWorkersCommitAndReportInTheListOrder) {
   BreakFileAt(3);
   settings.filenameMask = "%n%.%ext%";
   setup.writeBatch = 1;  // each file done before the next is started
-  const auto run = [&](int threads) {
-    settings.threads = threads;
-    std::filesystem::remove_all(outputFolder);
-    std::filesystem::create_directories(outputFolder);
-    job.masks = {1, 1};
-    events.Clear();
-    progress.Reset();
-    Run();
-    EXPECT_EQ(progress.converted, 7);
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
-      files[entry.path().filename().string()] = test::ReadFile(entry.path().string());
-    }
-    return std::make_pair(files, events.lines);
-  };
-  const auto one = run(1);
+  const Outcome one = RunOn(1);
+  EXPECT_EQ(progress.converted, 7);
   EXPECT_EQ(one.first.size(), 7u);
   EXPECT_TRUE(one.first.contains("00007.jpg"));
   ASSERT_EQ(one.second.size(), 16u);
@@ -128,13 +131,32 @@ TEST_F(JobRunner, ParallelWorkersCommitAndReportInTheListOrder) {
     EXPECT_EQ(one.second[2 * i + 1], outcome + std::to_string(i + 1) + " " + InputAt(i));
   }
   EXPECT_EQ(events.reasons, std::vector<std::string>{"truncated pixel data"});
-  EXPECT_TRUE(run(4) == one);
+  EXPECT_TRUE(RunOn(4) == one);
   EXPECT_EQ(job.masks.counter, 8);
   // The same in bands of three rows, each picture spooled by its worker and
   // named by the committer.
+  const BandLimits whole = setup.bands;
   setup.bands = {0, 8 * 4 * 3};
-  EXPECT_TRUE(run(4) == one);
-  EXPECT_TRUE(run(1) == one);
+  EXPECT_TRUE(RunOn(4) == one);
+  EXPECT_TRUE(RunOn(1) == one);
+  // Large files are converted first, wherever they stand (the broken one
+  // among them): names, numbers and events keep the list's order.
+  job.inputs.largeFiles = {{InputAt(7), 2}, {InputAt(3), 1}, {InputAt(5), 3}};
+  EXPECT_TRUE(RunOn(4) == one);
+  setup.bands = whole;
+  EXPECT_TRUE(RunOn(3) == one);
+}
+
+// More large files than the workers may run ahead of the commits: the file
+// the commits wait for is taken all the same.
+TEST_F(JobRunner, LargeFilesBeyondTheRoomAheadLeaveNoFileUntaken) {
+  AddPictures(40);
+  settings.filenameMask = "%n%.%ext%";
+  setup.writeBatch = 1;
+  const Outcome one = RunOn(1);
+  for (int i = 1; i < 40; i += 2) job.inputs.largeFiles[InputAt(i)] = static_cast<uint64_t>(i);
+  EXPECT_TRUE(RunOn(2) == one);
+  EXPECT_EQ(progress.converted, 40);
 }
 
 TEST_F(JobRunner, EmptyListPublishesZeroAndEnds) {
