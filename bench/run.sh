@@ -2,7 +2,8 @@
 # Times Quillmark against other converters on the same generated pictures,
 # in one run, and prints medians and ratios. Run after the README's set-up:
 #   bench/run.sh [rounds]   (SCALING_ROUNDS=N: the scaling table's pairs, 0 for none;
-#                            WATCH_ROUNDS=N: the watch's pairs, 0 for none)
+#                            WATCH_ROUNDS=N: the watch's pairs, 0 for none;
+#                            HUGE_ROUNDS=N: the huge pictures' pairs, 0 for none)
 # It installs the other converters from Debian when they are missing and
 # works in bench/work/ (git ignores it). Nothing here is a test.
 set -euo pipefail
@@ -232,4 +233,10 @@ fi
 # The small-file and rotation cases on every core count, beside their floors.
 if [[ ${SCALING_ROUNDS:-3} -gt 0 ]]; then
   python3 bench/scaling.py "$quillmark" "$encode" "$PWD/$work" "$huge/huge.bmp" "${SCALING_ROUNDS:-3}"
+fi
+
+# Huge pictures resized and turned beside libvips, and a job mixing huge
+# pictures with photos.
+if [[ ${HUGE_ROUNDS:-3} -gt 0 ]]; then
+  python3 bench/huge.py "$quillmark" "$PWD/$work" "$huge/huge.bmp" "$corpus" "${HUGE_ROUNDS:-3}"
 fi

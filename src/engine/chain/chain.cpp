@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/chain/band_dither.h"
@@ -13,6 +14,7 @@
 #include "engine/job/naming.h"
 #include "engine/chain/picture_strips.h"
 #include "engine/chain/watermark.h"
+#include "platform/worker_thread.h"
 
 namespace quillmark {
 namespace {
@@ -271,6 +273,9 @@ class ChainRun {
     sink_ = &sink;
     watch_ = &watch;
     if (!whole_ && !Plan(size)) return false;
+    // With a core to spare, the sink encodes a band while the steps make
+    // the next one.
+    if (!whole_ && context_.threads > 1) encoder_.emplace();
     const BandOrder order = whole_ ? BandOrder::TopFirst : order_.front();
     for (int64_t done = 0; done < first.height; done += rows) {
       if (!context_.Continues()) return Fail(kAbandoned);
@@ -286,6 +291,7 @@ class ChainRun {
     for (size_t i = 0; i < kStepCount; ++i) {
       if (stages_[i] && !stages_[i]->Finish(Onward(i))) return Failed(kSteps[i].failure);
     }
+    if (!Encoded()) return Fail(kNotEncoded);
     return sink.Finish() || Fail(kNotEncoded);
   }
 
@@ -363,7 +369,18 @@ class ChainRun {
     }
     if (watch_->finished && !watch_->finished(band.bitmap.get(), band.top)) return Fail(kUnwatched);
     const PictureSize size = whole_ ? SizeOf(band.bitmap.get()) : sizes_[kStepCount];
-    return sink_->Take(band.bitmap.get(), size) || Fail(kNotEncoded);
+    if (!encoder_) return sink_->Take(band.bitmap.get(), size) || Fail(kNotEncoded);
+    if (!Encoded()) return Fail(kNotEncoded);
+    encoder_->Hand([this, made = std::shared_ptr<FIBITMAP>(band.bitmap.release(), BitmapDeleter()), size] {
+      encodedAll_ = sink_->Take(made.get(), size);
+    });
+    return true;
+  }
+
+  // Whether the sink took every band handed to it so far.
+  bool Encoded() {
+    if (encoder_) encoder_->Wait();
+    return encodedAll_;
   }
 
   // A step on the rows of a big picture or band works on strips of it
@@ -393,6 +410,9 @@ class ChainRun {
   std::array<std::unique_ptr<BandStage>, kStepCount> stages_;
   std::array<std::any, kStepCount> prepared_;
   std::array<bool, kStepCount> isPrepared_{};
+  bool encodedAll_ = true;  // written by the encoding thread, read once it waits
+  // Last: it goes first, once the band it encodes is done.
+  std::optional<BackgroundThread> encoder_;
 };
 
 }  // namespace

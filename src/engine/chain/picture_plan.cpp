@@ -74,6 +74,9 @@ uint64_t BandedBytes(const Settings& settings, const JobSetup& setup, PictureSiz
     if (step.size) picture = step.size(settings, picture);
     if (step.stage && before != picture) most += ResizeWindowBytes(before, picture, rows);
   }
+  // A finished band waits for the encoder while the next one is made.
+  const auto firstHeight = static_cast<uint64_t>(turned ? size.width : size.height);
+  most += (rows * static_cast<uint64_t>(picture.height) / firstHeight + 2) * static_cast<uint64_t>(picture.width) * 4;
   return most + 32 * static_cast<uint64_t>(picture.width) * 3 + (uint64_t{2} << 20);
 }
 
