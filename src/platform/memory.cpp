@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +23,26 @@
 
 namespace quillmark {
 
+namespace {
+
+// Every thread's first allocation would reserve 128 MiB of address space
+// for an arena of its own; Pango's threads share the workers'. An arena
+// for each worker and for a job's committing, disk and naming threads: two
+// threads on one arena wait for its lock at every allocation, which a job
+// of many small files feels. Under a limit on the address space the arenas
+// take no more than an eighth of it, so that it leaves room for the
+// pictures (FreeImage's steps do not all survive a failed allocation).
+unsigned ArenaCount() {
+  constexpr unsigned kJobThreads = 6;
+  constexpr uint64_t kArenaReserve = uint64_t{128} << 20;
+  const unsigned wanted = std::max(4u, UsableCores() + kJobThreads);
+  struct rlimit space {};
+  if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return wanted;
+  return static_cast<unsigned>(std::clamp<uint64_t>(space.rlim_cur / 8 / kArenaReserve, 1, wanted));
+}
+
+}  // namespace
+
 void KeepPictureMemoryForReuse() {
 #if defined(__GLIBC__)
   // glibc maps blocks above a threshold on their own and unmaps them when
@@ -32,14 +53,7 @@ void KeepPictureMemoryForReuse() {
   constexpr int kLimit = 32 * 1024 * 1024;
   mallopt(M_MMAP_THRESHOLD, kLimit);
   mallopt(M_TRIM_THRESHOLD, kLimit);
-  // Every thread's first allocation would reserve 128 MiB of address space
-  // for an arena of its own; Pango's threads share the workers', so that a
-  // limit on the address space leaves room for the pictures. An arena for
-  // each worker and for a job's committing, disk and naming threads: two
-  // threads on one arena wait for its lock at every allocation, which a
-  // job of many small files feels.
-  constexpr unsigned kJobThreads = 6;
-  mallopt(M_ARENA_MAX, static_cast<int>(std::max(4u, UsableCores() + kJobThreads)));
+  mallopt(M_ARENA_MAX, static_cast<int>(ArenaCount()));
 #endif
 }
 
