@@ -1,9 +1,8 @@
 #include "cli/report.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "platform/file_status.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -12,8 +11,8 @@ namespace quillmark {
 namespace {
 
 int64_t FileBytes(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  const std::optional<FileStatus> status = path.empty() ? std::nullopt : StatusOf(path);
+  return status ? static_cast<int64_t>(status->size) : 0;
 }
 
 // The folder under the name the file system knows it by, ending in "/";
@@ -36,8 +35,8 @@ std::string ResolvedReportPath(const std::string& path) {
 }
 
 std::string ReportTargetProblem(const std::string& path, const std::string& input, const JobSetup& setup) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return "it is not a regular file";
+  const std::optional<FileStatus> name = NameStatusOf(path);
+  if (name && name->kind != FileStatus::Kind::File) return "it is not a regular file";
   if (SameFile(path, input)) return "it is the input of the job";
   const std::string resolved = ResolvedReportPath(path);
   if (resolved.starts_with(CanonicalFolder(setup.outputFolder)) &&

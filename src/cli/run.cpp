@@ -235,7 +235,7 @@ class CommandLineRun {
     // The live line goes to a terminal only, and not beside the lines of
     // debug mode.
     std::optional<TerminalProgress> live;
-    if (!quiet_ && !request_.debug && ProgressFitsStandardError()) {
+    if (!quiet_ && !request_.debug && StandardErrorIsTerminal()) {
       live.emplace(Events(), static_cast<int32_t>(job_.inputs.files.Size()));
     }
     JobEvents& events = live ? static_cast<JobEvents&>(*live) : Events();

@@ -1,9 +1,6 @@
 #include "cli/terminal_progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -30,11 +27,6 @@ std::string ProgressLine(int32_t done, int32_t total, int32_t failed, std::chron
     line += ", " + FormatDuration(left) + " left";
   }
   return line;
-}
-
-bool ProgressFitsStandardError() {
-  const char* terminal = std::getenv("TERM");
-  return isatty(STDERR_FILENO) == 1 && !(terminal && std::string_view(terminal) == "dumb");
 }
 
 TerminalProgress::TerminalProgress(JobEvents& next, int32_t total) : ForwardingEvents(next), total_(total) {}

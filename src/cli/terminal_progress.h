@@ -34,7 +34,4 @@ class TerminalProgress : public ForwardingEvents {
 // The line itself, for `done` of `total` files after `elapsed`.
 std::string ProgressLine(int32_t done, int32_t total, int32_t failed, std::chrono::milliseconds elapsed);
 
-// Whether standard error is a terminal the line can be drawn on.
-bool ProgressFitsStandardError();
-
 }  // namespace quillmark

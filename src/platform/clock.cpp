@@ -7,9 +7,21 @@ namespace quillmark {
 
 int32_t LocalNowSeconds() {
   const std::time_t now = std::time(nullptr);
+  return static_cast<int32_t>(now + LocalCalendar(now).tm_gmtoff);
+}
+
+std::time_t LocalSecondsToInstant(int32_t seconds) {
+  const std::time_t asUtc = seconds;
+  std::tm wallClock{};
+  gmtime_r(&asUtc, &wallClock);
+  wallClock.tm_isdst = -1;
+  return std::mktime(&wallClock);
+}
+
+std::tm LocalCalendar(std::time_t instant) {
   std::tm local{};
-  localtime_r(&now, &local);
-  return static_cast<int32_t>(now + local.tm_gmtoff);
+  localtime_r(&instant, &local);
+  return local;
 }
 
 std::string FormatDuration(int64_t milliseconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace quillmark {
@@ -8,6 +9,10 @@ namespace quillmark {
 // Seconds since 1970-01-01 00:00:00 counted in local time: the local
 // wall-clock time written as if it were UTC, as the settings store dates.
 int32_t LocalNowSeconds();
+// Such seconds (a date of the settings) as the instant they name.
+std::time_t LocalSecondsToInstant(int32_t seconds);
+// The local calendar time of an instant.
+std::tm LocalCalendar(std::time_t instant);
 
 // "hh:mm:ss", with "Nd:" in front beyond a day; "00:00:00" below a second.
 std::string FormatDuration(int64_t milliseconds);

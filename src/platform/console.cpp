@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace quillmark {
 
@@ -62,6 +64,11 @@ void WaitForKey() {
   char key = 0;
   [[maybe_unused]] const ssize_t got = read(STDIN_FILENO, &key, 1);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+bool StandardErrorIsTerminal() {
+  const char* terminal = std::getenv("TERM");
+  return isatty(STDERR_FILENO) == 1 && !(terminal && std::string_view(terminal) == "dumb");
 }
 
 }  // namespace quillmark

@@ -20,5 +20,7 @@ void PrintLine(std::string_view text);
 // Waits for one key when standard input is a terminal; returns at once
 // otherwise, so scripts never hang.
 void WaitForKey();
+// Whether standard error is a terminal (of a kind that draws a line anew).
+bool StandardErrorIsTerminal();
 
 }  // namespace quillmark

@@ -11,20 +11,12 @@
 
 #include "platform/parallel.h"
 
+#include "platform/stat_status.h"
+
 namespace quillmark {
 namespace {
 
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-EntryStatus StatusOf(const struct stat& info) {
-  using Kind = EntryStatus::Kind;
-  const Kind kind = S_ISREG(info.st_mode)   ? Kind::File
-                    : S_ISDIR(info.st_mode) ? Kind::Folder
-                    : S_ISLNK(info.st_mode) ? Kind::Link
-                                            : Kind::Other;
-  return {kind, static_cast<uint64_t>(info.st_ino), static_cast<uint64_t>(info.st_size),
-          static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
 
 // The descriptor when it is that of a regular file; closed and -1 otherwise.
 int RegularFileOnly(int descriptor) {
@@ -82,17 +74,17 @@ bool HeldFolder::StillThere() const {
   return stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == device_ && info.st_ino == inode_;
 }
 
-int HeldFolder::OpenFile(std::string_view relative) const {
+ReadOnlyFile HeldFolder::OpenFile(std::string_view relative) const {
   const std::string name(relative);
   open_how how{};
   how.flags = kReadFlags;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const long opened = syscall(SYS_openat2, descriptor_, name.c_str(), &how, sizeof how);
-  if (opened < 0 && errno == ENOSYS) return OpenFileByWalk(descriptor_, relative);
-  return RegularFileOnly(static_cast<int>(opened));
+  const bool walk = opened < 0 && errno == ENOSYS;
+  return ReadOnlyFile::Adopting(walk ? OpenFileByWalk(descriptor_, relative) : RegularFileOnly(static_cast<int>(opened)));
 }
 
-std::optional<EntryStatus> HeldFolder::Status(std::string_view relative) const {
+std::optional<FileStatus> HeldFolder::Status(std::string_view relative) const {
   const auto [folder, name] = SplitLast(relative);
   const int parent = OpenFolderByWalk(descriptor_, folder);
   if (parent < 0) return std::nullopt;
@@ -100,7 +92,7 @@ std::optional<EntryStatus> HeldFolder::Status(std::string_view relative) const {
   const bool found = fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
   close(parent);
   if (!found) return std::nullopt;
-  return StatusOf(info);
+  return StatusFromStat(info);
 }
 
 std::vector<FolderEntry> HeldFolder::List(std::string_view relative) const {
@@ -118,7 +110,7 @@ std::vector<HeldEntry> HeldFolder::ListWithStatus(std::string_view relative, uns
   ParallelFor((entries.size() + kEach - 1) / kEach, threads, [&](size_t part) {
     for (size_t i = part * kEach; i < std::min(entries.size(), part * kEach + kEach); ++i) {
       struct stat info {};
-      if (fstatat(folder, entries[i].name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) entries[i].status = StatusOf(info);
+      if (fstatat(folder, entries[i].name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) entries[i].status = StatusFromStat(info);
     }
   });
   close(folder);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_status.h"
 #include "platform/folder_listing.h"
 
 // A folder held open, so that what is read below it is read below this very
@@ -14,20 +15,9 @@
 // reader out of it. For a folder that strangers write into.
 namespace quillmark {
 
-// What stands at a name, its last link not followed.
-struct EntryStatus {
-  enum class Kind { File, Folder, Link, Other };
-  Kind kind = Kind::Other;
-  uint64_t id = 0;  // the file's identity on its file system
-  uint64_t size = 0;
-  int64_t modified = 0;  // nanoseconds since 1970
-
-  bool operator==(const EntryStatus&) const = default;
-};
-
 struct HeldEntry {
   std::string name;
-  EntryStatus status;
+  FileStatus status;
 };
 
 class HeldFolder {
@@ -47,11 +37,11 @@ class HeldFolder {
 
   // Opens the file at `relative` (below the folder) for reading, never
   // leaving the folder on the way: a link is followed only while it stays
-  // below it, ".." never. The descriptor of a regular file, or -1.
-  int OpenFile(std::string_view relative) const;
+  // below it, ".." never. A regular file, or none (errno says why).
+  ReadOnlyFile OpenFile(std::string_view relative) const;
   // What stands at `relative`, reached without leaving the folder and
   // without following the name's own link; nothing when it cannot be told.
-  std::optional<EntryStatus> Status(std::string_view relative) const;
+  std::optional<FileStatus> Status(std::string_view relative) const;
   // The entries of the folder at `relative` ("" for the held folder
   // itself) in the order ListFolder gives, reached without following any
   // link; empty when it cannot be read.

@@ -21,7 +21,6 @@ class ScratchFile {
   // Made in `folder`, or in the system's folder for temporary files when
   // it cannot be made there; false when neither can hold it.
   bool Open(const std::string& folder);
-  int Descriptor() const { return descriptor_; }
   // False unless all the bytes were written or read.
   bool Write(uint64_t offset, const void* bytes, size_t length) const;
   bool Read(uint64_t offset, void* bytes, size_t length) const;

@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
-
-#include <signal.h>
+#include <memory>
 
 // Signals while the program works.
 namespace quillmark {
@@ -29,14 +27,13 @@ class StopRequests {
   bool Received() const { return received_; }
 
  private:
-  void Watch();
+  struct Watcher;  // how the system's requests are heard
+
+  void Heard();
 
   std::function<void()> onRequest_;
-  sigset_t signals_{};
-  sigset_t previous_{};
   std::atomic<bool> received_{false};
-  std::atomic<bool> ending_{false};
-  std::thread watcher_;
+  std::unique_ptr<Watcher> watcher_;
 };
 
 }  // namespace quillmark

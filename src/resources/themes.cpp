@@ -1,10 +1,9 @@
 #include "resources/themes.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <optional>
 
+#include "platform/folder_listing.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/builtin_pictures.h"
@@ -93,16 +92,13 @@ std::string ThemeFolder(const std::string& programFolder) {
 
 InstalledThemes ScanThemes(const std::string& themeFolder) {
   InstalledThemes themes;
-  DIR* folder = opendir(themeFolder.c_str());
-  if (!folder) return themes;
-  while (const dirent* entry = readdir(folder)) {
-    const std::string name = entry->d_name;
+  for (const FolderEntry& entry : ListFolder(themeFolder)) {
+    const std::string& name = entry.name;
     if (name.size() <= 4 || ToLower(name.substr(name.size() - 4)) != ".zip") continue;
     if (IsFolder(themeFolder + name)) continue;
     const std::string key = name.substr(0, name.size() - 4);
     themes.push_back({key, ThemeDisplayName(themeFolder, key)});
   }
-  closedir(folder);
   // By name, not in the order the disk lists them: the theme that stands in
   // for a missing one is the same on every disk.
   std::ranges::sort(themes, {}, &InstalledTheme::key);

@@ -1,7 +1,5 @@
 #include "engine/chain/conversion.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -99,8 +97,9 @@ std::string_view OpenFailure(int error) {
 }
 
 BmpFile OpenBelow(const HeldFolder& held, const std::string& path) {
-  const int descriptor = held.OpenFile(std::string_view(path).substr(held.Path().size()));
-  return BmpFile(descriptor, descriptor < 0 ? std::string(OpenFailure(errno)) : std::string());
+  ReadOnlyFile opened = held.OpenFile(std::string_view(path).substr(held.Path().size()));
+  const std::string why = opened.IsOpen() ? std::string() : std::string(OpenFailure(errno));
+  return BmpFile(std::move(opened), why);
 }
 
 }  // namespace
@@ -191,9 +190,10 @@ namespace {
 
 // Whether the job leaves the file alone for the output found under its name.
 bool KeepsOutput(const Settings& settings, const JobSetup& setup, const FileValues& file, const std::string& path) {
-  struct stat output {};
-  if (!setup.skipExisting || stat(path.c_str(), &output) != 0 || !S_ISREG(output.st_mode)) return false;
-  return !setup.remakeOutdated || OutputIsCurrent(settings, file.inputFile, output.st_mtim);
+  if (!setup.skipExisting) return false;
+  const std::optional<FileStatus> output = StatusOf(path);
+  if (!output || output->kind != FileStatus::Kind::File) return false;
+  return !setup.remakeOutdated || OutputIsCurrent(settings, file.inputFile, output->modified);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/formats/bmp_header.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 namespace quillmark::bmp {
@@ -9,16 +7,6 @@ namespace quillmark::bmp {
 bool MemorySource::Read(uint64_t offset, void* destination, size_t length) const {
   if (offset > bytes_.size() || length > bytes_.size() - offset) return false;
   if (length > 0) std::memcpy(destination, bytes_.data() + offset, length);
-  return true;
-}
-
-bool FileSource::Read(uint64_t offset, void* destination, size_t length) const {
-  auto* out = static_cast<uint8_t*>(destination);
-  while (length > 0) {
-    const ssize_t got = pread(descriptor_, out, length, static_cast<off_t>(offset));
-    if (got <= 0) return false;  // the file may have shrunk since it was opened
-    out += got, offset += static_cast<uint64_t>(got), length -= static_cast<size_t>(got);
-  }
   return true;
 }
 

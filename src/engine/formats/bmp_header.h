@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <span>
 #include <string>
 
@@ -42,14 +44,19 @@ class MemorySource final : public ByteSource {
   std::span<const uint8_t> bytes_;
 };
 
+// Bytes read where they lie in a file, by `read`: whole, or false (the
+// file may have shrunk since it was opened).
 class FileSource final : public ByteSource {
  public:
-  FileSource(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
+  using Reader = std::function<bool(uint64_t offset, void* destination, size_t length)>;
+  FileSource(Reader read, uint64_t size) : read_(std::move(read)), size_(size) {}
   uint64_t Size() const override { return size_; }
-  bool Read(uint64_t offset, void* destination, size_t length) const override;
+  bool Read(uint64_t offset, void* destination, size_t length) const override {
+    return read_(offset, destination, length);
+  }
 
  private:
-  int descriptor_;
+  Reader read_;
   uint64_t size_;
 };
 

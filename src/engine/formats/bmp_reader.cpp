@@ -1,9 +1,5 @@
 #include "engine/formats/bmp_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -424,45 +420,47 @@ thread_local std::vector<uint8_t> spareBuffer;
 
 struct BmpFile::State {
   ~State() {
-    if (descriptor >= 0) close(descriptor);
     if (buffer.capacity() > spareBuffer.capacity()) spareBuffer = std::move(buffer);
   }
 
-  int descriptor = -1;
+  ReadOnlyFile file;
   std::string error;  // why the file cannot be read at all
-  std::optional<timespec> modified;
+  std::optional<FileTime> modified;
   std::vector<uint8_t> buffer;
   std::unique_ptr<ByteSource> source;
   Header header;
   bool headerRead = false;
 };
 
-BmpFile::BmpFile(const std::string& path)
-    : BmpFile(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), "cannot open the file") {}
+BmpFile::BmpFile(const std::string& path) : BmpFile(ReadOnlyFile(path), "cannot open the file") {}
 
-BmpFile::BmpFile(int descriptor, std::string error) : state_(std::make_unique<State>()) {
+BmpFile::BmpFile(ReadOnlyFile file, std::string error) : state_(std::make_unique<State>()) {
   State& state = *state_;
-  state.descriptor = descriptor;
-  if (state.descriptor < 0) {
+  state.file = std::move(file);
+  if (!state.file.IsOpen()) {
     state.error = std::move(error);
     return;
   }
-  struct stat info {};
-  if (fstat(state.descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const std::optional<FileStatus> status = state.file.Status();
+  if (!status || status->kind != FileStatus::Kind::File) {
     state.error = "not a regular file";
     return;
   }
-  state.modified = info.st_mtim;
-  const auto size = static_cast<uint64_t>(info.st_size);
+  state.modified = status->modified;
+  const uint64_t size = status->size;
   if (size <= kReadWhole) {
     state.buffer = std::exchange(spareBuffer, {});
     state.buffer.resize(static_cast<size_t>(size));
     // A file that shrank since it was measured gives what is left.
-    const ssize_t got = pread(state.descriptor, state.buffer.data(), state.buffer.size(), 0);
-    state.buffer.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    const int64_t got = state.file.ReadAt(0, state.buffer.data(), state.buffer.size());
+    state.buffer.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
     state.source = std::make_unique<MemorySource>(state.buffer);
   } else {
-    state.source = std::make_unique<FileSource>(state.descriptor, size);
+    state.source = std::make_unique<FileSource>(
+        [&opened = state.file](uint64_t offset, void* destination, size_t length) {
+          return opened.ReadAt(offset, destination, length) == static_cast<int64_t>(length);
+        },
+        size);
   }
   const BmpLimits unlimited{UINT64_MAX, 0};
   state.headerRead = ParseHeader(*state.source, unlimited, state.header).empty();
@@ -472,7 +470,7 @@ BmpFile::BmpFile(BmpFile&&) noexcept = default;
 BmpFile& BmpFile::operator=(BmpFile&&) noexcept = default;
 BmpFile::~BmpFile() = default;
 
-std::optional<timespec> BmpFile::Modified() const { return state_->modified; }
+std::optional<FileTime> BmpFile::Modified() const { return state_->modified; }
 
 std::optional<BmpLayout> BmpFile::Layout() const {
   if (!state_->headerRead) return std::nullopt;
@@ -549,7 +547,11 @@ std::string BmpBands::DecodeRunLengths(const std::string& scratchFolder) {
     }
   }
   const uint64_t size = decoded->stride * static_cast<uint64_t>(header.height);
-  decoded->source = std::make_unique<FileSource>(decoded->file.Descriptor(), size);
+  decoded->source = std::make_unique<FileSource>(
+      [&scratch = decoded->file](uint64_t offset, void* destination, size_t length) {
+        return scratch.Read(offset, destination, length);
+      },
+      size);
   decoded_ = std::move(decoded);
   return {};
 }

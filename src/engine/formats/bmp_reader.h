@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/formats/bitmap.h"
+#include "platform/file_status.h"
 
 // Our own BMP reader. It builds the bitmap FreeImage's loader builds for the
 // files that loader reads correctly, reads the variants it refuses (V4 and
@@ -62,9 +63,8 @@ struct RleIndex;
 class BmpFile {
  public:
   explicit BmpFile(const std::string& path);
-  // The file open as `descriptor`, which it closes; -1 for none, `error`
-  // saying why.
-  BmpFile(int descriptor, std::string error);
+  // The file opened already; when it is not open, `error` says why.
+  BmpFile(ReadOnlyFile file, std::string error);
   BmpFile(BmpFile&&) noexcept;
   BmpFile& operator=(BmpFile&&) noexcept;
   ~BmpFile();
@@ -72,7 +72,7 @@ class BmpFile {
   // Nothing when the file cannot be read as a BMP.
   std::optional<BmpLayout> Layout() const;
   // When the file opened was last changed; nothing when none was opened.
-  std::optional<timespec> Modified() const;
+  std::optional<FileTime> Modified() const;
   BmpReadResult Read(const BmpLimits& limits = {}) const;
   // The profile of a V5 header's embedded colour space, checked: inside
   // the file, within kLargestColourProfile, an ICC profile by its header.

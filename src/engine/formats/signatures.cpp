@@ -1,11 +1,10 @@
 #include "engine/formats/signatures.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_status.h"
 
 namespace quillmark {
 namespace {
@@ -121,11 +120,10 @@ bool Matches(const Signature& signature, const std::vector<uint8_t>& data) {
 
 std::string IdentifyFileType(const std::string& path) {
   std::string result = kUnrecognized;
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return result;
+  const ReadOnlyFile file(path);
+  if (!file.IsOpen()) return result;
   std::vector<uint8_t> data(kBytesRead);
-  const ssize_t got = read(descriptor, data.data(), data.size());
-  close(descriptor);
+  const int64_t got = file.ReadAt(0, data.data(), data.size());
   data.resize(got > 0 ? static_cast<size_t>(got) : 0);
   if (data.empty()) return result;
   for (const Signature& signature : kSignatures) {

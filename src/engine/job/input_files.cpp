@@ -1,12 +1,11 @@
 #include "engine/job/input_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "platform/file_batch.h"
+#include "platform/file_status.h"
 #include "platform/folder_listing.h"
 #include "platform/parallel.h"
 #include "platform/path_text.h"
@@ -17,7 +16,7 @@
 namespace quillmark {
 namespace {
 
-using FolderId = std::pair<dev_t, ino_t>;
+using FolderId = std::pair<uint64_t, uint64_t>;
 
 }  // namespace
 
@@ -40,9 +39,9 @@ bool AddFoundFile(InputList& list, const std::string& path, uint64_t bytes, JobE
 }
 
 std::optional<FolderId> FolderIdOf(const std::string& folder) {
-  struct stat info {};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return FolderId{info.st_dev, info.st_ino};
+  const std::optional<FileStatus> status = StatusOf(folder);
+  if (!status || status->kind != FileStatus::Kind::Folder) return std::nullopt;
+  return FolderId{status->device, status->id};
 }
 
 void CountProcessed(ConversionProgress& progress) {

@@ -13,6 +13,7 @@
 #include "engine/formats/format_registry.h"
 #include "engine/formats/save_options.h"
 #include "platform/drawing.h"
+#include "platform/file_status.h"
 
 // The state of a conversion job, split by owner and lifetime. What the user
 // asks for is a JobRequest (job_preparation.h); the preparation turns it
@@ -100,7 +101,7 @@ struct FileValues {
   int outputHeight = 0;
   std::string outputPath;
   // When the input was last changed, as it was opened.
-  std::optional<timespec> inputModified;
+  std::optional<FileTime> inputModified;
   // The input's colour profile: whether the output carries it, or why a
   // profile the input names was left out.
   bool colourProfileCarried = false;

@@ -1,7 +1,5 @@
 #include "engine/job/naming.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -9,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -36,9 +36,7 @@ std::string FiveDigits(int number) {
 }
 
 std::string ClockField(int std::tm::*field, int offset, int width) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalCalendar(std::time(nullptr));
   std::string value = std::to_string(local.*field + offset);
   if (static_cast<int>(value.size()) < width) value.insert(0, width - value.size(), '0');
   return value;
@@ -102,16 +100,6 @@ const Token* FindToken(std::string_view text) {
     if (token.text == text) return &token;
   }
   return nullptr;
-}
-
-// A date of the settings (local wall-clock time counted as if it were UTC)
-// as a real instant.
-std::time_t LocalDateToInstant(int32_t date) {
-  const std::time_t asUtc = date;
-  std::tm wallClock{};
-  gmtime_r(&asUtc, &wallClock);
-  wallClock.tm_isdst = -1;
-  return std::mktime(&wallClock);
 }
 
 }  // namespace
@@ -196,29 +184,22 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
   }
 }
 
-bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const timespec& outputTime) {
+bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, FileTime outputTime) {
   if (settings.fileTimestamp == TimestampKind::Custom) return true;
-  struct stat input {};
-  if (stat(inputFile.c_str(), &input) != 0) return true;
-  const auto nanoseconds = [](const timespec& time) {
-    return static_cast<__int128>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-  };
-  const auto in = nanoseconds(input.st_mtim), out = nanoseconds(outputTime);
-  return settings.fileTimestamp == TimestampKind::Original ? out == in : out >= in;
+  const std::optional<FileStatus> input = StatusOf(inputFile);
+  if (!input) return true;
+  return settings.fileTimestamp == TimestampKind::Original ? outputTime == input->modified
+                                                           : outputTime >= input->modified;
 }
 
-void ApplyOutputTimestamp(const Settings& settings, const std::optional<timespec>& inputModified,
+void ApplyOutputTimestamp(const Settings& settings, const std::optional<FileTime>& inputModified,
                           const std::string& outputFile) {
-  timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-  if (settings.fileTimestamp == TimestampKind::Original) {
-    if (!inputModified) return;
-    times[1] = *inputModified;
+  constexpr FileTime kSecond = 1'000'000'000;
+  if (settings.fileTimestamp == TimestampKind::Original && inputModified) {
+    SetModified(outputFile, *inputModified);
   } else if (settings.fileTimestamp == TimestampKind::Custom) {
-    times[1] = {LocalDateToInstant(settings.customTimestamp), 0};
-  } else {
-    return;
+    SetModified(outputFile, static_cast<FileTime>(LocalSecondsToInstant(settings.customTimestamp)) * kSecond);
   }
-  utimensat(AT_FDCWD, outputFile.c_str(), times, 0);
 }
 
 }  // namespace quillmark

@@ -60,12 +60,12 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
 // the time of writing, not before the input's last change. An output of a
 // custom time always stands.
 // `outputTime`: the output's modification time.
-bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, const timespec& outputTime);
+bool OutputIsCurrent(const Settings& settings, const std::string& inputFile, FileTime outputTime);
 
 // Sets the modification time of a written file by `File Timestamp`, the
 // original one being the input's as it was opened; the access time is left
 // alone.
-void ApplyOutputTimestamp(const Settings& settings, const std::optional<timespec>& inputModified,
+void ApplyOutputTimestamp(const Settings& settings, const std::optional<FileTime>& inputModified,
                           const std::string& outputFile);
 
 }  // namespace quillmark

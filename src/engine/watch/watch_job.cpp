@@ -61,7 +61,7 @@ bool LeftAloneReason(std::string_view reason) { return reason == kLeadsOutside |
 // A picture found below the watched folder, by its path below it.
 struct Found {
   std::string relative;
-  EntryStatus status;
+  FileStatus status;
 };
 
 // The file events of the watch's conversions, passed on to the front end's:
@@ -342,7 +342,7 @@ class WatchJob::Loop {
     for (HeldEntry& entry : held_->ListWithStatus(relative, UsableCores())) {
       if (++entries > kMaxImportEntries) return;
       const std::string path = relative + entry.name;
-      using Kind = EntryStatus::Kind;
+      using Kind = FileStatus::Kind;
       if (entry.status.kind == Kind::Folder) {
         Scan(path + "/", found, entries);
       } else if ((entry.status.kind == Kind::File || entry.status.kind == Kind::Link) && Accepted(model_, path)) {
@@ -355,8 +355,8 @@ class WatchJob::Loop {
     InputList list = EmptyList();
     for (const std::string& path : files) {
       const std::string relative = path.substr(folder_.size());
-      const std::optional<EntryStatus> status = held_->Status(relative);
-      using Kind = EntryStatus::Kind;
+      const std::optional<FileStatus> status = held_->Status(relative);
+      using Kind = FileStatus::Kind;
       if (!status || (status->kind != Kind::File && status->kind != Kind::Link)) continue;
       if (relative == reserved_ || !Accepted(model_, path)) continue;
       list.files.Insert(path, std::string(FolderPart(relative)));
@@ -409,7 +409,7 @@ class WatchJob::Loop {
   }
 
   void Remember(const std::string& path) {
-    if (const std::optional<EntryStatus> status = held_->Status(path.substr(folder_.size()))) {
+    if (const std::optional<FileStatus> status = held_->Status(path.substr(folder_.size()))) {
       remembered_.Add(path, *status);
     }
   }
@@ -478,8 +478,8 @@ class WatchJob::Loop {
       const std::string path = folder_ + relativeFolder + entry.name;
       if (!Accepted(model_, path)) continue;
       if (entry.mayBeFolder) {
-        const std::optional<EntryStatus> status = held_->Status(relativeFolder + entry.name);
-        if (!status || status->kind == EntryStatus::Kind::Folder) continue;
+        const std::optional<FileStatus> status = held_->Status(relativeFolder + entry.name);
+        if (!status || status->kind == FileStatus::Kind::Folder) continue;
       }
       pictures[byName ? Stem(path) : std::string()].push_back(path);
     }

@@ -13,17 +13,17 @@ bool BatchGate::Ready(size_t waiting, WatchClock::time_point now) {
   return ready;
 }
 
-void Remembered::Add(const std::string& path, const EntryStatus& status) {
+void Remembered::Add(const std::string& path, const FileStatus& status) {
   if (stamps_.size() >= kMost && !stamps_.contains(path)) stamps_.erase(stamps_.begin());
   stamps_[path] = status;
 }
 
-bool Remembered::Unchanged(const std::string& path, const EntryStatus& status) const {
+bool Remembered::Unchanged(const std::string& path, const FileStatus& status) const {
   const auto found = stamps_.find(path);
   return found != stamps_.end() && found->second == status;
 }
 
-bool LookSettling::Settled(const std::string& path, const EntryStatus& status, int64_t lookStarted) {
+bool LookSettling::Settled(const std::string& path, const FileStatus& status, int64_t lookStarted) {
   const auto found = waiting_.find(path);
   if (found != waiting_.end() && found->second.status == status) {
     waiting_.erase(found);

@@ -44,12 +44,12 @@ class Remembered {
   // Beyond this many, the oldest are forgotten and tried again.
   static constexpr size_t kMost = 65'536;
 
-  void Add(const std::string& path, const EntryStatus& status);
+  void Add(const std::string& path, const FileStatus& status);
   void Forget(const std::string& path) { stamps_.erase(path); }
-  bool Unchanged(const std::string& path, const EntryStatus& status) const;
+  bool Unchanged(const std::string& path, const FileStatus& status) const;
 
  private:
-  std::unordered_map<std::string, EntryStatus> stamps_;
+  std::unordered_map<std::string, FileStatus> stamps_;
 };
 
 // Which files a look at an interval takes: those that have not changed
@@ -63,13 +63,13 @@ class LookSettling {
   // Whether the file, as it stands at a look begun at `lookStarted`
   // (nanoseconds since 1970), is taken; one that is not waits for the
   // next look.
-  bool Settled(const std::string& path, const EntryStatus& status, int64_t lookStarted);
+  bool Settled(const std::string& path, const FileStatus& status, int64_t lookStarted);
   // Ends the look: files not seen in it are no longer waited for.
   void EndLook(int64_t lookStarted);
 
  private:
   struct Waiting {
-    EntryStatus status;
+    FileStatus status;
     int64_t seen;  // the look that saw it so
   };
   const int64_t period_;

@@ -113,7 +113,7 @@ TEST_F(Naming, TimestampsChangeOnlyTheModificationTime) {
   const std::string output = folder.Write("out.jpg", "y");
   const timespec old[2] = {{1000000000, 0}, {1100000000, 0}};
   utimensat(AT_FDCWD, input.c_str(), old, 0);
-  const std::optional<timespec> modified = timespec{1100000000, 0};
+  const std::optional<FileTime> modified = FileTime{1100000000} * 1'000'000'000;
   const timespec access[2] = {{1200000000, 0}, {1300000000, 0}};
   utimensat(AT_FDCWD, output.c_str(), access, 0);
   const auto times = [&] {

@@ -89,8 +89,8 @@ TEST(WatchJob, ANameSwappedForALinkAfterTheLookReadsNothingOutside) {
     fs::create_directories(folder / "out");
     const std::shared_ptr<const HeldFolder> held = HeldFolder::Open(in);
     ASSERT_TRUE(held);
-    const std::optional<EntryStatus> looked = held->Status(c.picture);
-    ASSERT_TRUE(looked && looked->kind == EntryStatus::Kind::File);
+    const std::optional<FileStatus> looked = held->Status(c.picture);
+    ASSERT_TRUE(looked && looked->kind == FileStatus::Kind::File);
     c.swap();
     const ReadsOf reads(outside);
     JobSetup setup = test::PreparedSetup(settings, folder / "out/");

@@ -49,11 +49,11 @@ TEST(WatchRules, ALookTakesWhatDidNotChangeSinceTheLookBefore) {
   constexpr int64_t kSecond = 1'000'000'000;
   const int64_t look1 = 1000 * kSecond, look2 = look1 + 5 * kSecond, look3 = look2 + 5 * kSecond;
   const auto file = [](int64_t modified, uint64_t size = 10) {
-    return EntryStatus{EntryStatus::Kind::File, 7, size, modified};
+    return FileStatus{.kind = FileStatus::Kind::File, .id = 7, .size = size, .modified = modified};
   };
   const struct {
     const char* name;
-    std::vector<EntryStatus> looks;  // what each look finds, from the first
+    std::vector<FileStatus> looks;  // what each look finds, from the first
     std::vector<bool> taken;
   } cases[] = {
       {"old at the first look", {file(look1 - 6 * kSecond)}, {true}},
@@ -82,11 +82,11 @@ TEST(WatchRules, ALookTakesWhatDidNotChangeSinceTheLookBefore) {
 
 TEST(WatchRules, AFileLeftAloneStaysSoUntilItChanges) {
   Remembered remembered;
-  const EntryStatus broken{EntryStatus::Kind::File, 1, 100, 5};
+  const FileStatus broken{FileStatus::Kind::File, 1, 100, 5};
   remembered.Add("a.bmp", broken);
   EXPECT_TRUE(remembered.Unchanged("a.bmp", broken));
-  EXPECT_FALSE(remembered.Unchanged("a.bmp", {EntryStatus::Kind::File, 1, 101, 5}));
-  EXPECT_FALSE(remembered.Unchanged("a.bmp", {EntryStatus::Kind::Link, 1, 100, 5}));
+  EXPECT_FALSE(remembered.Unchanged("a.bmp", {FileStatus::Kind::File, 1, 101, 5}));
+  EXPECT_FALSE(remembered.Unchanged("a.bmp", {FileStatus::Kind::Link, 1, 100, 5}));
   EXPECT_FALSE(remembered.Unchanged("b.bmp", broken));
   remembered.Forget("a.bmp");
   EXPECT_FALSE(remembered.Unchanged("a.bmp", broken));

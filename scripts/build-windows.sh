@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries of Quillmark's Windows x86-64 build with
+# Debian's MinGW-w64: Debian 12's own source packages of libjpeg-turbo,
+# libpng1.6, freeimage and libarchive, fetched with `apt-get source` (the
+# source entries of the machine's Debian mirror are enabled for it), built
+# once into a cache outside the checkout keyed by their versions. zlib is
+# Debian's libz-mingw-w64-dev. Nothing else is downloaded.
+#   scripts/build-windows.sh      (QUILLMARK_WINDOWS_CACHE: the cache folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+cache=${QUILLMARK_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmark-windows}
+jobs=$(nproc)
+
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+          wine64 nasm cmake nsis dpkg-dev zip)
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The source entries: a copy of the machine's Debian entries as deb-src.
+sources=/etc/apt/sources.list.d/quillmark-deb-src.sources
+if ! apt-cache showsrc libpng1.6 2>/dev/null | grep -q '^Version:'; then
+  echo "Enabling the Debian source entries ($sources)"
+  {
+    for file in /etc/apt/sources.list.d/*.sources; do
+      [[ $file == "$sources" ]] || sed -n '/^Types:/s/.*/Types: deb-src/p; /^Types:/!p' "$file"
+      echo
+    done
+  } | "${sudo_cmd[@]}" tee "$sources" >/dev/null
+  if [[ -f /etc/apt/sources.list ]]; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | "${sudo_cmd[@]}" tee -a "$sources" >/dev/null
+  fi
+  "${sudo_cmd[@]}" apt-get update -qq
+fi
+
+libraries=(libjpeg-turbo libpng1.6 freeimage libarchive)
+versions=()
+for library in "${libraries[@]}"; do
+  versions+=("$library=$(apt-cache showsrc "$library" | sed -n 's/^Version: //p' | sort -V | tail -1)")
+done
+key=$(printf '%s\n' "${versions[@]}" "$(cat cmake/mingw-w64-x86_64.cmake cmake/windows/freeimage/* | sha256sum)" | sha256sum | cut -c1-16)
+prefix=$cache/prefix-$key
+toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQM_WINDOWS_PREFIX="$prefix"
+           -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
+           -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a)
+
+# Unpacks the source of a package (its Debian patches applied) into the
+# cache; prints its folder.
+unpack() {
+  # Make takes a ":" (a version's epoch) in a path for a rule.
+  local library=$1 version=$2 folder=$cache/sources/$1-${2//:/_}
+  if [[ ! -d $folder ]]; then
+    rm -rf "$cache/download" && mkdir -p "$cache/download" "$cache/sources"
+    (cd "$cache/download" && apt-get source -qq --download-only "$library=$version" >/dev/null 2>&1 &&
+     dpkg-source -q -x ./*.dsc "$folder" >/dev/null 2>&1)
+    rm -rf "$cache/download"
+  fi
+  echo "$folder"
+}
+
+# Configures, builds and installs one library; its log is shown when it fails.
+cmake_build() {
+  local name=$1 source=$2 build=$cache/build/$key/$1
+  shift 2
+  mkdir -p "$build"
+  if ! { cmake -S "$source" -B "$build" "${toolchain[@]}" "$@" && cmake --build "$build" -j "$jobs" &&
+         cmake --install "$build"; } >"$build.log" 2>&1; then
+    tail -40 "$build.log"
+    echo "Building $name failed: $build.log" >&2
+    exit 1
+  fi
+}
+
+if [[ ! -f $prefix/done ]]; then
+  echo "Cross-building ${versions[*]} into $prefix"
+  rm -rf "$prefix" "$cache/build/$key"
+  for entry in "${versions[@]}"; do
+    library=${entry%%=*} version=${entry#*=}
+    source=$(unpack "$library" "$version")
+    echo "  $library $version"
+    case $library in
+      libjpeg-turbo)
+        cmake_build "$library" "$source" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF ;;
+      libpng1.6)
+        cmake_build "$library" "$source" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF ;;
+      freeimage)
+        cmake_build "$library" "$root/cmake/windows/freeimage" -DFREEIMAGE_SOURCE="$source" ;;
+      libarchive)
+        cmake_build "$library" "$source" -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
+          -DENABLE_OPENSSL=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+          -DENABLE_LZ4=OFF -DENABLE_BZip2=OFF -DENABLE_LIBB2=OFF -DENABLE_CNG=OFF -DENABLE_ICONV=OFF \
+          -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DBUILD_SHARED_LIBS=OFF ;;
+    esac
+  done
+  touch "$prefix/done"
+fi
+echo "Windows libraries: $prefix"
