@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries of Quillmark's Windows x86-64 build with
-# Debian's MinGW-w64: Debian 12's own source packages of libjpeg-turbo,
-# libpng1.6, freeimage and libarchive, fetched with `apt-get source` (the
-# source entries of the machine's Debian mirror are enabled for it), built
-# once into a cache outside the checkout keyed by their versions. zlib is
-# Debian's libz-mingw-w64-dev. Nothing else is downloaded.
+# Cross-builds Quillmark's Windows x86-64 build into build-windows/ with
+# Debian's MinGW-w64. Its libraries are Debian 12's own source packages of
+# libjpeg-turbo, libpng1.6, freeimage and libarchive, fetched with
+# `apt-get source` (the source entries of the machine's Debian mirror are
+# enabled for it) and built once into a cache outside the checkout keyed
+# by their versions; zlib is Debian's libz-mingw-w64-dev. Nothing else is
+# downloaded. Its tests run under Wine: ctest --test-dir build-windows
 #   scripts/build-windows.sh      (QUILLMARK_WINDOWS_CACHE: the cache folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,7 @@ sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-          wine64 nasm cmake nsis dpkg-dev zip)
+          wine wine64 nasm cmake nsis dpkg-dev zip)
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -30,7 +31,7 @@ fi
 
 # The source entries: a copy of the machine's Debian entries as deb-src.
 sources=/etc/apt/sources.list.d/quillmark-deb-src.sources
-if ! apt-cache showsrc libpng1.6 2>/dev/null | grep -q '^Version:'; then
+if ! apt-cache showsrc libpng1.6 2>/dev/null | grep '^Version:' >/dev/null; then
   echo "Enabling the Debian source entries ($sources)"
   {
     for file in /etc/apt/sources.list.d/*.sources; do
@@ -105,4 +106,7 @@ if [[ ! -f $prefix/done ]]; then
   done
   touch "$prefix/done"
 fi
-echo "Windows libraries: $prefix"
+
+cmake -S . -B build-windows "${toolchain[@]:0:2}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-windows -j "$jobs" >/dev/null
+echo "Windows build: build-windows/ (libraries from $prefix)"

@@ -5,23 +5,12 @@
 
 namespace quillmark {
 
-int32_t LocalNowSeconds() {
-  const std::time_t now = std::time(nullptr);
-  return static_cast<int32_t>(now + LocalCalendar(now).tm_gmtoff);
-}
+int32_t LocalNowSeconds() { return static_cast<int32_t>(UtcInstant(LocalCalendar(std::time(nullptr)))); }
 
 std::time_t LocalSecondsToInstant(int32_t seconds) {
-  const std::time_t asUtc = seconds;
-  std::tm wallClock{};
-  gmtime_r(&asUtc, &wallClock);
+  std::tm wallClock = UtcCalendar(seconds);
   wallClock.tm_isdst = -1;
   return std::mktime(&wallClock);
-}
-
-std::tm LocalCalendar(std::time_t instant) {
-  std::tm local{};
-  localtime_r(&instant, &local);
-  return local;
 }
 
 std::string FormatDuration(int64_t milliseconds) {

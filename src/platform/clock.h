@@ -11,8 +11,11 @@ namespace quillmark {
 int32_t LocalNowSeconds();
 // Such seconds (a date of the settings) as the instant they name.
 std::time_t LocalSecondsToInstant(int32_t seconds);
-// The local calendar time of an instant.
+// The local and the UTC calendar time of an instant.
 std::tm LocalCalendar(std::time_t instant);
+std::tm UtcCalendar(std::time_t instant);
+// The instant a UTC calendar time names.
+std::time_t UtcInstant(std::tm calendar);
 
 // "hh:mm:ss", with "Nd:" in front beyond a day; "00:00:00" below a second.
 std::string FormatDuration(int64_t milliseconds);

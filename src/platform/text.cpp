@@ -1,12 +1,11 @@
 #include "platform/text.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <limits>
+
+#include "platform/case_mapping.h"
 
 namespace quillmark {
 namespace {
@@ -81,21 +80,6 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
     units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
   }
   return Utf16ToUtf8(units);
-}
-
-locale_t Utf8Locale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
-}
-
-char32_t UpperOf(char32_t code) {
-  if (code < 0x80 || !Utf8Locale()) return (code >= 'a' && code <= 'z') ? code - 32 : code;
-  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), Utf8Locale()));
-}
-
-char32_t LowerOf(char32_t code) {
-  if (code < 0x80 || !Utf8Locale()) return (code >= 'A' && code <= 'Z') ? code + 32 : code;
-  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(code), Utf8Locale()));
 }
 
 std::string MapCase(std::string_view text, char32_t (*map)(char32_t)) {

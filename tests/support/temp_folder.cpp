@@ -3,15 +3,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace quillmark::test {
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temp folder");
-  path_ = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quillmark-test-" + std::to_string(random()));
+    // A new folder, made for this test alone; one of that name is left to its owner.
+    std::error_code failed;
+    if (std::filesystem::create_directory(path, failed)) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all, failed);
+      path_ = path.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temp folder");
 }
 
 TempFolder::~TempFolder() {
@@ -23,15 +34,25 @@ std::string TempFolder::operator/(std::string_view name) const {
   return path_ + "/" + std::string(name);
 }
 
+namespace {
+
+// Names are UTF-8 on every system: on Windows a narrow name would be read
+// in the ANSI code page.
+std::filesystem::path Utf8Path(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+}  // namespace
+
 std::string TempFolder::Write(std::string_view name, std::string_view content) const {
   const std::string path = *this / name;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << content;
+  std::filesystem::create_directories(Utf8Path(path).parent_path());
+  std::ofstream(Utf8Path(path), std::ios::binary) << content;
   return path;
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(Utf8Path(path), std::ios::binary);
   std::ostringstream content;
   content << file.rdbuf();
   return content.str();

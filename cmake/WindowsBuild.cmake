@@ -1,0 +1,29 @@
+# The Windows build, as far as it goes: the files of the platform layer
+# that have their Windows part, and their tests, run under Wine. The
+# libraries come from scripts/build-windows.sh.
+set(platform ${CMAKE_SOURCE_DIR}/src/platform)
+add_library(qm_platform STATIC
+  ${platform}/text.cpp ${platform}/case_mapping_windows.cpp
+  ${platform}/clock.cpp ${platform}/clock_windows.cpp
+  ${platform}/file_status_windows.cpp ${platform}/windows_path.cpp
+  ${platform}/path_text.cpp ${platform}/parallel.cpp ${platform}/thread_pool.cpp ${platform}/worker_thread.cpp)
+target_include_directories(qm_platform PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+# Windows 10's calls, in their wide forms.
+target_compile_definitions(qm_platform PUBLIC UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(tests ${CMAKE_SOURCE_DIR}/tests)
+add_executable(platform_tests ${tests}/platform/text_test.cpp ${tests}/platform/file_status_test.cpp
+  ${tests}/platform/parallel_test.cpp ${tests}/support/temp_folder.cpp)
+target_include_directories(platform_tests PRIVATE ${tests})
+target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/fixtures")
+target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)
+
+enable_testing()
+# Wine's own state stays in the build tree, not in the user's ~/.wine.
+add_test(NAME platform_tests COMMAND platform_tests)
+set_tests_properties(platform_tests PROPERTIES LABELS windows
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
