@@ -17,7 +17,7 @@ sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-          wine wine64 nasm cmake nsis dpkg-dev zip)
+          wine wine64 nasm cmake make nsis dpkg-dev xz-utils zip)
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -29,19 +29,19 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The source entries: a copy of the machine's Debian entries as deb-src.
-sources=/etc/apt/sources.list.d/quillmark-deb-src.sources
+# The source entries: a copy of the machine's Debian entries as deb-src,
+# in each of apt's two formats.
+sources=/etc/apt/sources.list.d/quillmark-deb-src
 if ! apt-cache showsrc libpng1.6 2>/dev/null | grep '^Version:' >/dev/null; then
-  echo "Enabling the Debian source entries ($sources)"
-  {
-    for file in /etc/apt/sources.list.d/*.sources; do
-      [[ $file == "$sources" ]] || sed -n '/^Types:/s/.*/Types: deb-src/p; /^Types:/!p' "$file"
-      echo
-    done
-  } | "${sudo_cmd[@]}" tee "$sources" >/dev/null
-  if [[ -f /etc/apt/sources.list ]]; then
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | "${sudo_cmd[@]}" tee -a "$sources" >/dev/null
-  fi
+  echo "Enabling the Debian source entries ($sources.*)"
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $file && $file != "$sources.sources" ]] || continue
+    sed -n '/^Types:/s/.*/Types: deb-src/p; /^Types:/!p' "$file"
+    echo
+  done | "${sudo_cmd[@]}" tee "$sources.sources" >/dev/null
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    if [[ -f $file && $file != "$sources.list" ]]; then sed -n 's/^deb /deb-src /p' "$file"; fi
+  done | "${sudo_cmd[@]}" tee "$sources.list" >/dev/null
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 
