@@ -17,7 +17,8 @@ struct FolderEntry {
 // by a hash, tmpfs by age: this order makes imports, %n% and the outputs
 // the same everywhere. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
-// The same for a folder opened as `descriptor`, which it closes.
-std::vector<FolderEntry> ListOpenFolder(int descriptor);
+// Puts the entries a system's listing gave in that order, "." and ".."
+// left out: for the platform layer's listings.
+std::vector<FolderEntry> InWindowsOrder(std::vector<FolderEntry> entries);
 
 }  // namespace quillmark

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/folder_listing_posix.h"
 #include "platform/parallel.h"
 
 #include "platform/stat_status.h"
