@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Quillmark and runs every test: the plain build,
-# the Debian package's checks, the sharded example on a throwaway Slurm (as root),
+# the Windows build's tests under Wine, the Debian package's checks, the sharded example on a throwaway Slurm (as root),
 # then the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the tests labelled "threads" (the workers) under ThreadSanitizer.
 set -euo pipefail
@@ -10,6 +10,10 @@ jobs=$(nproc)
 
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== The Windows build under Wine"
+scripts/build-windows.sh
+ctest --test-dir build-windows --output-on-failure --no-tests=error
 
 echo "== The Debian package"
 scripts/check-package.sh
