@@ -1,15 +1,18 @@
 #include "platform/path_text.h"
 
 namespace quillmark {
+namespace {
 
-// Only "/" separates the parts of a path: "\\" is an ordinary character of
-// a file name here.
+bool IsSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
+
+}  // namespace
+
 std::string PathExtension(std::string_view path) {
   for (size_t i = path.size(); i-- > 0;) {
     const char c = path[i];
-    if (c == ' ' || c == '/') return {};
+    if (c == ' ' || IsSeparator(c)) return {};
     if (c != '.') continue;
-    if (i == 0 || path[i - 1] == '/') return {};
+    if (i == 0 || IsSeparator(path[i - 1])) return {};
     std::string_view extension = path.substr(i + 1);
     return std::string(extension.substr(0, extension.find('"')));
   }
@@ -17,7 +20,7 @@ std::string PathExtension(std::string_view path) {
 }
 
 std::string_view FolderPart(std::string_view path) {
-  const size_t last = path.rfind('/');
+  const size_t last = path.find_last_of(PathSeparators());
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 

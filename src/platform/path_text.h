@@ -3,16 +3,20 @@
 #include <string>
 #include <string_view>
 
-// The parts of a path as text: only "/" separates folders.
+// The parts of a path as text.
 namespace quillmark {
 
+// The characters that separate a path's folders: "/" (on Linux "\" is an
+// ordinary character of a name), and "\" too on Windows.
+std::string_view PathSeparators();
+
 // The text after the last "." of the path's file part, or empty: a space or
-// a "/" met first, or a dot that starts the file part, means none.
+// a separator met first, or a dot that starts the file part, means none.
 std::string PathExtension(std::string_view path);
 
-// The path up to and including its last "/"; empty without one.
+// The path up to and including its last separator; empty without one.
 std::string_view FolderPart(std::string_view path);
-// The path after its last "/".
+// The path after its last separator.
 std::string_view FileNamePart(std::string_view path);
 
 // The folder part of the path without `base`, when it begins with `base`;

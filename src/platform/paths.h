@@ -8,7 +8,9 @@
 // Paths of the program and the user, and whole-file reading.
 namespace quillmark {
 
-// Folder of the running executable, ending in "/".
+// The running executable's path.
+std::string ExecutablePath();
+// Folder of the running executable, ending in its separator.
 std::string ProgramFolder();
 // The folder a relative path given on the command line counts from, ending
 // in "/": the current folder (the program's own folder is /usr/bin, where
@@ -16,8 +18,8 @@ std::string ProgramFolder();
 std::string RelativePathBase();
 // File name of the running executable without its extension.
 std::string ProgramName();
-// The user's application data folder: $XDG_CONFIG_HOME, or ~/.config.
-// Empty when neither is known.
+// The user's application data folder: $XDG_CONFIG_HOME, or ~/.config
+// (Windows: the roaming application data folder). Empty when none is known.
 std::string ApplicationDataFolder();
 
 // A file or folder the program comes with: beside the program, as in a
@@ -42,6 +44,9 @@ uint64_t RegularFileBytes(const std::string& path);
 // A regular file of more than 0 bytes.
 inline bool IsNonEmptyFile(const std::string& path) { return RegularFileBytes(path) > 0; }
 bool CreateFolder(const std::string& path);
+// Creates the folder with `mode`, less the umask, where the system has
+// modes; false when it cannot.
+bool CreateFolderWithMode(const std::string& path, unsigned mode);
 // Creates the folder and any missing folder above it with `mode`, less the
 // umask; true when it exists afterwards.
 bool CreateFolders(const std::string& path, unsigned mode = 0777);
