@@ -8,6 +8,7 @@ add_library(qm_platform STATIC
   ${platform}/file_status_windows.cpp ${platform}/windows_path.cpp
   ${platform}/folder_listing.cpp ${platform}/folder_listing_windows.cpp
   ${platform}/paths.cpp ${platform}/paths_windows.cpp ${platform}/console_windows.cpp
+  ${platform}/module_windows.cpp
   ${platform}/path_text.cpp ${platform}/path_separators_windows.cpp ${platform}/parallel.cpp ${platform}/thread_pool.cpp ${platform}/worker_thread.cpp)
 target_include_directories(qm_platform PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 # Windows 10's calls, in their wide forms.
@@ -20,10 +21,14 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 set(tests ${CMAKE_SOURCE_DIR}/tests)
 add_executable(platform_tests ${tests}/platform/text_test.cpp ${tests}/platform/file_status_test.cpp
   ${tests}/platform/parallel_test.cpp ${tests}/platform/folder_listing_test.cpp ${tests}/platform/paths_test.cpp
-  ${tests}/platform/console_windows_test.cpp ${tests}/support/temp_folder.cpp)
+  ${tests}/platform/console_windows_test.cpp ${tests}/platform/module_windows_test.cpp ${tests}/support/temp_folder.cpp)
 target_include_directories(platform_tests PRIVATE ${tests})
 target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/fixtures")
 target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)
+# A module beside the tests, which they load.
+add_library(quillmark-test-module MODULE ${tests}/platform/module_test_entry.cpp)
+set_target_properties(quillmark-test-module PROPERTIES PREFIX "")
+add_dependencies(platform_tests quillmark-test-module)
 
 enable_testing()
 # Wine's own state stays in the build tree, not in the user's ~/.wine.

@@ -50,7 +50,7 @@ class DrawingBackend {
 // The module, in the program's folder, and its one exported function, which
 // returns the backend (a `const DrawingBackend*` that lives as long as the
 // process).
-inline constexpr char kDrawingModule[] = "libquillmark-drawing.so";
+inline constexpr char kDrawingModule[] = "quillmark-drawing";
 inline constexpr char kDrawingEntry[] = "QuillmarkDrawingBackend";
 
 }  // namespace quillmark

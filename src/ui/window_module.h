@@ -13,7 +13,7 @@
 // loads the window toolkit.
 namespace quillmark {
 
-inline constexpr char kWindowModule[] = "libquillmark-ui.so";
+inline constexpr char kWindowModule[] = "quillmark-ui";
 inline constexpr char kWindowEntry[] = "QuillmarkWindowMode";
 
 // What the window mode is asked to do.
