@@ -1,19 +1,14 @@
 #include "platform/memory.h"
 
-#include <sys/mman.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/page_blocks.h"
 #include "platform/resource_limits.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
 #else
@@ -25,41 +20,6 @@ namespace quillmark {
 
 namespace {
 
-// Every thread's first allocation would reserve 128 MiB of address space
-// for an arena of its own; Pango's threads share the workers'. An arena
-// for each worker and for a job's committing, disk and naming threads: two
-// threads on one arena wait for its lock at every allocation, which a job
-// of many small files feels. Under a limit on the address space the arenas
-// take no more than an eighth of it, so that it leaves room for the
-// pictures (FreeImage's steps do not all survive a failed allocation).
-unsigned ArenaCount() {
-  constexpr unsigned kJobThreads = 6;
-  constexpr uint64_t kArenaReserve = uint64_t{128} << 20;
-  const unsigned wanted = std::max(4u, UsableCores() + kJobThreads);
-  struct rlimit space {};
-  if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return wanted;
-  return static_cast<unsigned>(std::clamp<uint64_t>(space.rlim_cur / 8 / kArenaReserve, 1, wanted));
-}
-
-}  // namespace
-
-void KeepPictureMemoryForReuse() {
-#if defined(__GLIBC__)
-  // glibc maps blocks above a threshold on their own and unmaps them when
-  // freed; the threshold adapts only in the main arena, so the workers'
-  // pictures of a few megabytes went back to the system after every file.
-  // Blocks up to 32 MiB (a 24-bit picture of 11 megapixels) now come from
-  // the arenas, and at most 32 MiB of free space is kept at an arena's top.
-  constexpr int kLimit = 32 * 1024 * 1024;
-  mallopt(M_MMAP_THRESHOLD, kLimit);
-  mallopt(M_TRIM_THRESHOLD, kLimit);
-  mallopt(M_ARENA_MAX, static_cast<int>(ArenaCount()));
-#endif
-}
-
-namespace {
-
-constexpr size_t kPage = size_t{2} << 20;
 // Free blocks kept for later pictures, in total: an eighth of the memory
 // the program may use, up to 1 GiB, so that the pictures of the next
 // file, a huge one's included, fault in no fresh pages.
@@ -74,20 +34,6 @@ struct Block {
   bool inUse;
   const void* holder;
 };
-
-// A fresh mapping that starts on a 2 MiB boundary, so that every page of
-// it can be a huge page.
-char* MapAligned(size_t size) {
-  void* mapped = mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  auto* start = static_cast<char*>(mapped);
-  const auto address = reinterpret_cast<uintptr_t>(start);
-  const size_t lead = (kPage - address % kPage) % kPage;
-  if (lead > 0) munmap(start, lead);
-  munmap(start + lead + size, kPage - lead);
-  madvise(start + lead, size, MADV_HUGEPAGE);
-  return start + lead;
-}
 
 // Under AddressSanitizer only the bytes asked for may be touched, as with
 // memory from the heap; a returned block may not be touched at all.
@@ -114,7 +60,7 @@ class Blocks {
         return best->address;
       }
     }
-    char* address = MapAligned(size);
+    char* address = MapBlock(size);
     if (!address) return nullptr;
     Lend(address, bytes, size);
     const std::lock_guard guard(mutex_);
@@ -157,7 +103,7 @@ class Blocks {
         if (!it->inUse && (largest == blocks_.end() || it->size > largest->size)) largest = it;
       }
       ASAN_UNPOISON_MEMORY_REGION(largest->address, largest->size);
-      munmap(largest->address, largest->size);
+      UnmapBlock(largest->address, largest->size);
       blocks_.erase(largest);
     }
   }
@@ -176,9 +122,7 @@ Blocks& TheBlocks() {
 
 void ReturnFreeMemory() {
   TheBlocks().ReleaseFree();
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+  TrimHeap();
 }
 
 void* PictureMemory::Take(size_t bytes) {
