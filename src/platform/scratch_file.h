@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// A file of scratch bytes that no name leads to, written and read at any
-// place, and gone with its handle: rows a conversion puts aside when they
-// come in another order than the one they are wanted in.
+// A file of scratch bytes that no other program opens (on Linux no name
+// even leads to it), written and read at any place, and gone with its
+// handle: rows a conversion puts aside when they come in another order
+// than the one they are wanted in.
 namespace quillmark {
 
 class ScratchFile {
@@ -26,7 +27,8 @@ class ScratchFile {
   bool Read(uint64_t offset, void* bytes, size_t length) const;
 
  private:
-  int descriptor_ = -1;
+  static constexpr intptr_t kNone = -1;
+  intptr_t native_ = kNone;  // the system's descriptor or handle
 };
 
 }  // namespace quillmark
