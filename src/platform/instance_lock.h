@@ -4,19 +4,21 @@
 #include <string>
 #include <string_view>
 
-// The single-instance lock: an exclusive flock on a per-user lock file named
-// after the product title, in $XDG_RUNTIME_DIR or the user's cache folder.
+// The single-instance lock, named after the product title: on Linux an
+// exclusive flock on a per-user lock file in $XDG_RUNTIME_DIR or the
+// user's cache folder, on Windows a named mutex of the user's session.
 namespace quillmark {
 
 class InstanceLock {
  public:
-  explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}
+  struct Held;  // what the system holds for it
+  explicit InstanceLock(std::unique_ptr<Held> held);
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   ~InstanceLock();
 
  private:
-  int descriptor_;
+  std::unique_ptr<Held> held_;
 };
 
 // The lock of this instance, or why there is none: another process holds
@@ -38,8 +40,14 @@ struct InstanceHolder {
 
 InstanceLockResult EnsureSingleInstance(std::string_view name, InstanceHolder holder = {});
 
-// The private folder the locks are in, ending in "/"; empty when none can
-// be had.
+// The line the holder leaves for a second start: "<who> (process N) holds
+// the lock WHERE: <advice>"; and what a second start says when it finds
+// none.
+std::string HolderLine(const std::string& where, InstanceHolder holder, unsigned long process);
+std::string HeldElsewhereLine(const std::string& where);
+
+// The private folder the locks are in on Linux, ending in "/"; empty when
+// none can be had.
 std::string InstanceLockFolder();
 
 }  // namespace quillmark
