@@ -12,6 +12,7 @@ add_library(qm_platform STATIC
   ${platform}/memory.cpp ${platform}/memory_windows.cpp
   ${platform}/scratch_file.cpp ${platform}/scratch_file_windows.cpp
   ${platform}/instance_lock.cpp ${platform}/instance_lock_windows.cpp
+  ${platform}/signals.cpp ${platform}/signals_windows.cpp
   ${platform}/path_text.cpp ${platform}/path_separators_windows.cpp ${platform}/parallel.cpp ${platform}/thread_pool.cpp ${platform}/worker_thread.cpp)
 target_include_directories(qm_platform PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 # Windows 10's calls, in their wide forms.
@@ -26,7 +27,8 @@ add_executable(platform_tests ${tests}/platform/text_test.cpp ${tests}/platform/
   ${tests}/platform/parallel_test.cpp ${tests}/platform/folder_listing_test.cpp ${tests}/platform/paths_test.cpp
   ${tests}/platform/console_windows_test.cpp ${tests}/platform/module_windows_test.cpp
   ${tests}/platform/resource_limits_windows_test.cpp ${tests}/platform/memory_test.cpp ${tests}/platform/scratch_file_test.cpp
-  ${tests}/platform/instance_lock_windows_test.cpp ${tests}/support/temp_folder.cpp)
+  ${tests}/platform/instance_lock_windows_test.cpp
+  ${tests}/platform/signals_windows_test.cpp ${tests}/support/temp_folder.cpp)
 target_include_directories(platform_tests PRIVATE ${tests})
 target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/fixtures")
 target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)
@@ -37,6 +39,10 @@ add_dependencies(platform_tests quillmark-test-module)
 
 enable_testing()
 # Wine's own state stays in the build tree, not in the user's ~/.wine.
-add_test(NAME platform_tests COMMAND platform_tests)
-set_tests_properties(platform_tests PROPERTIES LABELS windows
+add_test(NAME platform_tests COMMAND platform_tests --gtest_filter=-StopRequestsOnWindows.*)
+# Ctrl+C needs a console: on a terminal of its own (script's), Wine gives
+# the program one.
+add_test(NAME stop_requests COMMAND script -qec
+  "${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:platform_tests> --gtest_filter=StopRequestsOnWindows.*" /dev/null)
+set_tests_properties(platform_tests stop_requests PROPERTIES LABELS windows
   ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")

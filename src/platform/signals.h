@@ -11,12 +11,13 @@ namespace quillmark {
 // goes on) instead of ending the program. Called once at start.
 void IgnoreWriteSignals();
 
-// Requests to end the program (SIGINT, SIGTERM, SIGHUP) while it works. No
-// thread of the program is interrupted: a thread of this object waits for
-// them and calls `onRequest` for each, so that the work can end cleanly.
-// Made before the program starts any other thread, which inherit the
-// blocked signals. When its thread cannot be started, the signals keep
-// their default effect.
+// Requests to end the program while it works: SIGINT, SIGTERM and SIGHUP
+// on Linux; Ctrl+C, Ctrl+Break, the console closed, log-off and shutdown
+// on Windows. No thread of the program is interrupted: a thread of this
+// object (or the one Windows starts for the request) calls `onRequest`
+// for each, so that the work can end cleanly. Made before the program
+// starts any other thread, which inherit the blocked signals. When its
+// thread cannot be started, the signals keep their default effect.
 class StopRequests {
  public:
   explicit StopRequests(std::function<void()> onRequest);
