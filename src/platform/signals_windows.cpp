@@ -20,10 +20,11 @@ struct StopRequests::Watcher {
   static BOOL WINAPI Handle(DWORD request) {
     StopRequests* requests = current.load();
     if (!requests) return FALSE;
+    const HANDLE ended = requests->watcher_->ended;
     requests->Heard();
     const bool ending = request == CTRL_CLOSE_EVENT || request == CTRL_LOGOFF_EVENT || request == CTRL_SHUTDOWN_EVENT;
     constexpr DWORD kGrace = 4500;
-    if (ending && requests->watcher_->ended) WaitForSingleObject(requests->watcher_->ended, kGrace);
+    if (ending && ended) WaitForSingleObject(ended, kGrace);
     return TRUE;
   }
 };
@@ -34,11 +35,12 @@ StopRequests::StopRequests(std::function<void()> onRequest)
   SetConsoleCtrlHandler(Watcher::Handle, TRUE);
 }
 
+// The event stays open: a handler that Windows started may still wait on
+// it as the program ends.
 StopRequests::~StopRequests() {
   if (watcher_->ended) SetEvent(watcher_->ended);
   SetConsoleCtrlHandler(Watcher::Handle, FALSE);
   Watcher::current = nullptr;
-  if (watcher_->ended) CloseHandle(watcher_->ended);
 }
 
 }  // namespace quillmark
