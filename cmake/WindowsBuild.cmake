@@ -13,6 +13,7 @@ add_library(qm_platform STATIC
   ${platform}/scratch_file.cpp ${platform}/scratch_file_windows.cpp
   ${platform}/instance_lock.cpp ${platform}/instance_lock_windows.cpp
   ${platform}/signals.cpp ${platform}/signals_windows.cpp
+  ${platform}/file_batch.cpp ${platform}/file_batch_windows.cpp
   ${platform}/path_text.cpp ${platform}/path_separators_windows.cpp ${platform}/parallel.cpp ${platform}/thread_pool.cpp ${platform}/worker_thread.cpp)
 target_include_directories(qm_platform PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 # Windows 10's calls, in their wide forms.
@@ -28,7 +29,8 @@ add_executable(platform_tests ${tests}/platform/text_test.cpp ${tests}/platform/
   ${tests}/platform/console_windows_test.cpp ${tests}/platform/module_windows_test.cpp
   ${tests}/platform/resource_limits_windows_test.cpp ${tests}/platform/memory_test.cpp ${tests}/platform/scratch_file_test.cpp
   ${tests}/platform/instance_lock_windows_test.cpp
-  ${tests}/platform/signals_windows_test.cpp ${tests}/support/temp_folder.cpp)
+  ${tests}/platform/signals_windows_test.cpp
+  ${tests}/platform/file_batch_windows_test.cpp ${tests}/support/temp_folder.cpp)
 target_include_directories(platform_tests PRIVATE ${tests})
 target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/fixtures")
 target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)

@@ -49,7 +49,7 @@ class FileBatch {
   struct StagedFile {
     std::string temporary;
     std::string path;
-    int descriptor;  // held, locked, until the file has its name
+    intptr_t file;  // held, locked, until the file has its name
     uint64_t bytes;
   };
 
@@ -75,7 +75,7 @@ class SpooledFile {
 
   // Creates the temporary file in the folder; false when it cannot.
   bool Open(const std::string& folder);
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return file_ != -1; }
   // Adds the bytes; false once a write failed.
   bool Append(std::string_view bytes);
   // Adds the bytes of a whole piece, written at once and not buffered.
@@ -95,7 +95,7 @@ class SpooledFile {
   bool WriteBuffered();
 
   std::string temporary_;
-  int descriptor_ = -1;  // held, locked, until it is staged
+  intptr_t file_ = -1;  // held, locked, until it is staged
   std::string buffer_;
   uint64_t size_ = 0;
   bool failed_ = false;
@@ -137,7 +137,7 @@ class AppendedFile {
   bool Append(std::string_view piece);
 
  private:
-  int descriptor_ = -1;
+  intptr_t file_ = -1;
 };
 
 // Writes one file as a batch of its own.
