@@ -14,10 +14,12 @@ add_library(qm_platform STATIC
   ${platform}/instance_lock.cpp ${platform}/instance_lock_windows.cpp
   ${platform}/signals.cpp ${platform}/signals_windows.cpp
   ${platform}/file_batch.cpp ${platform}/file_batch_windows.cpp
+  ${platform}/version_fetch.cpp ${platform}/version_fetch_windows.cpp
   ${platform}/path_text.cpp ${platform}/path_separators_windows.cpp ${platform}/parallel.cpp ${platform}/thread_pool.cpp ${platform}/worker_thread.cpp)
 target_include_directories(qm_platform PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 # Windows 10's calls, in their wide forms.
 target_compile_definitions(qm_platform PUBLIC UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+target_link_libraries(qm_platform PUBLIC ws2_32)
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -30,7 +32,8 @@ add_executable(platform_tests ${tests}/platform/text_test.cpp ${tests}/platform/
   ${tests}/platform/resource_limits_windows_test.cpp ${tests}/platform/memory_test.cpp ${tests}/platform/scratch_file_test.cpp
   ${tests}/platform/instance_lock_windows_test.cpp
   ${tests}/platform/signals_windows_test.cpp
-  ${tests}/platform/file_batch_windows_test.cpp ${tests}/support/temp_folder.cpp)
+  ${tests}/platform/file_batch_windows_test.cpp
+  ${tests}/platform/version_fetch_windows_test.cpp ${tests}/support/temp_folder.cpp)
 target_include_directories(platform_tests PRIVATE ${tests})
 target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/fixtures")
 target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)
