@@ -15,6 +15,7 @@ add_library(qm_platform STATIC
   ${platform}/signals.cpp ${platform}/signals_windows.cpp
   ${platform}/file_batch.cpp ${platform}/file_batch_windows.cpp
   ${platform}/version_fetch.cpp ${platform}/version_fetch_windows.cpp
+  ${platform}/drawing.cpp
   ${platform}/path_text.cpp ${platform}/path_separators_windows.cpp ${platform}/parallel.cpp ${platform}/thread_pool.cpp ${platform}/worker_thread.cpp)
 target_include_directories(qm_platform PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 # Windows 10's calls, in their wide forms.
@@ -33,7 +34,8 @@ add_executable(platform_tests ${tests}/platform/text_test.cpp ${tests}/platform/
   ${tests}/platform/instance_lock_windows_test.cpp
   ${tests}/platform/signals_windows_test.cpp
   ${tests}/platform/file_batch_windows_test.cpp
-  ${tests}/platform/version_fetch_windows_test.cpp ${tests}/support/temp_folder.cpp)
+  ${tests}/platform/version_fetch_windows_test.cpp
+  ${tests}/platform/drawing_windows_test.cpp ${tests}/support/temp_folder.cpp)
 target_include_directories(platform_tests PRIVATE ${tests})
 target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/fixtures")
 target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)
