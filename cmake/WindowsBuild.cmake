@@ -5,7 +5,7 @@ set(platform ${CMAKE_SOURCE_DIR}/src/platform)
 add_library(qm_platform STATIC
   ${platform}/text.cpp ${platform}/case_mapping_windows.cpp
   ${platform}/clock.cpp ${platform}/clock_windows.cpp
-  ${platform}/file_status_windows.cpp ${platform}/windows_path.cpp
+  ${platform}/file_status.cpp ${platform}/file_status_windows.cpp ${platform}/windows_path.cpp
   ${platform}/folder_listing.cpp ${platform}/folder_listing_windows.cpp
   ${platform}/paths.cpp ${platform}/paths_windows.cpp ${platform}/console_windows.cpp
   ${platform}/module_windows.cpp ${platform}/resource_limits.cpp ${platform}/resource_limits_windows.cpp

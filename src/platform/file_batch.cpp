@@ -127,7 +127,7 @@ std::vector<bool> FileBatch::Commit(unsigned threads) {
     const StagedFile& file = staged_[i];
     renamed[i] = flushed && placer.Place(file.temporary, file.path, file.file);
     if (renamed[i]) {
-      CloseFile(file.file);
+      CloseNative(file.file);
     } else {
       DiscardTemporary(file.temporary, file.file);
     }
@@ -217,7 +217,7 @@ bool StreamedFile::Commit() {
 }
 
 AppendedFile::~AppendedFile() {
-  if (file_ != kNoFile) CloseFile(file_);
+  if (file_ != kNoFile) CloseNative(file_);
 }
 
 bool AppendedFile::Open(const std::string& path) {

@@ -121,8 +121,6 @@ void DiscardTemporary(const std::string& path, intptr_t file) {
   close(Descriptor(file));
 }
 
-void CloseFile(intptr_t file) { close(Descriptor(file)); }
-
 bool WriteAllTo(intptr_t file, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(Descriptor(file), bytes.data(), bytes.size());

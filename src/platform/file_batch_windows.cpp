@@ -48,8 +48,6 @@ void DiscardTemporary(const std::string& path, intptr_t file) {
   DeleteFileW(WidePath(path).c_str());
 }
 
-void CloseFile(intptr_t file) { CloseHandle(Handle(file)); }
-
 bool WriteAllTo(intptr_t file, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), DWORD{1} << 30));

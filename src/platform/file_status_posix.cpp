@@ -4,8 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
+#include "platform/native_file.h"
 #include "platform/stat_status.h"
 
 namespace quillmark {
@@ -30,25 +29,7 @@ bool SetModified(const std::string& path, FileTime time) {
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path) : native_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
 
-ReadOnlyFile ReadOnlyFile::Adopting(intptr_t native) {
-  ReadOnlyFile file;
-  file.native_ = native;
-  return file;
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) close(static_cast<int>(native_));
-    native_ = std::exchange(other.native_, kNone);
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-  if (IsOpen()) close(static_cast<int>(native_));
-}
+void CloseNative(intptr_t native) { close(static_cast<int>(native)); }
 
 std::optional<FileStatus> ReadOnlyFile::Status() const {
   struct stat info {};

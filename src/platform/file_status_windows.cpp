@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <utility>
 
+#include "platform/native_file.h"
 #include "platform/windows_path.h"
 
 namespace quillmark {
@@ -98,25 +99,7 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path)
   if (!IsOpen()) KeepError();
 }
 
-ReadOnlyFile ReadOnlyFile::Adopting(intptr_t native) {
-  ReadOnlyFile file;
-  file.native_ = native;
-  return file;
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) CloseHandle(Handle(native_));
-    native_ = std::exchange(other.native_, kNone);
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-  if (IsOpen()) CloseHandle(Handle(native_));
-}
+void CloseNative(intptr_t native) { CloseHandle(Handle(native)); }
 
 std::optional<FileStatus> ReadOnlyFile::Status() const {
   return IsOpen() ? StatusOfHandle(Handle(native_)) : std::nullopt;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native_file.h"
+
 // The system's side of file batches: temporary files of the program's own
 // names, held by their writer from the moment they are made until they
 // have their final names. For the platform layer alone.
@@ -26,7 +28,6 @@ intptr_t CreateHeldTemporary(const std::string& folder, std::string& path);
 bool MoveHeldTemporary(const std::string& folder, std::string& path, intptr_t file);
 // Removes the temporary file and lets it go.
 void DiscardTemporary(const std::string& path, intptr_t file);
-void CloseFile(intptr_t file);
 bool WriteAllTo(intptr_t file, std::string_view bytes);
 // The disk starts writing those bytes of a large file now, while the next
 // files are made; nothing for a small one, or where the system has no

@@ -24,8 +24,6 @@ std::string TemporaryFolder() {
   return temporary && *temporary ? temporary : "/tmp";
 }
 
-void CloseNative(intptr_t native) { close(static_cast<int>(native)); }
-
 int64_t WriteNativeAt(intptr_t native, uint64_t offset, const void* bytes, size_t length) {
   ssize_t done = 0;
   do {

@@ -44,8 +44,6 @@ std::string TemporaryFolder() {
   return length == 0 ? std::string() : NarrowText(std::wstring(folder, length));
 }
 
-void CloseNative(intptr_t native) { CloseHandle(Handle(native)); }
-
 int64_t WriteNativeAt(intptr_t native, uint64_t offset, const void* bytes, size_t length) {
   OVERLAPPED where = At(offset);
   DWORD done = 0;

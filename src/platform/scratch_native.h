@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/native_file.h"
+
 // The system's side of scratch files: for the platform layer alone.
 namespace quillmark {
 
@@ -12,7 +14,6 @@ namespace quillmark {
 intptr_t OpenUnnamed(const std::string& folder);
 // The system's folder for temporary files.
 std::string TemporaryFolder();
-void CloseNative(intptr_t native);
 // Bytes written or read at the offset, or -1; at most `length`.
 int64_t WriteNativeAt(intptr_t native, uint64_t offset, const void* bytes, size_t length);
 int64_t ReadNativeAt(intptr_t native, uint64_t offset, void* bytes, size_t length);
