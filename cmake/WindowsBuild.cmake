@@ -1,6 +1,9 @@
-# The Windows build, as far as it goes: the files of the platform layer
-# that have their Windows part, and their tests, run under Wine. The
-# libraries come from scripts/build-windows.sh.
+# The Windows build: the platform layer's Windows side, the engine, the
+# console and the program (bin/quillmark.exe), the portable zip, and the
+# tests, run under Wine. The libraries come from scripts/build-windows.sh;
+# the pictures painted at build time, and the Linux program the golden set
+# is compared with, from the Linux build.
+set(QM_LINUX_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "The Linux build tree")
 set(platform ${CMAKE_SOURCE_DIR}/src/platform)
 add_library(qm_platform STATIC
   ${platform}/text.cpp ${platform}/case_mapping_windows.cpp
@@ -15,12 +18,62 @@ add_library(qm_platform STATIC
   ${platform}/signals.cpp ${platform}/signals_windows.cpp
   ${platform}/file_batch.cpp ${platform}/file_batch_windows.cpp
   ${platform}/version_fetch.cpp ${platform}/version_fetch_windows.cpp
-  ${platform}/drawing.cpp
+  ${platform}/drawing.cpp ${platform}/command_line.cpp ${platform}/command_line_windows.cpp
+  ${platform}/held_folder_windows.cpp ${platform}/folder_watch_windows.cpp ${platform}/window_handover_windows.cpp
   ${platform}/path_text.cpp ${platform}/path_separators_windows.cpp ${platform}/parallel.cpp ${platform}/thread_pool.cpp ${platform}/worker_thread.cpp)
 target_include_directories(qm_platform PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 # Windows 10's calls, in their wide forms.
 target_compile_definitions(qm_platform PUBLIC UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 target_link_libraries(qm_platform PUBLIC ws2_32)
+
+# The engine, the themes and the console as on Linux, against the
+# cross-built libraries, all of them static.
+set(ENV{PKG_CONFIG_LIBDIR} "${QM_WINDOWS_PREFIX}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig")
+add_subdirectory(src/engine)
+target_compile_definitions(qm_engine PUBLIC FREEIMAGE_LIB)
+# What FreeImage's own PNG and zlib code calls.
+find_library(QM_PNG png16 REQUIRED)
+find_library(QM_ZLIB libz.a REQUIRED)
+target_link_libraries(qm_engine PUBLIC ${QM_PNG} ${QM_ZLIB})
+
+set(QM_PAINTED ${CMAKE_BINARY_DIR}/generated/builtin_pictures.cpp ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn.zip
+    ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn-dark.zip)
+add_custom_command(OUTPUT ${QM_PAINTED}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin/gfx
+  COMMAND ${CMAKE_COMMAND} -E copy ${QM_LINUX_BUILD}/generated/builtin_pictures.cpp ${CMAKE_BINARY_DIR}/generated/
+  COMMAND ${CMAKE_COMMAND} -E copy ${QM_LINUX_BUILD}/bin/gfx/handdrawn.zip ${QM_LINUX_BUILD}/bin/gfx/handdrawn-dark.zip
+          ${CMAKE_BINARY_DIR}/bin/gfx/
+  DEPENDS ${QM_LINUX_BUILD}/generated/builtin_pictures.cpp
+  COMMENT "Taking the interface pictures the Linux build painted")
+add_custom_target(qm_pictures DEPENDS ${QM_PAINTED})
+list(GET QM_PAINTED 0 QM_BUILTIN_PICTURES)
+add_subdirectory(src/resources)
+target_compile_definitions(qm_resources PRIVATE LIBARCHIVE_STATIC)
+add_subdirectory(src/cli)
+
+# A program of the window subsystem: it opens or attaches its console when a
+# console run asks for one, and no console flashes up behind a window.
+add_executable(quillmark WIN32 src/app/main.cpp src/app/module_loader.cpp)
+target_link_libraries(quillmark PRIVATE qm_cli)
+configure_file(data/manual/quillmark.html ${CMAKE_BINARY_DIR}/bin/quillmark.html COPYONLY)
+
+# The portable zip: one folder to unpack anywhere, the program stripped of
+# its debug information.
+set(QM_PORTABLE ${CMAKE_BINARY_DIR}/quillmark-2.9.0-windows-x86_64.zip)
+set(QM_STAGE ${CMAKE_BINARY_DIR}/portable/Quillmark)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/portable)
+add_custom_command(OUTPUT ${QM_PORTABLE}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QM_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_STAGE}/gfx
+  COMMAND x86_64-w64-mingw32-strip -o ${QM_STAGE}/quillmark.exe $<TARGET_FILE:quillmark>
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/bin/quillmark.html ${QM_STAGE}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn.zip ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn-dark.zip
+          ${QM_STAGE}/gfx/
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${QM_PORTABLE} --format=zip --mtime=2026-12-01 Quillmark
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/portable
+  DEPENDS quillmark ${QM_PAINTED} ${CMAKE_BINARY_DIR}/bin/quillmark.html
+  COMMENT "Packing the portable zip")
+add_custom_target(qm_portable ALL DEPENDS ${QM_PORTABLE})
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -35,7 +88,8 @@ add_executable(platform_tests ${tests}/platform/text_test.cpp ${tests}/platform/
   ${tests}/platform/signals_windows_test.cpp
   ${tests}/platform/file_batch_windows_test.cpp
   ${tests}/platform/version_fetch_windows_test.cpp
-  ${tests}/platform/drawing_windows_test.cpp ${tests}/support/temp_folder.cpp)
+  ${tests}/platform/drawing_windows_test.cpp ${tests}/platform/held_folder_windows_test.cpp
+  ${tests}/platform/command_line_test.cpp ${tests}/support/temp_folder.cpp)
 target_include_directories(platform_tests PRIVATE ${tests})
 target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/fixtures")
 target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)
@@ -52,4 +106,15 @@ add_test(NAME platform_tests COMMAND platform_tests --gtest_filter=-StopRequests
 add_test(NAME stop_requests COMMAND script -qec
   "${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:platform_tests> --gtest_filter=StopRequestsOnWindows.*" /dev/null)
 set_tests_properties(platform_tests stop_requests PROPERTIES LABELS windows
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
+
+# The console program under Wine: what differs on Windows, and the golden
+# set, whose outputs must be the Linux build's bytes.
+add_executable(hold_file ${tests}/windows/hold_file.cpp)
+target_link_options(hold_file PRIVATE -municode)
+add_test(NAME console COMMAND ${tests}/windows/console.sh $<TARGET_FILE:quillmark> $<TARGET_FILE:hold_file>
+  ${QM_LINUX_BUILD}/bin/golden_pictures)
+add_test(NAME golden_set COMMAND ${tests}/windows/golden.sh ${QM_LINUX_BUILD}/bin/quillmark $<TARGET_FILE:quillmark>
+  ${QM_LINUX_BUILD}/bin/golden_pictures ${CMAKE_SOURCE_DIR}/samples)
+set_tests_properties(console golden_set PROPERTIES LABELS windows
   ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")

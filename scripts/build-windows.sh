@@ -5,7 +5,9 @@
 # `apt-get source` (the source entries of the machine's Debian mirror are
 # enabled for it) and built once into a cache outside the checkout keyed
 # by their versions; zlib is Debian's libz-mingw-w64-dev. Nothing else is
-# downloaded. Its tests run under Wine: ctest --test-dir build-windows
+# downloaded. It needs the Linux build's packages (scripts/setup.sh): the
+# pictures painted for the interface come from the Linux build, in build/.
+# Its tests run under Wine: ctest --test-dir build-windows
 #   scripts/build-windows.sh      (QUILLMARK_WINDOWS_CACHE: the cache folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -106,6 +108,14 @@ if [[ ! -f $prefix/done ]]; then
   done
   touch "$prefix/done"
 fi
+
+# The linker's -static looks for libarchive.a.
+ln -sf libarchive_static.a "$prefix/lib/libarchive.a"
+
+# The Windows build takes the interface pictures the Linux build paints,
+# and its tests compare its outputs with the Linux program's.
+[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target qm_pictures quillmark golden_pictures >/dev/null
 
 cmake -S . -B build-windows "${toolchain[@]:0:2}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-windows -j "$jobs" >/dev/null

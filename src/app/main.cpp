@@ -1,7 +1,6 @@
 // The program: owns the settings record and the job state, takes the
 // single-instance lock and runs the console mode, or the window mode when
 // the parameters do not ask for a console run.
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "cli/entry.h"
 #include "cli/options.h"
 #include "engine/settings/product.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/instance_lock.h"
 #include "platform/memory.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   KeepPictureMemoryForReuse();
   AllowManyOpenFiles();
   const Edition edition;
-  const Parameters parameters(argv + std::min(argc, 1), argv + argc);
+  const Parameters parameters = ProgramParameters(argc, argv);
   // A second instance of either mode ends at once; a console run says who
   // holds the lock, a second window only when the exit status was asked
   // for. The shards of a sharded job lock each their own. A lock that

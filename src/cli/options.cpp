@@ -11,6 +11,7 @@
 #include "engine/settings/ini.h"
 #include "engine/settings/product.h"
 #include "engine/settings/setting_values.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -209,7 +210,7 @@ std::vector<std::string> PathsToOpen(const Parameters& parameters) {
       continue;
     }
     if (parameter.empty() || parameter.starts_with('-') || !PathExists(parameter)) continue;
-    paths.push_back(parameter.starts_with('/') ? parameter : CanonicalPath(parameter));
+    paths.push_back(IsAbsolutePath(parameter) ? parameter : CanonicalPath(parameter));
   }
   return paths;
 }

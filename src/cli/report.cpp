@@ -19,7 +19,7 @@ int64_t FileBytes(const std::string& path) {
 // as given when it does not exist.
 std::string CanonicalFolder(std::string_view folder) {
   const std::string canonical = CanonicalPath(folder.empty() ? std::string(".") : std::string(folder));
-  return canonical.ends_with('/') ? canonical : canonical + '/';
+  return WithSeparator(canonical);
 }
 
 const char* Status(const FileOutcome& outcome, bool dryRun) {

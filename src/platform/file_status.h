@@ -46,6 +46,8 @@ class ReadOnlyFile {
   ~ReadOnlyFile();
 
   bool IsOpen() const { return native_ != kNone; }
+  // Why it could not be opened: the errno of the open; 0 when it is open.
+  int OpenError() const { return openError_; }
   std::optional<FileStatus> Status() const;
   // Reads up to `length` bytes from `offset`: how many it read (fewer at the
   // file's end), or -1.
@@ -54,6 +56,7 @@ class ReadOnlyFile {
  private:
   static constexpr intptr_t kNone = -1;
   intptr_t native_ = kNone;
+  int openError_ = 0;
 };
 
 }  // namespace quillmark

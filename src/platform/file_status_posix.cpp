@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/native_file.h"
 #include "platform/stat_status.h"
 
@@ -27,7 +29,9 @@ bool SetModified(const std::string& path, FileTime time) {
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::string& path) : native_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+ReadOnlyFile::ReadOnlyFile(const std::string& path) : native_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+  if (!IsOpen()) openError_ = errno;
+}
 
 void CloseNative(intptr_t native) { close(static_cast<int>(native)); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/handle_status.h"
 #include "platform/native_file.h"
 #include "platform/windows_path.h"
 
@@ -13,19 +14,36 @@ namespace {
 
 // 100-nanosecond steps from 1601 to 1970.
 constexpr int64_t kEpochSteps = 116'444'736'000'000'000;
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-FileTime FromFileTime(const FILETIME& time) {
-  const auto steps = static_cast<int64_t>(static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
-  return (steps - kEpochSteps) * 100;
-}
 
 FILETIME ToFileTime(FileTime time) {
   const auto steps = static_cast<uint64_t>(time / 100 + kEpochSteps);
   return {static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
 }
 
-// The errno of the last failed call, for the callers that tell why.
+std::optional<FileStatus> StatusAt(const std::string& path, DWORD flags) {
+  const HANDLE handle = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileStatus> status = StatusOfHandle(handle);
+  CloseHandle(handle);
+  return status;
+}
+
+HANDLE Handle(intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+
+}  // namespace
+
+FileTime FromFileTime(const FILETIME& time) {
+  const auto steps = static_cast<int64_t>(static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+  return (steps - kEpochSteps) * 100;
+}
+
+FileStatus::Kind KindOfAttributes(DWORD attributes) {
+  using Kind = FileStatus::Kind;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::Link;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::Folder : Kind::File;
+}
+
 void KeepError() {
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
@@ -47,33 +65,13 @@ void KeepError() {
 std::optional<FileStatus> StatusOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  using Kind = FileStatus::Kind;
-  Kind kind = Kind::File;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    kind = Kind::Link;
-  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    kind = Kind::Folder;
-  } else if (GetFileType(handle) != FILE_TYPE_DISK) {
-    kind = Kind::Other;
-  }
+  FileStatus::Kind kind = KindOfAttributes(info.dwFileAttributes);
+  if (kind == FileStatus::Kind::File && GetFileType(handle) != FILE_TYPE_DISK) kind = FileStatus::Kind::Other;
   return FileStatus{kind, info.dwVolumeSerialNumber,
                     static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
                     static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow,
                     FromFileTime(info.ftLastWriteTime)};
 }
-
-std::optional<FileStatus> StatusAt(const std::string& path, DWORD flags) {
-  const HANDLE handle = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<FileStatus> status = StatusOfHandle(handle);
-  CloseHandle(handle);
-  return status;
-}
-
-HANDLE Handle(intptr_t native) { return reinterpret_cast<HANDLE>(native); }
-
-}  // namespace
 
 std::optional<FileStatus> StatusOf(const std::string& path) { return StatusAt(path, 0); }
 
@@ -96,7 +94,10 @@ bool SetModified(const std::string& path, FileTime time) {
 ReadOnlyFile::ReadOnlyFile(const std::string& path)
     : native_(reinterpret_cast<intptr_t>(CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {
-  if (!IsOpen()) KeepError();
+  if (!IsOpen()) {
+    KeepError();
+    openError_ = errno;
+  }
 }
 
 void CloseNative(intptr_t native) { CloseHandle(Handle(native)); }

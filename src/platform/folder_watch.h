@@ -2,14 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-struct inotify_event;
-
-// Hearing of the files that arrive in a folder tree, through inotify: one
-// watch a folder, none a file.
+// Hearing of the files that arrive in a folder tree: through inotify on
+// Linux (one watch a folder, none a file), ReadDirectoryChangesW on Windows.
 namespace quillmark {
 
 enum class FolderChange {
@@ -24,9 +22,9 @@ struct FolderEvent {
   std::string path;  // a folder's ends with "/"
 };
 
-// Why inotify does not hear every change of the folder's files: the kind
-// of a network or user-space file system, where it hears only the writes
-// of this machine. Empty where it hears them all.
+// Why the system does not hear every change of the folder's files: the
+// kind of a network or user-space file system, where it hears only the
+// writes of this machine. Empty where it hears them all.
 std::string UnheardFileSystem(const std::string& folder);
 
 class FolderWatch {
@@ -40,9 +38,9 @@ class FolderWatch {
 
   // Why the watch cannot go on (no inotify, the system's limit of watches
   // reached); empty while it can.
-  const std::string& Error() const { return error_; }
+  const std::string& Error() const;
   // Whether the error is the system's limit of watches.
-  bool LimitReached() const { return limitReached_; }
+  bool LimitReached() const;
 
   // Watches the folder (ending in "/") and every folder below it except
   // `excluded` and what lies below it; links are not followed. False, with
@@ -58,20 +56,8 @@ class FolderWatch {
   void Wake();
 
  private:
-  // Watches the folder and its tree; false when the folder itself could
-  // not be watched (errno says why).
-  bool AddTree(const std::string& folder);
-  bool WatchFolder(const std::string& folder);
-  void Forget(const std::string& folder);
-  void Take(const ::inotify_event& event, std::vector<FolderEvent>& events);
-
-  int inotify_ = -1;
-  int wake_ = -1;
-  std::unordered_map<int, std::string> folders_;  // watch -> its folder, ending in "/"
-  const size_t mostWatches_;
-  std::string excluded_;
-  std::string error_;
-  bool limitReached_ = false;
+  struct System;
+  std::unique_ptr<System> system_;
 };
 
 }  // namespace quillmark

@@ -51,17 +51,18 @@ class HeldFolder {
   std::vector<HeldEntry> ListWithStatus(std::string_view relative, unsigned threads) const;
 
  private:
-  HeldFolder(int descriptor, std::string path, uint64_t device, uint64_t inode)
-      : descriptor_(descriptor), path_(std::move(path)), device_(device), inode_(inode) {}
+  HeldFolder(intptr_t native, std::string path, uint64_t device, uint64_t inode)
+      : native_(native), path_(std::move(path)), device_(device), inode_(inode) {}
 
-  int descriptor_;
+  intptr_t native_;  // a descriptor on Linux, a handle on Windows
   std::string path_;
   uint64_t device_;
   uint64_t inode_;
 };
 
-// The way OpenFile goes where the kernel lacks openat2 (before Linux 5.6):
-// one name after the other, none of them a link: it follows no link at all.
+// The way OpenFile goes on Linux where the kernel lacks openat2 (before
+// Linux 5.6): one name after the other, none of them a link: it follows no
+// link at all.
 int OpenFileByWalk(int folder, std::string_view relative);
 
 }  // namespace quillmark

@@ -4,4 +4,8 @@ namespace quillmark {
 
 std::string_view PathSeparators() { return "/"; }
 
+char PathSeparator() { return '/'; }
+
+bool IsAbsolutePath(std::string_view path) { return path.starts_with('/'); }
+
 }  // namespace quillmark

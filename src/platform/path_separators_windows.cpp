@@ -2,6 +2,20 @@
 
 namespace quillmark {
 
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
 std::string_view PathSeparators() { return "/\\"; }
+
+char PathSeparator() { return '\\'; }
+
+bool IsAbsolutePath(std::string_view path) {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return true;
+  const bool drive = path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':';
+  return drive && IsSeparator(path[2]);
+}
 
 }  // namespace quillmark

@@ -19,6 +19,13 @@ std::string PathExtension(std::string_view path) {
   return {};
 }
 
+bool EndsWithSeparator(std::string_view path) { return !path.empty() && IsSeparator(path.back()); }
+
+std::string WithSeparator(std::string path) {
+  if (!EndsWithSeparator(path)) path += PathSeparator();
+  return path;
+}
+
 std::string_view FolderPart(std::string_view path) {
   const size_t last = path.find_last_of(PathSeparators());
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);

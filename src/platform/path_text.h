@@ -9,6 +9,15 @@ namespace quillmark {
 // The characters that separate a path's folders: "/" (on Linux "\" is an
 // ordinary character of a name), and "\" too on Windows.
 std::string_view PathSeparators();
+// The separator the program writes: "/", or "\" on Windows.
+char PathSeparator();
+// Whether the path counts from no base: it begins with "/"; on Windows a
+// drive letter with a separator ("C:\"), or two separators (a UNC path,
+// "\\server\share\", or a long path, "\\?\C:\").
+bool IsAbsolutePath(std::string_view path);
+bool EndsWithSeparator(std::string_view path);
+// The path with a separator at its end.
+std::string WithSeparator(std::string path);
 
 // The text after the last "." of the path's file part, or empty: a space or
 // a separator met first, or a dot that starts the file part, means none.

@@ -90,22 +90,25 @@ bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
 
 namespace {
 
-// Why a file below a held folder could not be opened, by `errno`.
+// Why a file could not be opened, by the errno of its open.
 std::string_view OpenFailure(int error) {
   if (error == EXDEV || error == ELOOP) return kLeadsOutside;
+  // Windows' sharing violation: another program opened it without sharing.
+  if (error == EBUSY) return "the file is in use by another program";
   return error == EISDIR ? kNoRegularFile : "cannot open the file";
 }
 
-BmpFile OpenBelow(const HeldFolder& held, const std::string& path) {
-  ReadOnlyFile opened = held.OpenFile(std::string_view(path).substr(held.Path().size()));
-  const std::string why = opened.IsOpen() ? std::string() : std::string(OpenFailure(errno));
+BmpFile Opened(ReadOnlyFile opened) {
+  const std::string why = opened.IsOpen() ? std::string() : std::string(OpenFailure(opened.OpenError()));
   return BmpFile(std::move(opened), why);
 }
 
 }  // namespace
 
 BmpFile OpenInput(const JobSetup& setup, FileValues& file) {
-  BmpFile input = setup.heldInputs ? OpenBelow(*setup.heldInputs, file.inputFile) : BmpFile(file.inputFile);
+  const HeldFolder* held = setup.heldInputs.get();
+  BmpFile input = Opened(held ? held->OpenFile(std::string_view(file.inputFile).substr(held->Path().size()))
+                              : ReadOnlyFile(file.inputFile));
   file.inputModified = input.Modified();
   return input;
 }

@@ -58,7 +58,7 @@ class Import {
 
   // Adds a file, or the files of a folder and its sub-folders.
   int AddEntry(const std::string& path, bool mayBeFolder = true) {
-    if (mayBeFolder && IsFolder(path)) return ScanFolder(path + "/");
+    if (mayBeFolder && IsFolder(path)) return ScanFolder(path + PathSeparator());
     return AddInputFile(list_, path, events_) ? 1 : 0;
   }
 
@@ -213,7 +213,7 @@ void ImportListWorker(InputList& list, const std::string& listFile, ConversionPr
     if (!progress.Running()) break;
     if (!PathExists(line)) continue;
     CountProcessed(progress);
-    const bool slash = line.size() > 1 && line.ends_with('/');
+    const bool slash = line.size() > 1 && EndsWithSeparator(line);
     added += import.AddEntry(slash ? line.substr(0, line.size() - 1) : line);
   }
   EndListWork(progress, added);

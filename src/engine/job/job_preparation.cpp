@@ -261,12 +261,11 @@ class Preparation {
       Fail(outside, folder);
       return std::nullopt;
     }
-    if (!folder.starts_with("/")) {
+    if (!IsAbsolutePath(folder)) {
       if (folder.starts_with("./")) folder.erase(0, 2);
       folder = request_.baseFolder + folder;
     }
-    if (!folder.ends_with("/")) folder += '/';
-    return folder;
+    return WithSeparator(std::move(folder));
   }
 
   // The output folder, made with the folders missing above it when nothing
@@ -315,7 +314,7 @@ class Preparation {
     std::string& output = job_.setup.outputFolder;
     output = request_.outputFolder;
     if (output.empty()) return Fail(JobCheck::EmptyOutputFolder);
-    if (!output.ends_with("/")) output += '/';
+    output = WithSeparator(std::move(output));
     return EnsureOutputFolder(output);
   }
 

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_status.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -16,7 +17,7 @@ namespace quillmark {
 namespace {
 
 std::string BaseName(std::string_view path) {
-  std::string_view name = path.substr(path.rfind('/') + 1);
+  std::string_view name = FileNamePart(path);
   const size_t dot = name.rfind('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
@@ -155,7 +156,7 @@ std::optional<std::string> BuildOutputPath(const Settings& settings, const JobSe
   std::vector<std::string_view> parts;
   std::string_view rest = inside;
   while (!rest.empty()) {
-    const size_t slash = rest.find('/');
+    const size_t slash = rest.find_first_of(PathSeparators());
     const std::string_view part = rest.substr(0, slash);
     rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
     if (part == "..") {
@@ -166,9 +167,12 @@ std::optional<std::string> BuildOutputPath(const Settings& settings, const JobSe
     }
   }
   std::string path = setup.outputFolder;
-  for (size_t i = 0; i < parts.size(); ++i) path.append(i ? "/" : "").append(parts[i]);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) path += PathSeparator();
+    path.append(parts[i]);
+  }
   // A name that ends in "/" names a folder: kept so that writing it fails.
-  if (inside.ends_with('/')) path += '/';
+  if (EndsWithSeparator(inside)) path += PathSeparator();
   return path;
 }
 
@@ -177,8 +181,8 @@ void EnsureOutputSubfolders(const std::string& outputFolder, const std::string& 
   std::string path = outputFolder;
   std::string_view rest = relativeFolder;
   while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    path.append(rest.substr(0, slash)).append("/");
+    const size_t slash = rest.find_first_of(PathSeparators());
+    path.append(rest.substr(0, slash)) += PathSeparator();
     rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
     if (!IsFolder(path)) CreateFolder(path);
   }

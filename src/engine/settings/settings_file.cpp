@@ -5,6 +5,7 @@
 
 #include "engine/settings/ini.h"
 #include "platform/file_batch.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -23,7 +24,7 @@ constexpr int32_t kLayoutVersion = 19;
 std::string AppendFolder(std::string path, const char* name) {
   path += name;
   if (!PathExists(path)) CreateFolder(path);
-  return path + "/";
+  return path + PathSeparator();
 }
 
 void ReadFields(Settings& settings, const IniFile& file) {
@@ -100,7 +101,7 @@ std::string SettingsFilePath() {
   std::string folder(Trim(ApplicationDataFolder()));
   // A new account may have no ~/.config yet.
   CreatePrivateFolders(folder);
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (!folder.empty()) folder = WithSeparator(std::move(folder));
   folder = AppendFolder(folder, "Quillworks");
   folder = AppendFolder(folder, "quillmark");
   return folder + "config.ini";

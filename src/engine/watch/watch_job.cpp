@@ -46,8 +46,8 @@ int64_t SystemNanoseconds() {
 // file system knows them by: "" for the input folder itself, "sub/" below
 // it; nothing when it lies elsewhere.
 std::optional<std::string> OutputBelowInput(const std::string& output, const std::string& input) {
-  const std::string outer = CanonicalPath(input) + "/";
-  const std::string inner = CanonicalPath(output) + "/";
+  const std::string outer = WithSeparator(CanonicalPath(input));
+  const std::string inner = WithSeparator(CanonicalPath(output));
   if (!inner.starts_with(outer)) return std::nullopt;
   return inner.substr(outer.size());
 }
@@ -111,7 +111,7 @@ class WatchJob::Loop {
     model_.importBase = folder_;
     const std::optional<std::string> below = OutputBelowInput(setup_.outputFolder, folder_);
     if (below && !below->empty()) excluded_ = *below;
-    const std::string canonical = CanonicalPath(folder_) + "/";
+    const std::string canonical = WithSeparator(CanonicalPath(folder_));
     if (setup_.reservedFile.starts_with(canonical)) reserved_ = setup_.reservedFile.substr(canonical.size());
   }
 
@@ -344,7 +344,7 @@ class WatchJob::Loop {
       const std::string path = relative + entry.name;
       using Kind = FileStatus::Kind;
       if (entry.status.kind == Kind::Folder) {
-        Scan(path + "/", found, entries);
+        Scan(path + PathSeparator(), found, entries);
       } else if ((entry.status.kind == Kind::File || entry.status.kind == Kind::Link) && Accepted(model_, path)) {
         found.push_back({path, entry.status});
       }

@@ -54,6 +54,8 @@ std::pair<std::string_view, std::string> SplitLast(std::string_view relative) {
   return {relative.substr(0, slash), std::string(relative.substr(slash + 1))};
 }
 
+int Descriptor(intptr_t native) { return static_cast<int>(native); }
+
 }  // namespace
 
 std::unique_ptr<HeldFolder> HeldFolder::Open(const std::string& path) {
@@ -68,7 +70,7 @@ std::unique_ptr<HeldFolder> HeldFolder::Open(const std::string& path) {
   return std::unique_ptr<HeldFolder>(new HeldFolder(descriptor, folder, info.st_dev, info.st_ino));
 }
 
-HeldFolder::~HeldFolder() { close(descriptor_); }
+HeldFolder::~HeldFolder() { close(Descriptor(native_)); }
 
 bool HeldFolder::StillThere() const {
   struct stat info {};
@@ -80,14 +82,15 @@ ReadOnlyFile HeldFolder::OpenFile(std::string_view relative) const {
   open_how how{};
   how.flags = kReadFlags;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const long opened = syscall(SYS_openat2, descriptor_, name.c_str(), &how, sizeof how);
+  const long opened = syscall(SYS_openat2, Descriptor(native_), name.c_str(), &how, sizeof how);
   const bool walk = opened < 0 && errno == ENOSYS;
-  return ReadOnlyFile::Adopting(walk ? OpenFileByWalk(descriptor_, relative) : RegularFileOnly(static_cast<int>(opened)));
+  const int file = walk ? OpenFileByWalk(Descriptor(native_), relative) : RegularFileOnly(static_cast<int>(opened));
+  return ReadOnlyFile::Adopting(file);
 }
 
 std::optional<FileStatus> HeldFolder::Status(std::string_view relative) const {
   const auto [folder, name] = SplitLast(relative);
-  const int parent = OpenFolderByWalk(descriptor_, folder);
+  const int parent = OpenFolderByWalk(Descriptor(native_), folder);
   if (parent < 0) return std::nullopt;
   struct stat info {};
   const bool found = fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -97,11 +100,11 @@ std::optional<FileStatus> HeldFolder::Status(std::string_view relative) const {
 }
 
 std::vector<FolderEntry> HeldFolder::List(std::string_view relative) const {
-  return ListOpenFolder(OpenFolderByWalk(descriptor_, relative));
+  return ListOpenFolder(OpenFolderByWalk(Descriptor(native_), relative));
 }
 
 std::vector<HeldEntry> HeldFolder::ListWithStatus(std::string_view relative, unsigned threads) const {
-  const int folder = OpenFolderByWalk(descriptor_, relative);
+  const int folder = OpenFolderByWalk(Descriptor(native_), relative);
   if (folder < 0) return {};
   std::vector<HeldEntry> entries;
   for (FolderEntry& entry : ListOpenFolder(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 namespace quillmark {
 namespace {
@@ -55,6 +56,26 @@ bool IsRealFolder(const std::string& folder, const dirent& entry) {
 
 }  // namespace
 
+struct FolderWatch::System {
+  explicit System(size_t most) : mostWatches(most) {}
+  ~System();
+
+  // Watches the folder and its tree; false when the folder itself could
+  // not be watched (errno says why).
+  bool AddTree(const std::string& folder);
+  bool WatchFolder(const std::string& folder);
+  void Forget(const std::string& folder);
+  void Take(const inotify_event& event, std::vector<FolderEvent>& events);
+
+  int inotify = -1;
+  int wake = -1;
+  std::unordered_map<int, std::string> folders;  // watch -> its folder, ending in "/"
+  const size_t mostWatches;
+  std::string excluded;
+  std::string error;
+  bool limitReached = false;
+};
+
 std::string UnheardFileSystem(const std::string& folder) {
   struct statfs info {};
   if (statfs(folder.c_str(), &info) != 0) return {};
@@ -64,31 +85,40 @@ std::string UnheardFileSystem(const std::string& folder) {
   return {};
 }
 
-FolderWatch::FolderWatch(size_t mostWatches) : mostWatches_(mostWatches) {
-  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (inotify_ < 0) error_ = std::string("inotify cannot be used: ") + std::strerror(errno);
+FolderWatch::FolderWatch(size_t mostWatches) : system_(std::make_unique<System>(mostWatches)) {
+  system_->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  system_->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (system_->inotify < 0) system_->error = std::string("inotify cannot be used: ") + std::strerror(errno);
 }
 
-FolderWatch::~FolderWatch() {
-  if (inotify_ >= 0) close(inotify_);
-  if (wake_ >= 0) close(wake_);
+FolderWatch::System::~System() {
+  if (inotify >= 0) close(inotify);
+  if (wake >= 0) close(wake);
 }
+
+FolderWatch::~FolderWatch() = default;
+
+const std::string& FolderWatch::Error() const { return system_->error; }
+
+bool FolderWatch::LimitReached() const { return system_->limitReached; }
 
 bool FolderWatch::WatchTree(const std::string& folder, const std::string& excluded) {
-  excluded_ = excluded;
+  System& system = *system_;
+  system.excluded = excluded;
   // Without a watch on the tree's own folder nothing of it is heard.
-  if (!AddTree(folder) && error_.empty()) error_ = "inotify cannot watch " + folder + ": " + std::strerror(errno);
-  return error_.empty();
+  if (!system.AddTree(folder) && system.error.empty()) {
+    system.error = "inotify cannot watch " + folder + ": " + std::strerror(errno);
+  }
+  return system.error.empty();
 }
 
-bool FolderWatch::AddTree(const std::string& folder) {
+bool FolderWatch::System::AddTree(const std::string& folder) {
   std::vector<std::string> waiting{folder};
   bool rootWatched = false;
-  while (!waiting.empty() && error_.empty()) {
+  while (!waiting.empty() && error.empty()) {
     const std::string next = std::move(waiting.back());
     waiting.pop_back();
-    if (!excluded_.empty() && next.starts_with(excluded_)) continue;
+    if (!excluded.empty() && next.starts_with(excluded)) continue;
     if (!WatchFolder(next)) continue;
     rootWatched = rootWatched || next == folder;
     DIR* directory = opendir(next.c_str());
@@ -102,45 +132,45 @@ bool FolderWatch::AddTree(const std::string& folder) {
   return rootWatched;
 }
 
-bool FolderWatch::WatchFolder(const std::string& folder) {
-  if (inotify_ < 0) return false;
-  const int watch = folders_.size() < mostWatches_ ? inotify_add_watch(inotify_, folder.c_str(), kFolderEvents) : -1;
-  if (watch < 0 && folders_.size() >= mostWatches_) errno = ENOSPC;
+bool FolderWatch::System::WatchFolder(const std::string& folder) {
+  if (inotify < 0) return false;
+  const int watch = folders.size() < mostWatches ? inotify_add_watch(inotify, folder.c_str(), kFolderEvents) : -1;
+  if (watch < 0 && folders.size() >= mostWatches) errno = ENOSPC;
   if (watch >= 0) {
     // A folder renamed inside the tree keeps its watch, under its new name.
-    folders_[watch] = folder;
+    folders[watch] = folder;
     return true;
   }
   if (errno == ENOSPC) {
-    limitReached_ = true;
-    error_ = "the system's limit of inotify watches is reached (fs.inotify.max_user_watches = " + WatchLimit() + ")";
+    limitReached = true;
+    error = "the system's limit of inotify watches is reached (fs.inotify.max_user_watches = " + WatchLimit() + ")";
   }
   // A folder that went away or may not be read is not watched.
   return false;
 }
 
-void FolderWatch::Forget(const std::string& folder) {
-  for (auto it = folders_.begin(); it != folders_.end();) {
+void FolderWatch::System::Forget(const std::string& folder) {
+  for (auto it = folders.begin(); it != folders.end();) {
     if (it->second.starts_with(folder)) {
-      inotify_rm_watch(inotify_, it->first);
-      it = folders_.erase(it);
+      inotify_rm_watch(inotify, it->first);
+      it = folders.erase(it);
     } else {
       ++it;
     }
   }
 }
 
-void FolderWatch::Take(const inotify_event& event, std::vector<FolderEvent>& events) {
+void FolderWatch::System::Take(const inotify_event& event, std::vector<FolderEvent>& events) {
   if (event.mask & IN_Q_OVERFLOW) {
     events.push_back({FolderChange::Lost, {}});
     return;
   }
   if (event.mask & IN_IGNORED) {
-    folders_.erase(event.wd);
+    folders.erase(event.wd);
     return;
   }
-  const auto folder = folders_.find(event.wd);
-  if (folder == folders_.end() || event.len == 0) return;
+  const auto folder = folders.find(event.wd);
+  if (folder == folders.end() || event.len == 0) return;
   const std::string path = folder->second + event.name;
   if (event.mask & IN_ISDIR) {
     if (event.mask & IN_MOVED_FROM) Forget(path + "/");
@@ -160,20 +190,21 @@ void FolderWatch::Take(const inotify_event& event, std::vector<FolderEvent>& eve
 }
 
 std::vector<FolderEvent> FolderWatch::Wait(int milliseconds) {
+  System& system = *system_;
   std::vector<FolderEvent> events;
-  std::array<pollfd, 2> waited{{{inotify_, POLLIN, 0}, {wake_, POLLIN, 0}}};
+  std::array<pollfd, 2> waited{{{system.inotify, POLLIN, 0}, {system.wake, POLLIN, 0}}};
   if (poll(waited.data(), waited.size(), milliseconds) <= 0) return events;
   if (waited[1].revents) {
     uint64_t count = 0;
-    if (read(wake_, &count, sizeof count) < 0) count = 0;
+    if (read(system.wake, &count, sizeof count) < 0) count = 0;
   }
   alignas(inotify_event) char buffer[64 * 1024];
   ssize_t got = 0;
   // A few bufferfuls a call, so that a flood of changes is told as it comes.
-  for (int reads = 0; reads < 16 && (got = read(inotify_, buffer, sizeof buffer)) > 0; ++reads) {
+  for (int reads = 0; reads < 16 && (got = read(system.inotify, buffer, sizeof buffer)) > 0; ++reads) {
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      Take(*event, events);
+      system.Take(*event, events);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
@@ -182,7 +213,7 @@ std::vector<FolderEvent> FolderWatch::Wait(int milliseconds) {
 
 void FolderWatch::Wake() {
   const uint64_t one = 1;
-  if (write(wake_, &one, sizeof one) < 0) return;
+  if (write(system_->wake, &one, sizeof one) < 0) return;
 }
 
 }  // namespace quillmark
