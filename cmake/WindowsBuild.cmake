@@ -29,11 +29,12 @@ target_link_libraries(qm_platform PUBLIC ws2_32)
 # The engine, the themes and the console as on Linux, against the
 # cross-built libraries, all of them static.
 set(ENV{PKG_CONFIG_LIBDIR} "${QM_WINDOWS_PREFIX}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig")
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 add_subdirectory(src/engine)
 target_compile_definitions(qm_engine PUBLIC FREEIMAGE_LIB)
 # What FreeImage's own PNG and zlib code calls.
 find_library(QM_PNG png16 REQUIRED)
-find_library(QM_ZLIB libz.a REQUIRED)
+find_library(QM_ZLIB z REQUIRED)
 target_link_libraries(qm_engine PUBLIC ${QM_PNG} ${QM_ZLIB})
 
 set(QM_PAINTED ${CMAKE_BINARY_DIR}/generated/builtin_pictures.cpp ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn.zip
@@ -117,4 +118,42 @@ add_test(NAME console COMMAND ${tests}/windows/console.sh $<TARGET_FILE:quillmar
 add_test(NAME golden_set COMMAND ${tests}/windows/golden.sh ${QM_LINUX_BUILD}/bin/quillmark $<TARGET_FILE:quillmark>
   ${QM_LINUX_BUILD}/bin/golden_pictures ${CMAKE_SOURCE_DIR}/samples)
 set_tests_properties(console golden_set PROPERTIES LABELS windows
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
+
+# The engine's and the themes' tests that are the system's own on both
+# systems, under Wine. Left to the Linux build: the tests of its links
+# (Wine follows only links Linux makes: tests/windows/console.sh tries them),
+# of access times and XDG folders, and of inotify's watch; and until the
+# Windows build has its drawing module, the tests that draw a frame or a
+# watermark.
+add_library(qm_test_support STATIC ${tests}/support/temp_folder.cpp ${tests}/support/jobs.cpp
+  ${tests}/support/bmp_builder.cpp ${tests}/support/pictures.cpp ${tests}/support/theme_archives.cpp)
+target_link_libraries(qm_test_support PUBLIC qm_resources GTest::gtest)
+target_compile_definitions(qm_test_support PUBLIC QUILLMARK_FIXTURES="${tests}/fixtures" PRIVATE LIBARCHIVE_STATIC)
+target_include_directories(qm_test_support PUBLIC ${tests})
+set(engine_tests formats/format_registry_test.cpp settings/ini_test.cpp settings/settings_test.cpp
+  settings/setting_values_test.cpp settings/product_test.cpp settings/profile_test.cpp formats/bmp_reader_test.cpp
+  formats/signatures_test.cpp formats/jpeg_encoder_test.cpp formats/colour_profile_test.cpp chain/edit_steps_test.cpp
+  chain/blending_test.cpp chain/conversion_test.cpp chain/preview_test.cpp chain/chain_test.cpp
+  chain/picture_plan_test.cpp job/job_preparation_test.cpp job/work_ahead_test.cpp job/input_files_test.cpp
+  job/job_runner_test.cpp watch/arrivals_test.cpp watch/watch_rules_test.cpp
+  settings/settings_file_windows_test.cpp)
+list(TRANSFORM engine_tests PREPEND ${tests}/engine/)
+add_executable(engine_tests ${engine_tests} ${tests}/platform/parallel_test.cpp)
+target_link_libraries(engine_tests PRIVATE qm_test_support GTest::gtest_main)
+add_executable(resources_tests ${tests}/resources/catalogue_test.cpp ${tests}/resources/themes_test.cpp)
+target_link_libraries(resources_tests PRIVATE qm_resources qm_test_support GTest::gtest_main)
+target_compile_definitions(resources_tests PRIVATE QUILLMARK_BIN="${CMAKE_BINARY_DIR}/bin")
+set(drawn Blending.SurfacesBlendAsTheirBitmaps Chain.EveryStepGivesTheBytesOfTheWholePictureInBands
+  Chain.TallAndWidePicturesGiveTheBytesOfTheWholePicture Chain.ThePictureOfOneThreadOnMany
+  Preview.GivesTheBytesAndNameOfTheRealConversionAndWritesNothing JobPreparation.SetupOfTheConversion
+  JobPreparation.DebugListingNamesEveryValueInOrder Conversion.EditsFrameAndWatermarkTogether
+  Conversion.OneFileShowsOneBitDepth Conversion.ColourEditsOfPalettePicturesStayInColour)
+set(linked Collection.FolderImportKeepsSubfoldersAndSurvivesLinkLoops
+  Collection.FoldersReachedThroughTwoLinksAreReadUnderBoth)
+list(JOIN drawn ":" drawn)
+list(JOIN linked ":" linked)
+add_test(NAME engine_tests COMMAND engine_tests --gtest_filter=-${drawn}:${linked})
+add_test(NAME resources_tests COMMAND resources_tests)
+set_tests_properties(engine_tests resources_tests PROPERTIES LABELS windows
   ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")

@@ -117,6 +117,11 @@ ln -sf libarchive_static.a "$prefix/lib/libarchive.a"
 [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target qm_pictures quillmark golden_pictures >/dev/null
 
-cmake -S . -B build-windows "${toolchain[@]:0:2}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A tree configured against other libraries starts afresh: what CMake found
+# there names their prefix.
+fresh=()
+[[ $(cat build-windows/libraries 2>/dev/null) == "$prefix" ]] || fresh=(--fresh)
+cmake "${fresh[@]}" -S . -B build-windows "${toolchain[@]:0:2}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "$prefix" >build-windows/libraries
 cmake --build build-windows -j "$jobs" >/dev/null
 echo "Windows build: build-windows/ (libraries from $prefix)"

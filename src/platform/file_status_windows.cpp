@@ -96,6 +96,11 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path)
                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {
   if (!IsOpen()) {
     KeepError();
+    // A folder is opened only with backup semantics, which a reader of files
+    // does not ask for.
+    if (const std::optional<FileStatus> status = StatusOf(path); status && status->kind == FileStatus::Kind::Folder) {
+      errno = EISDIR;
+    }
     openError_ = errno;
   }
 }

@@ -26,6 +26,13 @@ std::string WithSeparator(std::string path) {
   return path;
 }
 
+std::string NativeSeparators(std::string path) {
+  for (char& c : path) {
+    if (IsSeparator(c)) c = PathSeparator();
+  }
+  return path;
+}
+
 std::string_view FolderPart(std::string_view path) {
   const size_t last = path.find_last_of(PathSeparators());
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);

@@ -18,6 +18,9 @@ bool IsAbsolutePath(std::string_view path);
 bool EndsWithSeparator(std::string_view path);
 // The path with a separator at its end.
 std::string WithSeparator(std::string path);
+// The path with the separator the program writes in place of any other
+// ("C:/pics/" is "C:\pics\" on Windows).
+std::string NativeSeparators(std::string path);
 
 // The text after the last "." of the path's file part, or empty: a space or
 // a separator met first, or a dot that starts the file part, means none.

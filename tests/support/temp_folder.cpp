@@ -1,11 +1,14 @@
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/path_text.h"
 
 namespace quillmark::test {
 
@@ -18,7 +21,8 @@ TempFolder::TempFolder() {
     std::error_code failed;
     if (std::filesystem::create_directory(path, failed)) {
       std::filesystem::permissions(path, std::filesystem::perms::owner_all, failed);
-      path_ = path.generic_string();
+      const std::u8string native = path.u8string();
+      path_.assign(native.begin(), native.end());
       return;
     }
   }
@@ -30,8 +34,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+// In the system's own spelling, as the program writes paths: "/" inside
+// the name stands for the separator.
 std::string TempFolder::operator/(std::string_view name) const {
-  return path_ + "/" + std::string(name);
+  std::string path = path_ + PathSeparator() + std::string(name);
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(path_.size()), path.end(), '/', PathSeparator());
+  return path;
 }
 
 namespace {

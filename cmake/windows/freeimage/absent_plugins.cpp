@@ -1,6 +1,8 @@
 // The plugins of FreeImage whose libraries the Windows build does not
 // have: each takes its place in the list of formats under its own name,
-// and reads and writes nothing.
+// and reads and writes nothing. And the start of the plugins, which a
+// shared FreeImage does when it is loaded: this file is linked in with
+// the list of plugins that names the absent ones.
 #include "FreeImage.h"
 #include "Plugin.h"
 
@@ -24,6 +26,11 @@ constexpr char kJp2[] = "JP2";
 constexpr char kRaw[] = "RAW";
 constexpr char kWebp[] = "WebP";
 constexpr char kJxr[] = "JPEG-XR";
+
+struct PluginsStarted {
+  PluginsStarted() { FreeImage_Initialise(FALSE); }
+};
+const PluginsStarted kPluginsStarted;
 
 }  // namespace
 

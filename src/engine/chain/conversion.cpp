@@ -90,17 +90,11 @@ bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
 
 namespace {
 
-// Why a file could not be opened, by the errno of its open.
-std::string_view OpenFailure(int error) {
-  if (error == EXDEV || error == ELOOP) return kLeadsOutside;
-  // Windows' sharing violation: another program opened it without sharing.
-  if (error == EBUSY) return "the file is in use by another program";
-  return error == EISDIR ? kNoRegularFile : "cannot open the file";
-}
-
+// A file below a held folder that could not be opened may lead out of it.
 BmpFile Opened(ReadOnlyFile opened) {
-  const std::string why = opened.IsOpen() ? std::string() : std::string(OpenFailure(opened.OpenError()));
-  return BmpFile(std::move(opened), why);
+  const int error = opened.OpenError();
+  const bool outside = !opened.IsOpen() && (error == EXDEV || error == ELOOP);
+  return BmpFile(std::move(opened), outside ? std::string(kLeadsOutside) : std::string());
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ class EncodedPicture {
 // watched folder (a link leads out, or a name on its way is one), or what
 // it names is no regular file.
 inline constexpr std::string_view kLeadsOutside = "it leads outside the watched folder";
-inline constexpr std::string_view kNoRegularFile = "not a regular file";
 // Why a converted file was not written.
 inline constexpr std::string_view kNotWritten = "the output file could not be written";
 

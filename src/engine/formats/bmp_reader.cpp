@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -432,18 +433,30 @@ struct BmpFile::State {
   bool headerRead = false;
 };
 
-BmpFile::BmpFile(const std::string& path) : BmpFile(ReadOnlyFile(path), "cannot open the file") {}
+namespace {
+
+// Why a file could not be opened, by the errno of its open.
+std::string WhyNotOpened(int error) {
+  if (error == EISDIR) return std::string(kNoRegularFile);
+  // Windows' sharing violation: another program opened it without sharing.
+  if (error == EBUSY) return "the file is in use by another program";
+  return "cannot open the file";
+}
+
+}  // namespace
+
+BmpFile::BmpFile(const std::string& path) : BmpFile(ReadOnlyFile(path), {}) {}
 
 BmpFile::BmpFile(ReadOnlyFile file, std::string error) : state_(std::make_unique<State>()) {
   State& state = *state_;
   state.file = std::move(file);
   if (!state.file.IsOpen()) {
-    state.error = std::move(error);
+    state.error = error.empty() ? WhyNotOpened(state.file.OpenError()) : std::move(error);
     return;
   }
   const std::optional<FileStatus> status = state.file.Status();
   if (!status || status->kind != FileStatus::Kind::File) {
-    state.error = "not a regular file";
+    state.error = kNoRegularFile;
     return;
   }
   state.modified = status->modified;

@@ -58,12 +58,15 @@ struct ColourProfile {
 class BmpBands;
 struct RleIndex;
 
+inline constexpr std::string_view kNoRegularFile = "not a regular file";
+
 // A BMP file opened once for all a conversion asks of it: its layout, and
 // its pixels whole or a band at a time. A small file is read at once.
 class BmpFile {
  public:
   explicit BmpFile(const std::string& path);
-  // The file opened already; when it is not open, `error` says why.
+  // The file opened already; when it is not open, `error` says why, or
+  // when empty the error of its open.
   BmpFile(ReadOnlyFile file, std::string error);
   BmpFile(BmpFile&&) noexcept;
   BmpFile& operator=(BmpFile&&) noexcept;

@@ -261,8 +261,9 @@ class Preparation {
       Fail(outside, folder);
       return std::nullopt;
     }
+    folder = NativeSeparators(std::move(folder));
     if (!IsAbsolutePath(folder)) {
-      if (folder.starts_with("./")) folder.erase(0, 2);
+      if (folder.starts_with(std::string{'.', PathSeparator()})) folder.erase(0, 2);
       folder = request_.baseFolder + folder;
     }
     return WithSeparator(std::move(folder));
@@ -283,7 +284,7 @@ class Preparation {
   // A path with an extension names a file (a relative one counts from the
   // current folder); one without names a folder.
   bool CheckInput() {
-    const std::string& input = request_.input;
+    const std::string input = NativeSeparators(request_.input);
     Emit("Input: " + input);
     if (!PathExtension(input).empty()) {
       job_.input = {IsListFile(input) ? InputKind::ListFile : InputKind::File, input};

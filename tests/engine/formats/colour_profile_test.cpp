@@ -110,6 +110,8 @@ TEST(ColourProfile, GreyOutputsLeaveItOutAndOtherFormatsCarryIt) {
   EXPECT_EQ(grey.file.colourProfileNote, "left out: the output is grey, or its format holds none");
   for (const char* format : {"png", "tiff"}) {
     SCOPED_TRACE(format);
+    // The Windows build has no TIFF library.
+    if (!FreeImage_FIFSupportsWriting(FreeImage_GetFIFFromFormat(format))) continue;
     const Converted other = Convert(folder, bmp, false, [format](Settings& s, JobSetup& j) {
       j.conversion = format, j.formatNumber = FreeImage_GetFIFFromFormat(format), j.bitDepth = 24;
       j.autoBitDepth = false, j.save = SaveOptionsFor(s, format);

@@ -24,13 +24,16 @@ TEST(InputFiles, PathExtension) {
       {"/in/photo.BMP", "BMP"},     {"/in/a.b.rle", "rle"},   {"/in/.bmp", ""},
       {"/in/noext", ""},            {"/in.d/noext", ""},      {"/in/my file", ""},
       {"/in/a.bmp\"", "bmp"},       {"c:\\in\\a.dib", "dib"}, {".bmp", ""},
-      {"/in/name.my ext", ""},      {"a.", ""},
-      // "\\" is an ordinary character of a name.
-      {"/in/x\\y.bmp", "bmp"},      {"/in/a.b\\c", "b\\c"},   {"/in\\.bmp", "bmp"},
+      {"/in/name.my ext", ""},      {"a.", ""},               {"/in/x\\y.bmp", "bmp"},
   };
   for (const Case& c : cases) EXPECT_EQ(PathExtension(c.path), c.extension) << c.path;
-  EXPECT_EQ(FolderPart("/in/x\\y.bmp"), "/in/");
-  EXPECT_EQ(FolderPart("x\\y.bmp"), "");
+  // "\\" is an ordinary character of a name on Linux, a separator on
+  // Windows.
+  const bool windows = PathSeparators().find('\\') != std::string_view::npos;
+  EXPECT_EQ(PathExtension("/in/a.b\\c"), windows ? "" : "b\\c");
+  EXPECT_EQ(PathExtension("/in\\.bmp"), windows ? "" : "bmp");
+  EXPECT_EQ(FolderPart("/in/x\\y.bmp"), windows ? "/in/x\\" : "/in/");
+  EXPECT_EQ(FolderPart("x\\y.bmp"), windows ? "x\\" : "");
 }
 
 TEST(InputFiles, RelativeSubfolder) {

@@ -280,7 +280,7 @@ TEST_F(JobRunner, StopDuringAConversionSavesThatFileWhole) {
   EXPECT_EQ(progress.converted, 1);
   ASSERT_EQ(OutputCount(), 1u);
   const auto output = std::filesystem::directory_iterator(outputFolder)->path();
-  const Bitmap saved(FreeImage_Load(FIF_JPEG, output.c_str(), 0));
+  const Bitmap saved(FreeImage_Load(FIF_JPEG, output.string().c_str(), 0));
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(FreeImage_GetWidth(saved.get()), 8u);
 }
