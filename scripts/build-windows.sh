@@ -5,8 +5,8 @@
 # `apt-get source` (the source entries of the machine's Debian mirror are
 # enabled for it) and built once into a cache outside the checkout keyed
 # by their versions; zlib is Debian's libz-mingw-w64-dev. Nothing else is
-# downloaded. It needs the Linux build's packages (scripts/setup.sh): the
-# pictures painted for the interface come from the Linux build, in build/.
+# downloaded. The pictures painted for the interface come from the Linux
+# build, in build/ (with the packages of scripts/setup.sh).
 # Its tests run under Wine: ctest --test-dir build-windows
 #   scripts/build-windows.sh      (QUILLMARK_WINDOWS_CACHE: the cache folder)
 set -euo pipefail
@@ -114,6 +114,7 @@ ln -sf libarchive_static.a "$prefix/lib/libarchive.a"
 
 # The Windows build takes the interface pictures the Linux build paints,
 # and its tests compare its outputs with the Linux program's.
+scripts/setup.sh
 [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target qm_pictures quillmark golden_pictures >/dev/null
 
