@@ -11,9 +11,9 @@ namespace quillmark {
 std::string_view PathSeparators();
 // The separator the program writes: "/", or "\" on Windows.
 char PathSeparator();
-// Whether the path counts from no base: it begins with "/"; on Windows a
-// drive letter with a separator ("C:\"), or two separators (a UNC path,
-// "\\server\share\", or a long path, "\\?\C:\").
+// Whether the path counts from no base: it begins with a separator (on
+// Windows also "\\server\share\", "\\?\C:\" and "\pics", on the current
+// drive), or on Windows with a drive letter and a separator ("C:\").
 bool IsAbsolutePath(std::string_view path);
 bool EndsWithSeparator(std::string_view path);
 // The path with a separator at its end.

@@ -10,6 +10,25 @@
 namespace quillmark {
 namespace {
 
+// What counts from no base folder, and the separator the program writes.
+TEST(Paths, AbsolutePathsAndSeparatorsAreTheSystemsOwn) {
+  const bool windows = PathSeparators().find('\\') != std::string_view::npos;
+  const struct {
+    const char* path;
+    bool onLinux;
+    bool onWindows;
+  } cases[] = {
+      {"/pics/", true, true},       {"pics/", false, false},    {"", false, false},
+      {"C:\\pics\\", false, true},  {"c:/pics", false, true},    {"C:pics", false, false},
+      {"\\\\server\\share\\", false, true}, {"\\\\?\\C:\\x", false, true}, {"\\pics", false, true},
+      {"1:\\pics", false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), windows ? c.onWindows : c.onLinux) << c.path;
+  EXPECT_EQ(WithSeparator("C:/out"), windows ? "C:/out\\" : "C:/out/");
+  EXPECT_EQ(WithSeparator("out/"), "out/");
+  EXPECT_EQ(NativeSeparators("C:/a\\b/"), windows ? "C:\\a\\b\\" : "C:/a\\b/");
+}
+
 TEST(Paths, TheProgramIsFoundInItsOwnFolder) {
   const std::string folder = ProgramFolder();
   ASSERT_FALSE(folder.empty());
