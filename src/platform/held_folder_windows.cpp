@@ -37,12 +37,12 @@ std::wstring FinalPath(HANDLE handle) {
 bool LeavesFolder(std::string_view relative) {
   size_t start = 0;
   while (start <= relative.size()) {
-    const size_t end = std::min(relative.find_first_of("/\\", start), relative.size());
+    const size_t end = std::min(relative.find_first_of(PathSeparators(), start), relative.size());
     const std::string_view name = relative.substr(start, end - start);
     if (name == "." || name == ".." || name.find(':') != std::string_view::npos) return true;
     start = end + 1;
   }
-  return relative.starts_with('/') || relative.starts_with('\\');
+  return !relative.empty() && PathSeparators().find(relative.front()) != std::string_view::npos;
 }
 
 }  // namespace
@@ -98,14 +98,15 @@ HANDLE OpenBelow(intptr_t folder, const std::string& path, std::string_view rela
 
 }  // namespace
 
+// A file not opened keeps the errno of why not, as the reader tells it.
 ReadOnlyFile HeldFolder::OpenFile(std::string_view relative) const {
-  const HANDLE opened = OpenBelow(native_, path_, relative, GENERIC_READ, 0);
-  if (opened == INVALID_HANDLE_VALUE) return {};
-  const std::optional<FileStatus> status = StatusOfHandle(opened);
-  if (!status || status->kind != FileStatus::Kind::File) {
+  HANDLE opened = OpenBelow(native_, path_, relative, GENERIC_READ, 0);
+  const std::optional<FileStatus> status =
+      opened == INVALID_HANDLE_VALUE ? std::nullopt : StatusOfHandle(opened);
+  if (opened != INVALID_HANDLE_VALUE && (!status || status->kind != FileStatus::Kind::File)) {
     CloseHandle(opened);
+    opened = INVALID_HANDLE_VALUE;
     errno = EISDIR;
-    return {};
   }
   return ReadOnlyFile::Adopting(reinterpret_cast<intptr_t>(opened));
 }

@@ -33,9 +33,9 @@ TEST(HeldFolderOnWindows, ReadsBelowItselfOnly) {
   }
   for (const char* outside : {"../outside/secret.bmp", "sub/../../outside/secret.bmp", "..\\outside\\secret.bmp",
                               "sub/a.bmp:stream"}) {
-    errno = 0;
-    EXPECT_FALSE(held->OpenFile(outside).IsOpen()) << outside;
-    EXPECT_EQ(errno, EXDEV) << outside;
+    const ReadOnlyFile file = held->OpenFile(outside);
+    EXPECT_FALSE(file.IsOpen()) << outside;
+    EXPECT_EQ(file.OpenError(), EXDEV) << outside;
   }
   EXPECT_FALSE(held->OpenFile("sub").IsOpen());
   EXPECT_TRUE(held->List("..").empty());

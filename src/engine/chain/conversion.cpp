@@ -90,8 +90,10 @@ bool EncodedPicture::Stage(const std::string& path, FileBatch& batch) {
 
 namespace {
 
-// A file below a held folder that could not be opened may lead out of it.
-BmpFile Opened(ReadOnlyFile opened) {
+// A file below a held folder that could not be opened may lead out of it;
+// otherwise the reader tells why from the error of its open.
+BmpFile OpenBelow(const HeldFolder& held, const std::string& path) {
+  ReadOnlyFile opened = held.OpenFile(std::string_view(path).substr(held.Path().size()));
   const int error = opened.OpenError();
   const bool outside = !opened.IsOpen() && (error == EXDEV || error == ELOOP);
   return BmpFile(std::move(opened), outside ? std::string(kLeadsOutside) : std::string());
@@ -100,9 +102,7 @@ BmpFile Opened(ReadOnlyFile opened) {
 }  // namespace
 
 BmpFile OpenInput(const JobSetup& setup, FileValues& file) {
-  const HeldFolder* held = setup.heldInputs.get();
-  BmpFile input = Opened(held ? held->OpenFile(std::string_view(file.inputFile).substr(held->Path().size()))
-                              : ReadOnlyFile(file.inputFile));
+  BmpFile input = setup.heldInputs ? OpenBelow(*setup.heldInputs, file.inputFile) : BmpFile(file.inputFile);
   file.inputModified = input.Modified();
   return input;
 }
