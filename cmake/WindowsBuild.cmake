@@ -66,7 +66,7 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/portable)
 add_custom_command(OUTPUT ${QM_PORTABLE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QM_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_STAGE}/gfx
-  COMMAND x86_64-w64-mingw32-strip -o ${QM_STAGE}/quillmark.exe $<TARGET_FILE:quillmark>
+  COMMAND ${CMAKE_STRIP} -o ${QM_STAGE}/quillmark.exe $<TARGET_FILE:quillmark>
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/bin/quillmark.html ${QM_STAGE}/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn.zip ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn-dark.zip
           ${QM_STAGE}/gfx/
@@ -100,14 +100,11 @@ set_target_properties(quillmark-test-module PROPERTIES PREFIX "")
 add_dependencies(platform_tests quillmark-test-module)
 
 enable_testing()
-# Wine's own state stays in the build tree, not in the user's ~/.wine.
 add_test(NAME platform_tests COMMAND platform_tests --gtest_filter=-StopRequestsOnWindows.*)
 # Ctrl+C needs a console: on a terminal of its own (script's), Wine gives
 # the program one.
 add_test(NAME stop_requests COMMAND script -qec
   "${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:platform_tests> --gtest_filter=StopRequestsOnWindows.*" /dev/null)
-set_tests_properties(platform_tests stop_requests PROPERTIES LABELS windows
-  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
 
 # The console program under Wine: what differs on Windows, and the golden
 # set, whose outputs must be the Linux build's bytes.
@@ -117,8 +114,6 @@ add_test(NAME console COMMAND ${tests}/windows/console.sh $<TARGET_FILE:quillmar
   ${QM_LINUX_BUILD}/bin/golden_pictures)
 add_test(NAME golden_set COMMAND ${tests}/windows/golden.sh ${QM_LINUX_BUILD}/bin/quillmark $<TARGET_FILE:quillmark>
   ${QM_LINUX_BUILD}/bin/golden_pictures ${CMAKE_SOURCE_DIR}/samples)
-set_tests_properties(console golden_set PROPERTIES LABELS windows
-  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
 
 # The engine's and the themes' tests that are the system's own on both
 # systems, under Wine. Left to the Linux build: the tests of its links
@@ -155,5 +150,7 @@ list(JOIN drawn ":" drawn)
 list(JOIN linked ":" linked)
 add_test(NAME engine_tests COMMAND engine_tests --gtest_filter=-${drawn}:${linked})
 add_test(NAME resources_tests COMMAND resources_tests)
-set_tests_properties(engine_tests resources_tests PROPERTIES LABELS windows
-  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
+
+# Wine's own state stays in the build tree, not in the user's ~/.wine.
+set_tests_properties(platform_tests stop_requests console golden_set engine_tests resources_tests PROPERTIES
+  LABELS windows ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
