@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds Quillmark's Windows x86-64 build into build-windows/ with
 # Debian's MinGW-w64. Its libraries are Debian 12's own source packages of
-# libjpeg-turbo, libpng1.6, freeimage and libarchive, fetched with
-# `apt-get source` (the source entries of the machine's Debian mirror are
-# enabled for it) and built once into a cache outside the checkout keyed
-# by their versions; zlib is Debian's libz-mingw-w64-dev. Nothing else is
+# libjpeg-turbo, libpng1.6, freeimage, libarchive and wxwidgets3.2, fetched
+# with `apt-get source` (the source entries of the machine's Debian mirror
+# are enabled for it) and built once into a cache outside the checkout keyed
+# by their versions and how this script builds them; zlib is Debian's libz-mingw-w64-dev. Nothing else is
 # downloaded. The pictures painted for the interface come from the Linux
 # build, in build/ (with the packages of scripts/setup.sh).
 # Its tests run under Wine: ctest --test-dir build-windows
@@ -47,43 +47,19 @@ if ! apt-cache showsrc libpng1.6 2>/dev/null | grep '^Version:' >/dev/null; then
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 
-libraries=(libjpeg-turbo libpng1.6 freeimage libarchive)
+libraries=(libjpeg-turbo libpng1.6 freeimage libarchive wxwidgets3.2)
 versions=()
 for library in "${libraries[@]}"; do
   versions+=("$library=$(apt-cache showsrc "$library" | sed -n 's/^Version: //p' | sort -V | tail -1)")
 done
-key=$(printf '%s\n' "${versions[@]}" "$(cat cmake/mingw-w64-x86_64.cmake cmake/windows/freeimage/* | sha256sum)" | sha256sum | cut -c1-16)
+recipes=(cmake/windows/libraries.sh cmake/mingw-w64-x86_64.cmake cmake/windows/freeimage/*)
+recipe=$(cat "${recipes[@]}" | sha256sum)
+key=$(printf '%s\n' "${versions[@]}" "$recipe" | sha256sum | cut -c1-16)
 prefix=$cache/prefix-$key
 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQM_WINDOWS_PREFIX="$prefix"
            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
            -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a)
-
-# Unpacks the source of a package (its Debian patches applied) into the
-# cache; prints its folder.
-unpack() {
-  # Make takes a ":" (a version's epoch) in a path for a rule.
-  local library=$1 version=$2 folder=$cache/sources/$1-${2//:/_}
-  if [[ ! -d $folder ]]; then
-    rm -rf "$cache/download" && mkdir -p "$cache/download" "$cache/sources"
-    (cd "$cache/download" && apt-get source -qq --download-only "$library=$version" >/dev/null 2>&1 &&
-     dpkg-source -q -x ./*.dsc "$folder" >/dev/null 2>&1)
-    rm -rf "$cache/download"
-  fi
-  echo "$folder"
-}
-
-# Configures, builds and installs one library; its log is shown when it fails.
-cmake_build() {
-  local name=$1 source=$2 build=$cache/build/$key/$1
-  shift 2
-  mkdir -p "$build"
-  if ! { cmake -S "$source" -B "$build" "${toolchain[@]}" "$@" && cmake --build "$build" -j "$jobs" &&
-         cmake --install "$build"; } >"$build.log" 2>&1; then
-    tail -40 "$build.log"
-    echo "Building $name failed: $build.log" >&2
-    exit 1
-  fi
-}
+source cmake/windows/libraries.sh
 
 if [[ ! -f $prefix/done ]]; then
   echo "Cross-building ${versions[*]} into $prefix"
@@ -92,21 +68,12 @@ if [[ ! -f $prefix/done ]]; then
     library=${entry%%=*} version=${entry#*=}
     source=$(unpack "$library" "$version")
     echo "  $library $version"
-    case $library in
-      libjpeg-turbo)
-        cmake_build "$library" "$source" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF ;;
-      libpng1.6)
-        cmake_build "$library" "$source" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF ;;
-      freeimage)
-        cmake_build "$library" "$root/cmake/windows/freeimage" -DFREEIMAGE_SOURCE="$source" ;;
-      libarchive)
-        cmake_build "$library" "$source" -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
-          -DENABLE_OPENSSL=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
-          -DENABLE_LZ4=OFF -DENABLE_BZip2=OFF -DENABLE_LIBB2=OFF -DENABLE_CNG=OFF -DENABLE_ICONV=OFF \
-          -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DBUILD_SHARED_LIBS=OFF ;;
-    esac
+    build_library "$library" "$source"
   done
   touch "$prefix/done"
+  # The build trees, and the libraries of other versions, are of no more use.
+  rm -rf "$cache/build"
+  find "$cache" -maxdepth 1 -name 'prefix-*' ! -name "prefix-$key" -exec rm -rf {} +
 fi
 
 # The linker's -static looks for libarchive.a.
