@@ -1,9 +1,12 @@
 # The Windows build: the platform layer's Windows side, the engine, the
-# console and the program (bin/quillmark.exe), the portable zip, and the
+# console, the window module (bin/quillmark-ui.dll) and the program
+# (bin/quillmark.exe), the portable zip, and the
 # tests, run under Wine. The libraries come from scripts/build-windows.sh;
 # the pictures painted at build time, and the Linux program the golden set
 # is compared with, from the Linux build.
 set(QM_LINUX_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "The Linux build tree")
+# The modules, like the program, take the threads runtime in too.
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " -static")
 set(platform ${CMAKE_SOURCE_DIR}/src/platform)
 add_library(qm_platform STATIC
   ${platform}/text.cpp ${platform}/case_mapping_windows.cpp
@@ -51,11 +54,13 @@ list(GET QM_PAINTED 0 QM_BUILTIN_PICTURES)
 add_subdirectory(src/resources)
 target_compile_definitions(qm_resources PRIVATE LIBARCHIVE_STATIC)
 add_subdirectory(src/cli)
+add_subdirectory(src/ui)
 
 # A program of the window subsystem: it opens or attaches its console when a
 # console run asks for one, and no console flashes up behind a window.
 add_executable(quillmark WIN32 src/app/main.cpp src/app/module_loader.cpp)
 target_link_libraries(quillmark PRIVATE qm_cli)
+add_dependencies(quillmark quillmark-ui)
 configure_file(data/manual/quillmark.html ${CMAKE_BINARY_DIR}/bin/quillmark.html COPYONLY)
 
 # The portable zip: one folder to unpack anywhere, the program stripped of
@@ -67,12 +72,13 @@ add_custom_command(OUTPUT ${QM_PORTABLE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QM_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_STAGE}/gfx
   COMMAND ${CMAKE_STRIP} -o ${QM_STAGE}/quillmark.exe $<TARGET_FILE:quillmark>
+  COMMAND ${CMAKE_STRIP} -o ${QM_STAGE}/quillmark-ui.dll $<TARGET_FILE:quillmark-ui>
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/bin/quillmark.html ${QM_STAGE}/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn.zip ${CMAKE_BINARY_DIR}/bin/gfx/handdrawn-dark.zip
           ${QM_STAGE}/gfx/
   COMMAND ${CMAKE_COMMAND} -E tar cf ${QM_PORTABLE} --format=zip --mtime=2026-12-01 Quillmark
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/portable
-  DEPENDS quillmark ${QM_PAINTED} ${CMAKE_BINARY_DIR}/bin/quillmark.html
+  DEPENDS quillmark quillmark-ui ${QM_PAINTED} ${CMAKE_BINARY_DIR}/bin/quillmark.html
   COMMENT "Packing the portable zip")
 add_custom_target(qm_portable ALL DEPENDS ${QM_PORTABLE})
 
@@ -96,6 +102,7 @@ target_compile_definitions(platform_tests PRIVATE QUILLMARK_FIXTURES="${tests}/f
 target_link_libraries(platform_tests PRIVATE qm_platform GTest::gtest_main)
 # A module beside the tests, which they load.
 add_library(quillmark-test-module MODULE ${tests}/platform/module_test_entry.cpp)
+target_include_directories(quillmark-test-module PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set_target_properties(quillmark-test-module PROPERTIES PREFIX "")
 add_dependencies(platform_tests quillmark-test-module)
 

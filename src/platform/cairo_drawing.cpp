@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/drawing_backend.h"
+#include "platform/module_entry.h"
 #include "platform/text.h"
 
 namespace quillmark {
@@ -348,7 +349,7 @@ class CairoDrawing : public DrawingBackend {
 }  // namespace
 }  // namespace quillmark
 
-extern "C" __attribute__((visibility("default"))) const quillmark::DrawingBackend* QuillmarkDrawingBackend() {
+QUILLMARK_MODULE_ENTRY const quillmark::DrawingBackend* QuillmarkDrawingBackend() {
   static const quillmark::CairoDrawing backend;
   return &backend;
 }

@@ -1,11 +1,6 @@
 #include "ui/bitmaps.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/graphics.h>
 #include <wx/image.h>
-
-#include <cairo.h>
 
 #include <cstdlib>
 
@@ -75,21 +70,6 @@ wxIconBundle ProgramIcons() {
     icons.AddIcon(icon);
   }
   return icons;
-}
-
-wxImage CopyFromScreen(const wxRect& area) {
-  if (area.IsEmpty()) return wxImage();
-  wxBitmap copy(area.GetSize(), 24);
-  wxMemoryDC memory(copy);
-  wxScreenDC screen;
-  // The drawing library keeps the picture it read from the screen last and
-  // hands it out again unless told that the screen has changed.
-  if (wxGraphicsContext* context = screen.GetGraphicsContext()) {
-    if (auto* cairo = static_cast<cairo_t*>(context->GetNativeContext())) cairo_surface_mark_dirty(cairo_get_target(cairo));
-  }
-  if (!memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y)) return wxImage();
-  memory.SelectObject(wxNullBitmap);
-  return copy.ConvertToImage();
 }
 
 }  // namespace quillmark

@@ -34,8 +34,4 @@ wxBitmap ScaledIcon(const ImageSets& sets, const ImageSet& set, std::string_view
 // entry shows it: the built-in Convert picture.
 wxIconBundle ProgramIcons();
 
-// The screen's pixels under the rectangle, as they are now; an invalid
-// image where the screen cannot be read.
-wxImage CopyFromScreen(const wxRect& area);
-
 }  // namespace quillmark

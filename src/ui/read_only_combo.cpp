@@ -7,6 +7,7 @@
 #include <glib-object.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillmark {
@@ -99,6 +100,9 @@ void ReadOnlyBitmapCombo::SetItemBitmap(unsigned int n, const wxBitmapBundle& bi
 
 #else
 
+// The system's combo draws each bitmap at its own pixels.
+struct ReadOnlyBitmapCombo::Surfaces {};
+
 ReadOnlyBitmapCombo::ReadOnlyBitmapCombo(wxWindow* parent, wxPoint place, wxSize size)
     : wxBitmapComboBox(parent, wxID_ANY, wxEmptyString, place, size, 0, nullptr, wxCB_READONLY) {}
 
@@ -106,6 +110,19 @@ ReadOnlyBitmapCombo::~ReadOnlyBitmapCombo() = default;
 
 void ReadOnlyBitmapCombo::SetItemBitmap(unsigned int n, const wxBitmapBundle& bitmap) {
   wxBitmapComboBox::SetItemBitmap(n, bitmap);
+}
+
+// The toolkit forgets the pictures' size when an entry without one is
+// among them and the font is set, and sets the room before the text only
+// when the control is made or grows: the pictures would be drawn over the
+// text.
+bool ReadOnlyBitmapCombo::MSWOnDraw(WXDRAWITEMSTRUCT* item) {
+  if (m_usedImgSize.x < 0) {
+    const auto shown = std::ranges::find_if(m_bitmapbundles, &wxBitmapBundle::IsOk);
+    if (shown != m_bitmapbundles.end()) m_usedImgSize = shown->GetPreferredLogicalSizeFor(this);
+  }
+  if (m_usedImgSize.x > 0 && m_imgAreaWidth == 0) DetermineIndent();
+  return wxBitmapComboBox::MSWOnDraw(item);
 }
 
 #endif

@@ -31,6 +31,10 @@ class ReadOnlyBitmapCombo : public wxBitmapComboBox {
     return GetEntry() ? wxBitmapComboBox::GTKIMFilterKeypress(event) : 0;
   }
 #endif
+#ifdef __WXMSW__
+ protected:
+  bool MSWOnDraw(WXDRAWITEMSTRUCT* item) override;
+#endif
 
  private:
   struct Surfaces;

@@ -34,7 +34,7 @@ std::string StartFolder(const std::string& wanted) {
   std::string folder = wanted;
   while (!folder.empty()) {
     if (IsFolder(folder)) return folder;
-    while (folder.ends_with('/')) folder.pop_back();
+    while (EndsWithSeparator(folder)) folder.pop_back();
     folder = std::string(FolderPart(folder));
   }
   return FromWx(wxGetHomeDir());

@@ -1,2 +1,4 @@
 // A module for the tests of module loading: one entry that answers.
-extern "C" __declspec(dllexport) int QuillmarkTestEntry() { return 42; }
+#include "platform/module_entry.h"
+
+QUILLMARK_MODULE_ENTRY int QuillmarkTestEntry() { return 42; }

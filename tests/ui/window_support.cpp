@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "ui/bitmaps.h"
+#include "ui/screen_copy.h"
 #include "ui/wx_text.h"
 
 // Last: its macros (None, Status) would rename what the headers above declare.

@@ -153,8 +153,7 @@ void MainWindow::AddFolderFromDialog() {
   const std::vector<std::string> chosen = session_.choosePaths(
       this, {PathDialogKind::Folder, session_.Text("Dialog", "Select Input Folder"), start, {}, {}});
   if (chosen.empty() || !IsFolder(chosen.front())) return;
-  std::string folder = chosen.front();
-  if (!folder.ends_with('/')) folder += '/';
+  const std::string folder = WithSeparator(chosen.front());
   session_.settings.inputFilesFolder = folder;
   ImportFolder(folder, 0);
 }
@@ -163,7 +162,7 @@ void MainWindow::HandleDroppedFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   int32_t added = 0;
   for (const std::string& path : paths) {
-    if (IsFolder(path)) added = ImportFolder(path.ends_with('/') ? path : path + '/', added);
+    if (IsFolder(path)) added = ImportFolder(WithSeparator(path), added);
   }
   AddInputFiles(paths);
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "engine/settings/product.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "ui/bitmaps.h"
 #include "ui/main/file_list.h"
@@ -101,6 +102,9 @@ MainWindow* MainWindow::Open(WindowSession& session) {
 
 void MainWindow::BuildControls() {
   container_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
+  // The strip below the container shows the window's own background, which
+  // on Windows would be the dark grey of an empty workspace.
+  SetBackgroundColour(container_->GetBackgroundColour());
   fileList_ = new FileList(container_, wxPoint(10, 10), wxSize(380, 100), rows_);
   fileList_->AppendColumn(ToWx(session_.Text("General", "Filename")), wxLIST_FORMAT_LEFT, kFirstColumnWidth);
   folderLabel_ = new wxStaticText(container_, wxID_ANY, ToWx(session_.Text("General", "Output Folder")),
@@ -328,13 +332,11 @@ void MainWindow::RememberFolderAndShow(const std::string& folder) {
 void MainWindow::ChooseOutputFolder() {
   std::string start = session_.outputFolder;
   const std::string shown = FromWx(outputFolders_->GetValue());
-  if (!shown.empty()) start = shown.substr(0, shown.rfind('/') + 1);
+  if (!shown.empty()) start = FolderPart(shown);
   const std::vector<std::string> chosen = session_.choosePaths(
       this, {PathDialogKind::Folder, session_.Text("Dialog", "Select Output Folder"), start, {}, {}});
-  // Folders are kept with their "/", as the conversion uses them.
-  if (!chosen.empty() && IsFolder(chosen.front())) {
-    RememberFolderAndShow(chosen.front().ends_with('/') ? chosen.front() : chosen.front() + '/');
-  }
+  // Folders are kept with their separator, as the conversion uses them.
+  if (!chosen.empty() && IsFolder(chosen.front())) RememberFolderAndShow(WithSeparator(chosen.front()));
   LayOut();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/path_text.h"
 #include "engine/settings/profile.h"
 #include "platform/file_batch.h"
+#include "platform/clock.h"
 #include "ui/main/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/wx_text.h"
@@ -21,9 +22,7 @@ Settings ConsoleDefaults(const Edition& edition) {
 }
 
 std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalCalendar(std::time(nullptr));
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;

@@ -2,7 +2,6 @@
 
 #include <wx/bmpcbox.h>
 #include <wx/bmpbuttn.h>
-#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -15,10 +14,12 @@
 #include <cmath>
 #include <random>
 
+#include "platform/path_text.h"
 #include "build_constants.h"
 #include "platform/file_batch.h"
 #include "platform/paths.h"
 #include "ui/bitmaps.h"
+#include "ui/screen_copy.h"
 #include "ui/main/file_list.h"
 #include "ui/main/main_window.h"
 #include "ui/wx_text.h"
@@ -26,10 +27,18 @@
 namespace quillmark {
 namespace {
 
+// Paths as the system writes them.
+#ifdef _WIN32
+constexpr std::array<std::string_view, 7> kSampleNames = {
+    "c:\\images\\pic0102.", "c:\\images\\picture_a.", "c:\\images\\picture_b.", "c:\\images\\quillworks.",
+    "c:\\images\\layout-haus.", "c:\\images\\summer.", "c:\\images\\winter."};
+constexpr std::string_view kSampleOutputFolder = "d:\\converted\\";
+#else
 constexpr std::array<std::string_view, 7> kSampleNames = {
     "/images/pic0102.", "/images/picture_a.", "/images/picture_b.", "/images/quillworks.",
     "/images/layout-haus.", "/images/summer.", "/images/winter."};
 constexpr std::string_view kSampleOutputFolder = "/converted/";
+#endif
 const wxPoint kSamplePlace{400, 400};
 const wxSize kSampleSize{510, 330};
 constexpr int kSettleMilliseconds = 500;
@@ -40,9 +49,10 @@ constexpr int kJpegQuality = 90;
 wxImage Signed(const wxImage& shot) {
   wxBitmap canvas(shot);
   {
-    wxMemoryDC memory(canvas);
-    wxGCDC dc(memory);
-    dc.SetFont(wxFont(wxFontInfo(8).FaceName("Tahoma")));
+    // A plain DC: GDI+ under Wine draws no text into a bitmap's DC, and
+    // GTK's DCs draw smoothly already.
+    wxMemoryDC dc(canvas);
+    dc.SetFont(wxFont(wxFontInfo(8).FaceName("Tahoma").AntiAliased()));
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxString address = build::kWebSite;
@@ -96,7 +106,7 @@ void Settle(MainWindow& window) {
 
 std::optional<std::string> ScreenshotFolder(const std::string& given) {
   std::string folder = given.empty() ? ProgramFolder() : given;
-  if (folder.back() != '/') folder += '/';
+  folder = WithSeparator(folder);
   if (!IsFolder(folder)) return std::nullopt;
   return folder;
 }
@@ -112,13 +122,7 @@ void MakeScreenshots(WindowSession& session, const std::string& folder) {
   window->Raise();
   FillSample(*window, session);
   Settle(*window);
-  // The window was placed where it fits; on a screen too small for it
-  // the parts beyond the screen would come out black: nothing is written.
-  const wxRect place = window->GetScreenRect();
-  const int display = wxDisplay::GetFromWindow(window);
-  const bool whole =
-      display != wxNOT_FOUND && wxDisplay(static_cast<unsigned>(display)).GetGeometry().Contains(place);
-  const wxImage shot = whole ? CopyFromScreen(place) : wxImage();
+  const wxImage shot = CopyOfWindow(*window);
   window->Destroy();
   if (!shot.IsOk()) return;
   const wxImage signedShot = Signed(shot);

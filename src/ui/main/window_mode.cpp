@@ -110,7 +110,11 @@ void RunMainWindow(WindowSession& session, EndRequests& ends, const WindowModeCa
 
 }  // namespace
 
-void PrepareToolkit() { setenv("GTK_OVERLAY_SCROLLING", "0", 0); }
+void PrepareToolkit() {
+#ifdef __WXGTK__
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+#endif
+}
 
 void RunWindowCommand(WindowModeCall& call) {
   std::optional<std::string> screenshotFolder;

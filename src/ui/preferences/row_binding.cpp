@@ -12,9 +12,9 @@
 #include <wx/valtext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 
 #include "engine/chain/colour.h"
@@ -54,14 +54,19 @@ std::string& TextField(Settings& settings, const FieldMember& member) {
 int64_t Number(const Row& row, const Settings& settings) { return FieldNumber(settings, row.field->member); }
 
 // The seconds of `Custom Timestamp` are local wall-clock time written as if
-// it were UTC: the picker shows the fields of that UTC time.
+// it were UTC: the picker shows the fields of that UTC time. The calendar is
+// counted here rather than by the C library, whose Windows form knows no
+// time before 1970.
 wxDateTime WallClock(int64_t seconds) {
-  const time_t instant = static_cast<time_t>(seconds);
-  tm fields{};
-  if (!gmtime_r(&instant, &fields)) return wxDateTime::Now();
-  return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(fields.tm_mday), static_cast<wxDateTime::Month>(fields.tm_mon),
-                    fields.tm_year + 1900, static_cast<wxDateTime::wxDateTime_t>(fields.tm_hour),
-                    static_cast<wxDateTime::wxDateTime_t>(fields.tm_min));
+  using namespace std::chrono;
+  const sys_seconds instant{std::chrono::seconds(seconds)};
+  const sys_days day = floor<days>(instant);
+  const year_month_day date(day);
+  const hh_mm_ss time(instant - day);
+  return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(static_cast<unsigned>(date.day())),
+                    static_cast<wxDateTime::Month>(static_cast<unsigned>(date.month()) - 1),
+                    static_cast<int>(date.year()), static_cast<wxDateTime::wxDateTime_t>(time.hours().count()),
+                    static_cast<wxDateTime::wxDateTime_t>(time.minutes().count()));
 }
 
 // Selects the entry that stands for the value, else the first; none in an
@@ -445,21 +450,23 @@ std::optional<int64_t> ReadDate(const wxString& text) {
       length != static_cast<int>(date.size())) {
     return std::nullopt;
   }
-  tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  const time_t seconds = timegm(&fields);
-  // timegm carries a 30th of February into March: such a date is none; the
-  // field holds 32 bits (1901/12/13 20:46 to 2038/01/19 03:14).
-  const bool exists = fields.tm_year == year - 1900 && fields.tm_mon == month - 1 && fields.tm_mday == day &&
-                      fields.tm_hour == hour && fields.tm_min == minute;
-  if (!exists || seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max()) {
+  // The calendar's fields keep only their own ranges' bits.
+  const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+  if (!within(year, 1, 9999) || !within(month, 1, 12) || !within(day, 1, 31) || !within(hour, 0, 23) ||
+      !within(minute, 0, 59)) {
     return std::nullopt;
   }
-  return static_cast<int64_t>(seconds);
+  using namespace std::chrono;
+  // A 30th of February is no date; the field holds 32 bits (1901/12/13
+  // 20:46 to 2038/01/19 03:14).
+  const year_month_day calendar{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                std::chrono::day(static_cast<unsigned>(day))};
+  if (!calendar.ok()) return std::nullopt;
+  const int64_t seconds = (sys_days(calendar) + hours(hour) + minutes(minute)).time_since_epoch() / 1s;
+  if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return seconds;
 }
 
 }  // namespace quillmark
