@@ -161,3 +161,39 @@ add_test(NAME resources_tests COMMAND resources_tests)
 # Wine's own state stays in the build tree, not in the user's ~/.wine.
 set_tests_properties(platform_tests stop_requests console golden_set engine_tests resources_tests PROPERTIES
   LABELS windows ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine;WINEDEBUG=-all")
+
+# The window module under Wine on Xvfb, in Wine prefixes of its own (Wine
+# draws the frames; 96 and 192 dots per inch). The screenshot command at
+# both; the window tests that run on Windows so far, their pictures in
+# screenshots/. Left to the Linux build: what the X window manager is told,
+# the file list's import of folders (its links), the desktop's notification
+# service, the dialogs' tests (their web server is POSIX); until the
+# drawing module comes, the tests that draw or look up a font; the
+# conversion's tests, whose paths are written with "/".
+add_executable(window_tests ${tests}/ui/window_test_main.cpp ${tests}/ui/window_support.cpp
+  ${tests}/ui/window_support_windows.cpp ${tests}/ui/main_window_test.cpp ${tests}/ui/message_boxes_test.cpp
+  ${tests}/ui/conversion_test.cpp ${tests}/ui/preview_test.cpp ${tests}/ui/preferences_test.cpp)
+target_link_libraries(window_tests PRIVATE qm_ui qm_test_support GTest::gtest)
+target_link_options(window_tests PRIVATE -mwindows)
+target_compile_definitions(window_tests PRIVATE QUILLMARK_BIN="${CMAKE_BINARY_DIR}/bin"
+  QUILLMARK_SCREENSHOTS="${CMAKE_BINARY_DIR}/screenshots" QUILLMARK_SAMPLES="${CMAKE_SOURCE_DIR}/samples")
+add_dependencies(window_tests quillmark)
+set(on_windows_so_far PreferencesTest.*
+  ConversionTest.ThePreviewAndThePreferencesStandBesideTheMainWindow ConversionTest.ThePreviewLeavesTheConvertButtonFree
+  ConversionTest.ThePreviewOpensWhereItWasLeft)
+set(drawing PreferencesTest.PickedColoursAndFontsJoinTheirListsEvenWhenCancelled)
+list(JOIN on_windows_so_far ":" on_windows_so_far)
+foreach(dpi 96 192)
+  set(prefix ${CMAKE_BINARY_DIR}/wine-${dpi})
+  add_test(NAME wine_prefix_${dpi} COMMAND ${tests}/windows/wine_prefix.sh ${prefix} ${dpi})
+  add_test(NAME screenshot_${dpi} COMMAND ${tests}/windows/screenshot.sh $<TARGET_FILE:quillmark>
+    ${CMAKE_BINARY_DIR}/screenshots-${dpi})
+  set_tests_properties(wine_prefix_${dpi} PROPERTIES FIXTURES_SETUP wine_${dpi})
+  set_tests_properties(screenshot_${dpi} PROPERTIES FIXTURES_REQUIRED wine_${dpi})
+  set_tests_properties(wine_prefix_${dpi} screenshot_${dpi} PROPERTIES LABELS windows
+    ENVIRONMENT "WINEPREFIX=${prefix};WINEDEBUG=-all")
+endforeach()
+add_test(NAME window_tests COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+  ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:window_tests> --gtest_filter=${on_windows_so_far}:-${drawing})
+set_tests_properties(window_tests PROPERTIES FIXTURES_REQUIRED wine_96 LABELS windows
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-96;WINEDEBUG=-all")

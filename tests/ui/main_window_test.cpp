@@ -286,32 +286,6 @@ TEST_F(MainWindowTest, AWindowPlacedOffTheScreenComesBackOntoIt) {
   }
 }
 
-// Every window offers the window manager the program's icon at its sizes,
-// the system's message boxes too, for desktops that do not match a window
-// to the desktop entry.
-TEST_F(MainWindowTest, EveryWindowCarriesTheProgramsIcon) {
-  SetDefaultWindowIcon(ProgramIcons());
-  const std::vector<int> sides{16, 24, 32, 48, 64};
-  Open();
-  EXPECT_EQ(test::WindowIconSides(ProductTitle()), sides);
-  std::vector<int> boxSides;
-  wxTimer look;
-  look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    boxSides = test::WindowIconSides("A box of its own");
-    CancelNativeDialogs();
-  });
-  look.StartOnce(300);
-  ShowInfo("A box of its own", "text");
-  EXPECT_EQ(boxSides, sides);
-  std::vector<int> preferencesSides;
-  test::WhenShown preferences("Preferences", [&](wxWindow& window) {
-    preferencesSides = test::WindowIconSides(FromWx(dynamic_cast<wxTopLevelWindow&>(window).GetTitle()));
-    dynamic_cast<wxDialog&>(window).EndModal(wxID_CANCEL);
-  }, 100);
-  test::Choose(*window_, Command::Preferences);
-  EXPECT_EQ(preferencesSides, sides);
-}
-
 // How far the best placed copy of the picture, laid over the colour, is from
 // the screen's pixels in the area: the mean of the channels' differences.
 double Farthest(const wxImage& screen, const wxImage& picture, const wxColour& under) {
@@ -366,7 +340,7 @@ TEST_F(MainWindowTest, FileDialogsOpenOverTheWindowWhereTheirKindWasChosenLast) 
   wxRect dialog;
   wxTimer look;
   look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    dialog = test::XWindowPlace("Import Input Files From A List");
+    dialog = test::SystemWindowPlace("Import Input Files From A List");
     CancelNativeDialogs();
   });
   look.StartOnce(1500);

@@ -172,24 +172,6 @@ TEST_F(PreferencesTest, PagesScrollWithHiddenRowsQuietly) {
   EXPECT_EQ(type->GetPosition(), typeAt);
 }
 
-// The window tells window managers that it keeps its size and is moved
-// and closed only: no resizing, no maximising, no minimising, and no such
-// buttons.
-TEST_F(PreferencesTest, WindowManagersAreToldItOnlyMovesAndCloses) {
-  PreferencesWindow& window = OpenAt(0);
-  test::Pump(100);
-  const test::WindowManagerHints hints = test::ReadWindowManagerHints("Preferences...");
-  const double scale = window.GetContentScaleFactor();
-  const wxSize size(static_cast<int>(window.GetClientSize().x * scale), static_cast<int>(window.GetClientSize().y * scale));
-  EXPECT_EQ(hints.smallest, size);
-  EXPECT_EQ(hints.largest, size);
-  ASSERT_TRUE(hints.motif);
-  constexpr unsigned long kMove = 4, kClose = 32;  // the functions of _MOTIF_WM_HINTS
-  constexpr unsigned long kMinimizeButton = 32, kMaximizeButton = 64, kResizeHandles = 4;
-  EXPECT_EQ(hints.functions, kMove | kClose);
-  EXPECT_EQ(hints.decorations & (kMinimizeButton | kMaximizeButton | kResizeHandles), 0u);
-}
-
 // The pages over a main window with the smallest and the largest icons.
 TEST_F(PreferencesTest, PagesStayTheSameAtEveryIconSize) {
   for (const IconSize size : {IconSize::Small, IconSize::Huge}) {

@@ -6,8 +6,10 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/main/commands.h"
@@ -32,8 +34,8 @@ void SaveScreenshotAsShown(const wxWindow& window, const std::string& name);
 // A shown top-level window whose title begins with `title`, or none.
 wxWindow* FindShownWindow(const std::string& title);
 
-// The sides of the icons that the window manager is offered for the shown
-// window of that title (_NET_WM_ICON), read from the X server.
+// X only: the sides of the icons that the window manager is offered for the
+// shown window of that title (_NET_WM_ICON), read from the X server.
 std::vector<int> WindowIconSides(const std::string& title);
 // What a window manager reads of the shown window of that title: the
 // smallest and largest sizes it may take (WM_NORMAL_HINTS; empty where not
@@ -44,14 +46,15 @@ struct WindowManagerHints {
   unsigned long functions = 0, decorations = 0;
 };
 WindowManagerHints ReadWindowManagerHints(const std::string& title);
-// Where the X server has the window of that title on the screen, in the
+// Where the system has the window of that title on the screen, in the
 // toolkit's pixels; an empty rectangle when there is none. For the system's
 // dialogs, which the toolkit knows no place of.
-wxRect XWindowPlace(const std::string& title);
+wxRect SystemWindowPlace(const std::string& title);
 
-// A window of another program (another connection to the X server) that
-// takes the keyboard while it lives: the program's windows are then not
-// active, as when the user works elsewhere.
+// A window of another program (another connection to the X server; on
+// Windows, of a thread of its own) that takes the keyboard while it lives:
+// the program's windows are then not active, as when the user works
+// elsewhere.
 class ForeignWindow {
  public:
   ForeignWindow();
@@ -61,7 +64,8 @@ class ForeignWindow {
 
  private:
   void* display_ = nullptr;
-  unsigned long window_ = 0;
+  std::uintptr_t window_ = 0;
+  std::thread thread_;  // on Windows, the window's
 };
 
 // Sends the button's click as the toolkit would.
