@@ -4,8 +4,8 @@
 # libjpeg-turbo, libpng1.6, freeimage, libarchive and wxwidgets3.2, fetched
 # with `apt-get source` (the source entries of the machine's Debian mirror
 # are enabled for it) and built once into a cache outside the checkout keyed
-# by their versions and how this script builds them; zlib is Debian's libz-mingw-w64-dev. Nothing else is
-# downloaded. The pictures painted for the interface come from the Linux
+# by their versions and their recipes (cmake/windows/libraries.sh); zlib is
+# Debian's libz-mingw-w64-dev. Nothing else is downloaded. The pictures painted for the interface come from the Linux
 # build, in build/ (with the packages of scripts/setup.sh).
 # Its tests run under Wine: ctest --test-dir build-windows
 #   scripts/build-windows.sh      (QUILLMARK_WINDOWS_CACHE: the cache folder)

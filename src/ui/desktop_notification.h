@@ -15,8 +15,8 @@ namespace quillmark {
 inline constexpr const char* kDesktopEntry = "quillmark";
 
 // Sends the notification without waiting for the service's answer; false
-// where there is no session bus to send it on (or Windows shows nothing). The service keeps it for as
-// long as it shows notifications.
+// where there is no session bus to send it on, or Windows shows nothing.
+// The service keeps it for as long as it shows notifications.
 bool SendDesktopNotification(const std::string& title, const std::string& text);
 
 }  // namespace quillmark

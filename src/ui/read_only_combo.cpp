@@ -112,10 +112,10 @@ void ReadOnlyBitmapCombo::SetItemBitmap(unsigned int n, const wxBitmapBundle& bi
   wxBitmapComboBox::SetItemBitmap(n, bitmap);
 }
 
-// The toolkit forgets the pictures' size when an entry without one is
-// among them and the font is set, and sets the room before the text only
-// when the control is made or grows: the pictures would be drawn over the
-// text.
+#ifdef __WXMSW__
+// The toolkit can lose its pictures' size once an entry without a picture
+// came first, and sets the room before the text only when the control is
+// made or grows: the pictures would be drawn over the text.
 bool ReadOnlyBitmapCombo::MSWOnDraw(WXDRAWITEMSTRUCT* item) {
   if (m_usedImgSize.x < 0) {
     const auto shown = std::ranges::find_if(m_bitmapbundles, &wxBitmapBundle::IsOk);
@@ -124,6 +124,7 @@ bool ReadOnlyBitmapCombo::MSWOnDraw(WXDRAWITEMSTRUCT* item) {
   if (m_usedImgSize.x > 0 && m_imgAreaWidth == 0) DetermineIndent();
   return wxBitmapComboBox::MSWOnDraw(item);
 }
+#endif
 
 #endif
 

@@ -2,10 +2,10 @@
 // runs unchanged on the console and on a cluster (--profile with --shard).
 #include <ctime>
 
-#include "platform/path_text.h"
 #include "engine/settings/profile.h"
-#include "platform/file_batch.h"
 #include "platform/clock.h"
+#include "platform/file_batch.h"
+#include "platform/path_text.h"
 #include "ui/main/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/wx_text.h"

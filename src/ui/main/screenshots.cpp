@@ -3,7 +3,6 @@
 #include <wx/bmpcbox.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
-#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -14,14 +13,14 @@
 #include <cmath>
 #include <random>
 
-#include "platform/path_text.h"
 #include "build_constants.h"
 #include "platform/file_batch.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "ui/bitmaps.h"
-#include "ui/screen_copy.h"
 #include "ui/main/file_list.h"
 #include "ui/main/main_window.h"
+#include "ui/screen_copy.h"
 #include "ui/wx_text.h"
 
 namespace quillmark {
