@@ -58,7 +58,10 @@ add_subdirectory(src/ui)
 
 # A program of the window subsystem: it opens or attaches its console when a
 # console run asks for one, and no console flashes up behind a window.
-add_executable(quillmark WIN32 src/app/main.cpp src/app/module_loader.cpp)
+# Its manifest asks for the themed controls and lays the windows out for
+# each screen's dots per inch.
+enable_language(RC)
+add_executable(quillmark WIN32 src/app/main.cpp src/app/module_loader.cpp data/windows/quillmark.rc)
 target_link_libraries(quillmark PRIVATE qm_cli)
 add_dependencies(quillmark quillmark-ui)
 configure_file(data/manual/quillmark.html ${CMAKE_BINARY_DIR}/bin/quillmark.html COPYONLY)
@@ -187,7 +190,7 @@ foreach(dpi 96 192)
   set(prefix ${CMAKE_BINARY_DIR}/wine-${dpi})
   add_test(NAME wine_prefix_${dpi} COMMAND ${tests}/windows/wine_prefix.sh ${prefix} ${dpi})
   add_test(NAME screenshot_${dpi} COMMAND ${tests}/windows/screenshot.sh $<TARGET_FILE:quillmark>
-    ${CMAKE_BINARY_DIR}/screenshots-${dpi})
+    ${CMAKE_BINARY_DIR}/screenshots-${dpi} ${dpi})
   set_tests_properties(wine_prefix_${dpi} PROPERTIES FIXTURES_SETUP wine_${dpi})
   set_tests_properties(screenshot_${dpi} PROPERTIES FIXTURES_REQUIRED wine_${dpi})
   set_tests_properties(wine_prefix_${dpi} screenshot_${dpi} PROPERTIES LABELS windows

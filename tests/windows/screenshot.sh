@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The screenshot command of the Windows program under Wine on Xvfb, in the
-# Wine prefix it is given (96 or 192 dots per inch): the window, its frame
-# included, and its thumbnail 180 pixels wide, as JPEG files. They are kept
-# in the folder given, for people to look at.
-#   screenshot.sh WINDOWS_PROGRAM FOLDER
+# Wine prefix it is given, whose screen has DPI dots per inch: the window,
+# its frame included and laid out for the screen, and its thumbnail 180
+# pixels wide, as JPEG files. They are kept in the folder given, for people
+# to look at.
+#   screenshot.sh WINDOWS_PROGRAM FOLDER DPI
 set -euo pipefail
-program=$1 kept=$2
+program=$1 kept=$2 dpi=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" wine "$program" -t "Z:${work//\//\\}" >/dev/null 2>&1
@@ -28,9 +29,10 @@ done
 if [[ $failures -eq 0 ]]; then
   read -r width height < <(jpeg_size "$work/quillmark1.jpg")
   read -r small_width small_height < <(jpeg_size "$work/quillmark1x.jpg")
-  # The inner size 510 x 330 and a frame; the thumbnail keeps the shape.
+  # The inner size 510 x 330 at 96 dots per inch, and a frame; the
+  # thumbnail keeps the shape.
   expected=$(( (180 * height + width / 2) / width ))
-  if (( width > 510 && height > 330 && small_width == 180 && small_height == expected )); then
+  if (( width > 510 * dpi / 96 && height > 330 * dpi / 96 && small_width == 180 && small_height == expected )); then
     echo "ok: the window at $width x $height, its thumbnail at $small_width x $small_height"
   else
     echo "FAILED: the window at $width x $height, its thumbnail at $small_width x $small_height" >&2

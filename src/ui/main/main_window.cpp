@@ -182,7 +182,7 @@ void MainWindow::BuildToolbar() {
   }
   const int side = IconPixelSize(ChoiceIndex(session_.settings.uiSize));
   wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-  toolbar->SetToolBitmapSize(wxSize(side, side));
+  toolbar->SetToolBitmapSize(FromDIP(wxSize(side, side)));
   for (const ToolSlot& slot : MainToolbar()) {
     if (!slot) {
       toolbar->AddSeparator();
@@ -219,14 +219,14 @@ int MainWindow::BarsHeight() const {
 
 wxSize MainWindow::InnerSize() const {
   const wxSize client = GetClientSize();
-  return {client.x, client.y + BarsHeight()};
+  return ToDIP(wxSize(client.x, client.y + BarsHeight()));
 }
 
 wxSize MainWindow::SmallestInnerSize() const {
   const int bars = BarsHeight();
   const wxToolBar* toolbar = GetToolBar();
-  return {std::max(kSmallestInner.x, toolbar ? toolbar->GetBestSize().x : 0),
-          std::max(kSmallestInner.y, bars + SmallestLayoutHeight(MeasureControls()))};
+  return {std::max(FromDIP(kSmallestInner.x), toolbar ? toolbar->GetBestSize().x : 0),
+          std::max(FromDIP(kSmallestInner.y), bars + FromDIP(SmallestLayoutHeight(MeasureControls())))};
 }
 
 void KeepWindowOnScreen(wxTopLevelWindow& window) {
@@ -245,6 +245,7 @@ void MainWindow::KeepOnScreen() { KeepWindowOnScreen(*this); }
 // No larger than the screen: a stored size beyond it (or beyond what the
 // toolkit's windows can be) is only ever cut back to the screen anyway.
 void MainWindow::SetInnerSize(wxSize size) {
+  size = FromDIP(size);
   const int bars = BarsHeight();
   const wxSize smallest = SmallestInnerSize();
   const wxRect area = ScreenAreaOf(*this);
@@ -255,20 +256,22 @@ void MainWindow::SetInnerSize(wxSize size) {
 
 ControlHeights MainWindow::MeasureControls() const {
   ControlHeights heights;
-  heights.label = std::max(heights.label, folderLabel_->GetBestSize().y);
-  heights.dropDown = std::max(heights.dropDown, outputFolders_->GetBestSize().y);
-  const wxSize button = folderButton_->GetBestSize();
+  heights.label = std::max(heights.label, ToDIP(folderLabel_->GetBestSize().y));
+  heights.dropDown = std::max(heights.dropDown, ToDIP(outputFolders_->GetBestSize().y));
+  const wxSize button = ToDIP(folderButton_->GetBestSize());
   heights.button = std::max({heights.button, button.x, button.y});
   return heights;
 }
 
 void MainWindow::LayOut() {
-  const wxSize client = GetClientSize();
+  const wxSize client = ToDIP(GetClientSize());
   layout_ = LayoutMainWindow(client.x, client.y, MeasureControls());
-  const auto place = [](wxWindow* control, const Box& box) { control->SetSize(box.x, box.y, box.width, box.height); };
+  const auto place = [this](wxWindow* control, const Box& box) {
+    control->SetSize(wxRect(FromDIP(wxPoint(box.x, box.y)), FromDIP(wxSize(box.width, box.height))));
+  };
   place(container_, layout_.container);
   place(fileList_, layout_.fileList);
-  fileList_->SetColumnWidth(0, layout_.columnWidth);
+  fileList_->SetColumnWidth(0, FromDIP(layout_.columnWidth));
   place(folderLabel_, layout_.folderLabel);
   place(outputFolders_, layout_.folderDropDown);
   place(folderButton_, layout_.folderButton);

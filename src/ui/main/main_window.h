@@ -63,7 +63,9 @@ class MainWindow : public wxFrame {
   // Places every control for the current size.
   void LayOut();
 
-  // The whole inside of the window, bars included, and setting it.
+  // The whole inside of the window, bars included, and setting it, in the
+  // units the settings keep: pixels of a screen of 96 dots per inch (the
+  // toolkit's own units on Linux, where it scales by itself).
   wxSize InnerSize() const;
   void SetInnerSize(wxSize size);
   // A place or size (from a hand-edited settings file) that would put the
